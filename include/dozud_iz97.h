@@ -1,0 +1,542 @@
+/* dozud_iz97.h: the host interface of the PowerPoint 97-2003 presentation filter.
+ *
+ * A host engine loads dozud_iz97.so, fetches its entry points with VwGetRtns, allocates an
+ * instance with VwAllocProc, installs its output routines by id with VwSetSoRtn and its two
+ * user words with VwSetUser, then opens an OLE2 compound document it holds (VwStreamOpen)
+ * and pulls the presentation out one section per slide or notes page: VwStreamSection, then
+ * VwStreamRead until the read ends with a section break. VwStreamTell / VwGetData and
+ * VwSetData / VwStreamSeek save and restore a read position; VwStreamClose releases the
+ * document, VwFreeProc the instance.
+ *
+ * Everything the filter produces reaches the host through the output routines declared below.
+ * Each routine receives its own arguments and then the two user words given to VwSetUser,
+ * first word first. Structures passed by address live in the filter's memory for the duration
+ * of the call only.
+ *
+ * Numbers are in host byte order. On this 64-bit platform every handle is a pointer: the
+ * HostFile handles, the parent handle of an open request and the FilterProc are passed at
+ * pointer width. Plain values (codes, coordinates, colours, counts) are 32 bits.
+ *
+ * This header is plain C and is shared by the filter and every host.
+ */
+#ifndef DOZUD_IZ97_H
+#define DOZUD_IZ97_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ------------------------------------------------------------------------------------------
+ * File types
+ * ------------------------------------------------------------------------------------------ */
+
+#define DZ_FILETYPE_DUAL_PP95_97 0x0638 /* "Dual PowerPoint 95/97": streams in "PP97_DUALSTORAGE" */
+#define DZ_FILETYPE_PP97_98 0x062D      /* "PowerPoint 97/98" */
+#define DZ_FILETYPE_PP2000 0x0640       /* "PowerPoint 2000" */
+
+/* One row of Pp97Id: 44 bytes. */
+typedef struct Pp97IdRow {
+    uint16_t fileType;
+    uint8_t seven; /* always 7 */
+    char name[41]; /* NUL-padded */
+} Pp97IdRow;
+
+/* ------------------------------------------------------------------------------------------
+ * Results
+ * ------------------------------------------------------------------------------------------ */
+
+#define DZ_OK 0
+#define DZ_ERR_INTERNAL (-2)      /* open: the built-in shape table could not be built */
+#define DZ_ERR_ENCRYPTED (-4)     /* open: "EncryptedSummary" present, or not a storage */
+#define DZ_ERR_NOT_PRESENTATION (-5) /* open: storage, "PowerPoint Document" or "Current User" missing */
+#define DZ_ERR_SEEK (-1)          /* seek: the saved position could not be restored */
+
+/* ------------------------------------------------------------------------------------------
+ * The host file interface
+ *
+ * A HostFile is a handle owned by the host whose leading words are these seven routine
+ * pointers; hosts embed it as the first member of their own record. The filter calls each
+ * routine with the handle itself as the first argument (except open) and treats 0 as success.
+ * ------------------------------------------------------------------------------------------ */
+
+typedef struct HostFile HostFile;
+
+/* An open request: the parent storage handle, then a NUL-terminated 8-bit name. */
+typedef struct HostOpenRequest {
+    HostFile *parent;
+    char name[256];
+} HostOpenRequest;
+
+#define DZ_OPEN_STREAM 11  /* open the named stream of the parent storage */
+#define DZ_OPEN_STORAGE 12 /* open the named sub-storage of the parent storage */
+
+#define DZ_SEEK_SET 0
+#define DZ_SEEK_CUR 1 /* never passed to a host by the filter */
+#define DZ_SEEK_END 2
+
+#define DZ_QUERY_IS_STREAM 4 /* query code: is the handle itself the stream? */
+
+typedef int32_t (*HostFileCloseFn)(HostFile *self);
+typedef int32_t (*HostFileReadFn)(HostFile *self, void *buffer, uint32_t count, uint32_t *got);
+typedef int32_t (*HostFileUnusedFn)(HostFile *self);
+typedef int32_t (*HostFileSeekFn)(HostFile *self, int32_t origin, int32_t offset);
+typedef int32_t (*HostFileTellFn)(HostFile *self, uint32_t *position);
+typedef int32_t (*HostFileQueryFn)(HostFile *self, int32_t code, int32_t value);
+typedef int32_t (*HostFileOpenFn)(HostFile **result, int32_t mode, HostOpenRequest *request,
+                                  int32_t one);
+
+struct HostFile {
+    HostFileCloseFn close; /* closes a storage or stream the filter opened */
+    HostFileReadFn read;   /* reads up to count bytes (always 2048); *got receives the count */
+    HostFileUnusedFn unused;
+    HostFileSeekFn seek;   /* origin DZ_SEEK_SET or DZ_SEEK_END, then the offset */
+    HostFileTellFn tell;
+    HostFileQueryFn query; /* DZ_QUERY_IS_STREAM, 0: non-zero when the handle is the stream */
+    HostFileOpenFn open;   /* called without a handle in front: result, mode, request, 1 */
+};
+
+/* ------------------------------------------------------------------------------------------
+ * The filter-information block, owned by the host and passed to VwStreamOpen. On entry
+ * charSet holds the host's character set; the filter then writes kind = 7, charSet =
+ * DZ_CHARSET_UNICODE and the name "Dual PowerPoint 95/97" (22 bytes with its NUL).
+ * ------------------------------------------------------------------------------------------ */
+
+typedef struct FilterInfoBlock {
+    uint32_t kind;
+    uint32_t charSet;
+    char name[56];
+} FilterInfoBlock;
+
+#define DZ_CHARSET_UNICODE 0x14B00000u /* 16-bit Unicode text */
+#define DZ_CHARSET_SHIFT_JIS_HOST 0x13A40000u
+
+/* ------------------------------------------------------------------------------------------
+ * Entry points
+ * ------------------------------------------------------------------------------------------ */
+
+typedef struct FilterProc FilterProc; /* the instance record; opaque to the host */
+
+typedef void (*VwRoutine)(void); /* a slot of the entry-point table; cast to the types below */
+
+#define DZ_ENTRY_TABLE_SLOTS 32
+
+/* Slots of the entry-point table written by VwGetRtns. */
+enum {
+    DZ_SLOT_STREAM_OPEN = 0,
+    DZ_SLOT_STREAM_SECTION = 1,
+    DZ_SLOT_STREAM_READ = 2,
+    DZ_SLOT_STREAM_TELL = 3,
+    DZ_SLOT_STREAM_SEEK = 4,
+    DZ_SLOT_GET_INFO = 5,
+    DZ_SLOT_GET_DATA = 6,
+    DZ_SLOT_SET_DATA = 7,
+    DZ_SLOT_LOCAL_UP = 8,
+    DZ_SLOT_LOCAL_DOWN = 9,
+    DZ_SLOT_ALLOC_PROC = 10,
+    DZ_SLOT_FREE_PROC = 11,
+    DZ_SLOT_SET_USER = 12,
+    DZ_SLOT_SET_SO_RTN = 13,
+    DZ_SLOT_STREAM_CLOSE = 14,
+    DZ_SLOT_STREAM_READ_RECORD = 17,
+    DZ_SLOT_DO_SPECIAL = 18 /* host version 19 and above */
+};
+
+typedef void (*SoRoutine)(void); /* an output routine; cast to its typed form below */
+
+typedef void (*VwGetRtnsFn)(VwRoutine *table, uint32_t hostVersion);
+typedef int32_t (*VwStreamOpenFn)(HostFile *file, uint32_t fileType, void *ignored,
+                                  FilterInfoBlock *info, FilterProc *proc);
+typedef int32_t (*VwStreamSectionFn)(HostFile *file, FilterProc *proc);
+typedef int32_t (*VwStreamReadFn)(HostFile *file, FilterProc *proc);
+typedef int32_t (*VwStreamTellFn)(HostFile *file, FilterProc *proc);
+typedef int16_t (*VwStreamSeekFn)(HostFile *file, FilterProc *proc);
+typedef void (*VwStreamCloseFn)(HostFile *file, FilterProc *proc);
+typedef int32_t (*VwGetInfoFn)(void *out, uint32_t item, void *ignored);
+typedef void (*VwGetDataFn)(void *buffer, FilterProc *proc);
+typedef void (*VwSetDataFn)(const void *buffer, FilterProc *proc);
+typedef void (*VwLocalUpFn)(uint32_t value, uint32_t *destination, FilterProc *proc);
+typedef void (*VwLocalDownFn)(uint32_t value, uint32_t *destination, void *ignored);
+typedef FilterProc *(*VwAllocProcFn)(void);
+typedef void (*VwFreeProcFn)(FilterProc *proc);
+typedef void (*VwSetUserFn)(uint32_t word1, uint32_t word2, FilterProc *proc);
+typedef void (*VwSetSoRtnFn)(int32_t id, SoRoutine routine, FilterProc *proc);
+typedef void (*VwStreamReadRecordFn)(void *a, void *b, FilterProc *proc);
+typedef void (*VwDoSpecialFn)(void *a, void *b, void *c, void *d, void *e, FilterProc *proc);
+typedef void (*VwGetSectionDataFn)(void *a, FilterProc *proc);
+typedef void (*VwSetSectionDataFn)(void *a, FilterProc *proc);
+
+/* Information items of VwGetInfo (1 to 13). */
+enum {
+    DZ_INFO_SAVE_BLOCK_SIZE = 1,  /* 16-bit: bytes VwGetData copies out */
+    DZ_INFO_FILTER_STATE_SIZE = 2, /* 16-bit: bytes of filter state before the routine table */
+    DZ_INFO_INIT_SIZE = 3,        /* 16-bit: size of Pp97Init, 1796 */
+    DZ_INFO_4 = 4,                /* 16-bit 400 */
+    DZ_INFO_5 = 5,                /* 16-bit 440 */
+    DZ_INFO_FILE_TYPE_COUNT = 6,  /* 16-bit 3 */
+    DZ_INFO_FILE_TYPES = 7,       /* three 16-bit ids */
+    DZ_INFO_BUILD_DATE = 8,       /* "Feb 23 2005" */
+    DZ_INFO_BUILD_TIME = 9,       /* "20:00:42" */
+    DZ_INFO_10 = 10,              /* 16-bit 0 */
+    DZ_INFO_11 = 11,              /* 16-bit 0 */
+    DZ_INFO_12 = 12,              /* 32-bit 0x12345678 */
+    DZ_INFO_13 = 13               /* 32-bit 0 */
+};
+
+#define DZ_INIT_BLOCK_SIZE 1796
+
+/* The exported entry points and data (resolved by name with dlsym). */
+#if defined(__GNUC__)
+#define DZ_API __attribute__((visibility("default")))
+#else
+#define DZ_API
+#endif
+
+DZ_API void VwGetRtns(VwRoutine *table, uint32_t hostVersion);
+DZ_API int32_t VwStreamOpen(HostFile *file, uint32_t fileType, void *ignored, FilterInfoBlock *info,
+                     FilterProc *proc);
+DZ_API int32_t VwStreamSection(HostFile *file, FilterProc *proc);
+DZ_API int32_t VwStreamRead(HostFile *file, FilterProc *proc);
+DZ_API int32_t VwStreamTell(HostFile *file, FilterProc *proc);
+DZ_API int16_t VwStreamSeek(HostFile *file, FilterProc *proc);
+DZ_API void VwStreamClose(HostFile *file, FilterProc *proc);
+DZ_API int32_t VwGetInfo(void *out, uint32_t item, void *ignored);
+DZ_API void VwGetData(void *buffer, FilterProc *proc);
+DZ_API void VwSetData(const void *buffer, FilterProc *proc);
+DZ_API void VwLocalUp(uint32_t value, uint32_t *destination, FilterProc *proc);
+DZ_API void VwLocalDown(uint32_t value, uint32_t *destination, void *ignored);
+DZ_API FilterProc *VwAllocProc(void);
+DZ_API void VwFreeProc(FilterProc *proc);
+DZ_API void VwSetUser(uint32_t word1, uint32_t word2, FilterProc *proc);
+DZ_API void VwSetSoRtn(int32_t id, SoRoutine routine, FilterProc *proc);
+DZ_API void VwStreamReadRecord(void *a, void *b, FilterProc *proc);
+DZ_API void VwDoSpecial(void *a, void *b, void *c, void *d, void *e, FilterProc *proc);
+DZ_API void VwGetSectionData(void *a, FilterProc *proc);
+DZ_API void VwSetSectionData(void *a, FilterProc *proc);
+DZ_API void SODummy(void);
+
+DZ_API extern const Pp97IdRow Pp97Id[3];
+typedef struct Pp97InitBlock Pp97InitBlock; /* 1796 bytes (information item 3) */
+DZ_API extern const Pp97InitBlock Pp97Init;
+DZ_API extern const int32_t _lib_version;          /* 1 */
+
+/* One entry of Connector5, the quarter-arc table of the curved connectors (12 bytes). */
+typedef struct Connector5Entry {
+    int32_t startAngle;
+    int32_t endAngle;
+    uint16_t recordCode;   /* 788 counter-clockwise, 800 clockwise */
+    uint8_t horizontal;    /* 1 left edge moves left, 2 right edge moves right */
+    uint8_t vertical;      /* 1 top edge moves up, 2 bottom edge moves down */
+} Connector5Entry;
+DZ_API extern const Connector5Entry Connector5[16];
+
+/* ------------------------------------------------------------------------------------------
+ * Output routines
+ *
+ * Ids 1 to 118 exist; the filter calls only those listed here. Every routine returns a 32-bit
+ * answer that the filter ignores, except the poll (SoBreak with DZ_BREAK_POLL), where a
+ * non-zero answer asks the filter to stop and return from VwStreamRead; the next read call
+ * continues. Routines 51, 91, 92 and 96 store a host handle through their last argument.
+ * Every routine takes the two user words (u1, u2) as its last two arguments.
+ * ------------------------------------------------------------------------------------------ */
+
+#define DZ_ROUTINE_COUNT 118
+
+enum {
+    SO_CHAR = 1,
+    SO_SPECIAL_CHAR = 2,
+    SO_TAB_STOP = 4,
+    SO_BREAK = 5,
+    SO_SECTION_KIND = 18,
+    SO_REPORT_ERROR = 20,
+    SO_FONT_INDEX = 31,
+    SO_FONT_NAME = 32,
+    SO_FONT_TABLE_OPEN = 34,
+    SO_FONT_TABLE_CLOSE = 36,
+    SO_VECTOR_HEADER = 37,
+    SO_VECTOR_RECORD = 38,
+    SO_VECTOR_SETTING = 39,
+    SO_PICTURE = 45,
+    SO_TAG_OPEN = 49,
+    SO_TAG_CLOSE = 50,
+    SO_REGISTER_STRING = 51,
+    SO_FORMAT_SELECT = 61,
+    SO_FIELD_VALUE = 62,
+    SO_BULLET_DEFINE = 70,
+    SO_PLACE_OBJECT = 75,
+    SO_TEXT_COLOUR = 88,
+    SO_TEXT_CHAR_SET = 90,
+    SO_PATTERN_BRUSH_CREATE = 91,
+    SO_GRADIENT_BRUSH_CREATE = 92,
+    SO_DEFAULT_INDENT = 95,
+    SO_LINK_CREATE = 96,
+    SO_BOOL_TEXT = 97,
+    SO_ATTRIBUTE = 99,
+    SO_FONT_DECLARE = 104,
+    SO_PROPERTY_CHAR_SET = 105
+};
+
+/* SoBreak kinds. */
+#define DZ_BREAK_PARAGRAPH 1
+#define DZ_BREAK_LAST_SECTION 2
+#define DZ_BREAK_SECTION 3
+#define DZ_BREAK_POLL 10
+
+/* SoReportError codes. */
+#define DZ_REPORT_BAD_VALUE 9
+#define DZ_REPORT_EXHAUSTED 30 /* memory exhausted, or groups nested too deep */
+
+/* Tags of SoTagOpen / SoTagClose. */
+#define DZ_TAG_NOTES_PAGE 0x00270000u
+#define DZ_TAG_PROPERTY 0xA0010004u
+#define DZ_TAG_PROPERTY_NAME 0x201C0000u
+#define DZ_TAG_FORMAT 0xA0100000u
+#define DZ_TAG_PICTURE 0xA0090000u
+#define DZ_TAG_TEXTURE 0xA0150000u
+
+/* Structures passed by address. Sizes are fixed by the interface. */
+
+typedef struct SoTabStopRecord { /* routine 4 */
+    uint32_t type;
+    uint32_t decimalChar;
+    uint32_t leader;
+    uint32_t position;
+} SoTabStopRecord;
+
+typedef struct SoVectorSectionHeader { /* routine 37 */
+    uint32_t size;     /* 48 */
+    int32_t left;
+    int32_t top;
+    int32_t right;     /* slide width, master units */
+    int32_t bottom;    /* slide height */
+    uint32_t unitsX;   /* 576 per inch */
+    uint32_t unitsY;
+    uint32_t flags;    /* 16 */
+    uint32_t reserved;
+    uint32_t brushStyle;
+    uint32_t brushColour;
+    uint32_t brushHatch;
+} SoVectorSectionHeader;
+
+typedef int32_t (*SoCharFn)(uint32_t ch, uint32_t u1, uint32_t u2);                       /* 1 */
+typedef int32_t (*SoSpecialCharFn)(uint32_t code, uint32_t u1, uint32_t u2);              /* 2 */
+typedef int32_t (*SoTabStopFn)(const SoTabStopRecord *stop, uint32_t u1, uint32_t u2);   /* 4 */
+typedef int32_t (*SoBreakFn)(uint32_t kind, uint32_t zero, uint32_t u1, uint32_t u2);     /* 5 */
+typedef int32_t (*SoSectionKindFn)(uint32_t kind, uint32_t notes, uint32_t zero, uint32_t u1,
+                                   uint32_t u2);                                          /* 18 */
+typedef int32_t (*SoReportErrorFn)(uint32_t code, uint32_t u1, uint32_t u2);              /* 20 */
+typedef int32_t (*SoFontIndexFn)(uint32_t font, uint32_t u1, uint32_t u2);                /* 31 */
+typedef int32_t (*SoFontNameFn)(uint32_t one, const char *name, uint32_t u1, uint32_t u2); /* 32 */
+typedef int32_t (*SoFontTableOpenFn)(uint32_t u1, uint32_t u2);                           /* 34 */
+typedef int32_t (*SoFontTableCloseFn)(uint32_t u1, uint32_t u2);                          /* 36 */
+typedef int32_t (*SoVectorHeaderFn)(const SoVectorSectionHeader *header, uint32_t u1,
+                                    uint32_t u2);                                         /* 37 */
+/* 38 and 39: a record code, the payload size in bytes, the payload (null when size is 0). */
+typedef int32_t (*SoVectorRecordFn)(uint32_t code, uint32_t size, const void *payload,
+                                    uint32_t u1, uint32_t u2);
+typedef int32_t (*SoVectorSettingFn)(uint32_t code, uint32_t size, const void *payload,
+                                     uint32_t u1, uint32_t u2);
+typedef int32_t (*SoPictureFn)(const void *pictureObject /* 160 bytes */, uint32_t u1,
+                               uint32_t u2);                                              /* 45 */
+typedef int32_t (*SoTagOpenFn)(uint32_t tag, uint32_t value, const void *payload, uint32_t u1,
+                               uint32_t u2);                                              /* 49 */
+typedef int32_t (*SoTagCloseFn)(uint32_t tag, int32_t value, uint32_t u1, uint32_t u2);   /* 50 */
+/* 51: 16-bit text of count code units in the given character set; stores a handle. */
+typedef int32_t (*SoRegisterStringFn)(const uint16_t *text, uint32_t charSet, uint32_t count,
+                                      uint32_t *handle, uint32_t u1, uint32_t u2);
+typedef int32_t (*SoFormatSelectFn)(uint32_t kind, uint32_t zero, int32_t format, uint32_t u1,
+                                    uint32_t u2);                                         /* 61 */
+/* 62: kind 14 integer (4 bytes), 5 floating point or date (8 bytes); a 12-byte buffer. */
+typedef int32_t (*SoFieldValueFn)(uint32_t kind, uint32_t zero, const void *value, uint32_t u1,
+                                  uint32_t u2);
+typedef int32_t (*SoBulletDefineFn)(uint32_t ten, uint32_t level, const void *bullet /* 36 */,
+                                    uint32_t u1, uint32_t u2);                            /* 70 */
+typedef int32_t (*SoPlaceObjectFn)(uint32_t zero, uint32_t objectId, const void *frame /* 188 */,
+                                   uint32_t u1, uint32_t u2);                             /* 75 */
+typedef int32_t (*SoTextColourFn)(uint32_t zero, uint32_t colour, uint32_t u1, uint32_t u2); /* 88 */
+typedef int32_t (*SoTextCharSetFn)(uint32_t charSet, uint32_t u1, uint32_t u2);           /* 90 */
+typedef int32_t (*SoPatternBrushCreateFn)(uint32_t kind, uint32_t size, uint32_t one,
+                                          const void *bitmap /* 44 */, uint32_t *handle,
+                                          uint32_t u1, uint32_t u2);                      /* 91 */
+typedef int32_t (*SoGradientBrushCreateFn)(const void *descriptor /* 20 */, uint32_t *handle,
+                                           uint32_t u1, uint32_t u2);                     /* 92 */
+typedef int32_t (*SoDefaultIndentFn)(const void *indent /* 20 */, uint32_t zero, uint32_t u1,
+                                     uint32_t u2);                                        /* 95 */
+typedef int32_t (*SoLinkCreateFn)(uint32_t *handle, uint32_t u1, uint32_t u2);            /* 96 */
+typedef int32_t (*SoBoolTextFn)(uint32_t code, uint32_t u1, uint32_t u2);                 /* 97 */
+typedef int32_t (*SoAttributeFn)(uint32_t code, int32_t a, int32_t b, int32_t c, uint32_t u1,
+                                 uint32_t u2);                                            /* 99 */
+typedef int32_t (*SoFontDeclareFn)(uint32_t index, uint32_t one, const uint16_t *name,
+                                   uint32_t length, uint32_t charSet, uint32_t u1,
+                                   uint32_t u2);                                          /* 104 */
+typedef int32_t (*SoPropertyCharSetFn)(uint32_t charSet, uint32_t a, uint32_t b, uint32_t u1,
+                                       uint32_t u2);                                      /* 105 */
+
+/* ------------------------------------------------------------------------------------------
+ * Vector records (routines 38 and 39): codes and payloads
+ * ------------------------------------------------------------------------------------------ */
+
+/* Drawing-state records, routine 39 (SoVectorSetting). */
+#define DZ_VS_PEN 0x101
+#define DZ_VS_BRUSH 0x102
+#define DZ_VS_RASTER_MODE 0x105
+#define DZ_VS_FOREGROUND_COLOUR 0x106
+#define DZ_VS_BACKGROUND_MODE 0x107
+#define DZ_VS_BACKGROUND_COLOUR 0x108
+#define DZ_VS_TEXTURE_TILING 0x10F
+#define DZ_VS_LINE_END_START 0x114
+#define DZ_VS_LINE_END_END 0x115
+#define DZ_VS_BEGIN_TEXT 0x400
+#define DZ_VS_END_TEXT 0x401
+
+/* Drawing records, routine 38 (SoVectorRecord). */
+#define DZ_VR_NULL_PEN 0x101
+#define DZ_VR_SELECTION_MARK 0x103
+#define DZ_VR_ARC_POINTS 0x300
+#define DZ_VR_ELLIPSE 0x303
+#define DZ_VR_LINE 0x305
+#define DZ_VR_PIE_POINTS 0x306
+#define DZ_VR_BEGIN_POINTS 0x307
+#define DZ_VR_END_POINTS 0x308
+#define DZ_VR_RECTANGLE 0x309
+#define DZ_VR_BEGIN_PATH 0x30A
+#define DZ_VR_END_PATH 0x30B
+#define DZ_VR_CLOSE_FIGURE 0x30C
+#define DZ_VR_PAINT_PATH 0x30D
+#define DZ_VR_BEGIN_TRANSFORM 0x30E
+#define DZ_VR_END_TRANSFORM 0x30F
+#define DZ_VR_ROUND_RECTANGLE 0x310
+#define DZ_VR_POINT_TEXT 0x312
+#define DZ_VR_POINTS 0x313
+#define DZ_VR_ARC_ANGLES 0x314
+#define DZ_VR_ARC_ANGLES_2 0x315
+#define DZ_VR_FILLED_ARC 0x316
+#define DZ_VR_POINT 0x318
+#define DZ_VR_ARC_POINTS_CW 0x31F
+#define DZ_VR_ARC_ANGLES_CW 0x320
+#define DZ_VR_TEXT_FRAME 0x324
+#define DZ_VR_END_TEXT_FRAME 0x325
+#define DZ_VR_ARC_THREE_POINTS 0x328
+#define DZ_VR_ELLIPSE_CENTRE 0x32B
+#define DZ_VR_FIVE_POINTS 0x32C
+
+typedef struct DzPoint {
+    int32_t x;
+    int32_t y;
+} DzPoint;
+
+typedef struct DzBox {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+} DzBox;
+
+typedef struct DzPen { /* 0x101: style 5 with zero widths and colour is the null pen */
+    uint32_t style;
+    int32_t widthX;
+    int32_t widthY;
+    uint32_t colour;
+} DzPen;
+
+typedef struct DzBrush { /* 0x102 */
+    uint32_t style; /* 0 solid, 1 hollow, 3 pattern, 6 gradient, 8 picture */
+    uint32_t colour;
+    uint32_t extra; /* handle of routine 91/92, picture object number, or 0 */
+} DzBrush;
+
+typedef struct DzTextureTiling { /* 0x10F */
+    uint32_t mode; /* 0 tile, 3 stretch */
+    int32_t width;
+    int32_t height;
+    uint32_t zero1;
+    uint32_t zero2;
+} DzTextureTiling;
+
+typedef struct DzLineEnd { /* 0x114, 0x115 */
+    uint32_t words[6];
+} DzLineEnd;
+
+typedef struct DzArcPoints { /* 0x300, 0x306, 0x31F */
+    DzPoint corner1;
+    DzPoint corner2;
+    DzPoint start;
+    DzPoint end;
+} DzArcPoints;
+
+typedef struct DzPointListBegin { /* 0x307 */
+    uint32_t kind; /* 0 none, 1 polyline, 2 polygon, 3 Bezier chain of 1 + 3n points */
+    uint32_t count;
+} DzPointListBegin;
+
+typedef struct DzPathBegin { /* 0x30A */
+    uint32_t size; /* 24 */
+    DzBox slide;
+    uint32_t zero;
+} DzPathBegin;
+
+typedef struct DzTransformHeader { /* 0x30E: followed by count items of 40 bytes */
+    uint32_t size; /* 24 */
+    DzBox bounds;
+    uint32_t count;
+} DzTransformHeader;
+
+typedef struct DzTransformItem { /* 40 bytes */
+    uint32_t words[10];
+} DzTransformItem;
+
+typedef struct DzRoundRectangle { /* 0x310 */
+    DzBox box;
+    int32_t cornerWidth;
+    int32_t cornerHeight;
+} DzRoundRectangle;
+
+typedef struct DzPointText { /* 0x312 */
+    int32_t x;
+    int32_t y;
+    uint32_t six;
+    uint32_t zero;
+} DzPointText;
+
+typedef struct DzArcAngles { /* 0x314, 0x315, 0x316, 0x320 */
+    DzBox box;
+    int32_t startAngle;
+    int32_t endAngle;
+} DzArcAngles;
+
+typedef struct DzTextFrame { /* 0x324 */
+    DzBox box;
+    uint32_t flags;
+    uint32_t zero[5];
+} DzTextFrame;
+
+typedef struct DzThreePoints { /* 0x328, 0x32B */
+    DzPoint points[3];
+} DzThreePoints;
+
+typedef struct DzFivePoints { /* 0x32C */
+    DzPoint points[5];
+} DzFivePoints;
+
+#ifdef __cplusplus
+} /* extern "C" */
+
+static_assert(sizeof(Pp97IdRow) == 44, "Pp97Id rows are 44 bytes");
+static_assert(sizeof(Connector5Entry) == 12, "Connector5 entries are 12 bytes");
+static_assert(sizeof(SoTabStopRecord) == 16, "tab stop record");
+static_assert(sizeof(SoVectorSectionHeader) == 48, "section header");
+static_assert(sizeof(DzPen) == 16 && sizeof(DzBrush) == 12 && sizeof(DzTextureTiling) == 20,
+              "pen, brush, tiling");
+static_assert(sizeof(DzLineEnd) == 24 && sizeof(DzArcPoints) == 32 &&
+                  sizeof(DzPointListBegin) == 8 && sizeof(DzPathBegin) == 24,
+              "line end, arc, point list, path");
+static_assert(sizeof(DzTransformHeader) == 24 && sizeof(DzTransformItem) == 40,
+              "transform header and item");
+static_assert(sizeof(DzRoundRectangle) == 24 && sizeof(DzPointText) == 16 &&
+                  sizeof(DzArcAngles) == 24 && sizeof(DzTextFrame) == 40,
+              "round rectangle, point text, arc, text frame");
+static_assert(sizeof(DzThreePoints) == 24 && sizeof(DzFivePoints) == 40, "point groups");
+#endif
+
+#endif /* DOZUD_IZ97_H */

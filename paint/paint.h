@@ -1,0 +1,21 @@
+// Pens, brushes and colours: colour translation and colour schemes, pens and line ends,
+// brushes and gradients, and the pen and brush selection before each primitive.
+#pragma once
+
+#include <cstdint>
+
+struct FilterProc;
+
+constexpr uint32_t kSchemeColours = 8;
+
+// Master colour schemes, read when the masters are met in the document walk.
+void PARSEUTIL_SetMasterColorScheme(uint32_t masterId, FilterProc *proc);
+void PARSEUTIL_SetSlideMasterColorScheme(FilterProc *proc);
+void PARSEUTIL_SetTitleMasterColorScheme(FilterProc *proc);
+void PARSEUTIL_SetNotesMasterColorScheme(FilterProc *proc);
+
+// Colour translation of a drawing colour of the shape properties to a host colour.
+uint32_t COLOR_EscherColorTranslate(uint32_t colour, uint32_t ownerFlag, FilterProc *proc);
+uint32_t COLOR_UseMasterObjectsOnSlide(FilterProc *proc);
+uint32_t COLOR_UseMasterSlideColorScheme(FilterProc *proc);
+uint32_t COLOR_UseMasterSlideBackgroundObject(FilterProc *proc);

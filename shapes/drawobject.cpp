@@ -1,0 +1,44 @@
+// The working record of one shape: its initial values, its destruction and the group stacks.
+#include <cstdlib>
+#include <cstring>
+
+#include "filter/filter_proc.h"
+#include "shapes/shapes.h"
+#include "text/text.h"
+
+void DRAWUTIL_InitializeObjectDefaults(DrawObject *object, FilterProc *proc) {
+    object->fillColor = 0xFEFFFFFFu;
+    object->fillBackColor = 0xFEFFFFFFu;
+    object->fillKind = 1;
+    object->fillFlags = 0x1C;
+    object->lineFlags = 0x0E;
+    object->wordArtSize = 36;
+    object->freeForm.geoHeight = 21600;
+    object->freeForm.geoWidth = 21600;
+    object->textScale = 16384;
+    proc->state.save.hyperlinkCursor = 0;
+}
+
+void DRAWUTIL_DestroyObject(DrawObject *object, FilterProc *proc) {
+    STRING_Destroy(object->fillBlipName);
+    STRING_Destroy(object->text);
+    STRING_Destroy(object->placeholderPrompt);
+    STRING_Destroy(object->pictureName);
+    STRING_Destroy(object->wordArtFont);
+    LIST_DestroyHeaderFooterList(&object->headerFooters, proc);
+    LIST_DestroyHyperLinkList(&object->hyperlinks, proc);
+    std::free(object->freeForm.segments);
+    std::free(object->freeForm.vertices);
+    std::free(object->freeForm.guides);
+    std::memset(object, 0, sizeof *object);
+}
+
+GroupStack *DRAWUTIL_ActiveGroupStack(FilterProc *proc) {
+    FilterState &st = proc->state;
+    switch (st.save.activeGroupStack) {
+    case kGroupStackMainMaster: return &st.masterGroupStacks[kMasterMain];
+    case kGroupStackTitleMaster: return &st.masterGroupStacks[kMasterTitle];
+    case kGroupStackNotesMaster: return &st.masterGroupStacks[kMasterNotes];
+    default: return &st.save.pageGroupStack;
+    }
+}

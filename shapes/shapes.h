@@ -1,0 +1,167 @@
+// Shape records: the working record of one shape, its group stack, the handlers of the
+// drawing records of a page and the shape property table.
+#pragma once
+
+#include <cstdint>
+
+#include "presentation/lists.h"
+#include "presentation/presentation.h"
+#include "storage/storage.h"
+#include "text/text.h"
+
+struct FilterProc;
+
+struct AdjustValue {
+    int32_t value;
+    uint8_t isSet;
+};
+
+struct GuideRecord {
+    uint16_t words[4];
+};
+
+struct VertexPoint {
+    int32_t x;
+    int32_t y;
+};
+
+// Geometry size and the freeform arrays of a shape (owned by the shape's record).
+struct FreeForm {
+    int32_t geoHeight; // 21600 by default
+    int32_t geoWidth;
+    uint32_t *segments;
+    uint32_t segmentCursor;
+    int16_t segmentCount;
+    uint16_t vertexCount;
+    uint32_t vertexCursor;
+    VertexPoint *vertices;
+    GuideRecord *guides;
+    uint32_t guideCursor;
+    uint16_t guideCount;
+    uint16_t verticesSet;
+};
+
+constexpr int kTextLevels = 5;
+
+// The working record of one shape.
+struct DrawObject {
+    AdjustValue adjust[10];
+    FreeForm freeForm;
+    int32_t textInsetLeft, textInsetRight, textInsetTop, textInsetBottom;
+    uint32_t textInsetSet;
+    STRING fillBlipName;
+    uint32_t fillBlip;
+    uint32_t fillColor;
+    uint32_t fillBackColor;
+    uint32_t pictureTransparent;
+    uint16_t fillKind;
+    uint8_t fillFlags;
+    uint8_t fillBackIsSystemColor;
+    int32_t fillFocus;
+    int32_t fillAngle;
+    uint32_t gradientKind;
+    uint32_t fillSet;
+    uint32_t fillExtra;
+    uint16_t pictureTransparentSet;
+    uint32_t lineColor;
+    uint32_t lineEndArrowhead, lineStartArrowhead;
+    uint32_t lineStartArrowLength, lineEndArrowLength, lineStartArrowWidth, lineEndArrowWidth;
+    int32_t lineWidth;
+    uint32_t lineStyle;
+    uint32_t lineDashing;
+    uint32_t lineSet;
+    uint8_t lineFlags;
+    ListHeader headerFooters;
+    STRING text;
+    STRING placeholderPrompt;
+    STRING pictureName;
+    STRING wordArtFont;
+    ListHeader hyperlinks;
+    Rect fillRect;
+    int32_t crop[4];
+    Rect anchor;
+    Rect textRect;
+    uint16_t insideHyperlink;
+    uint16_t textRectSet;
+    uint32_t picture;
+    int32_t definitionValue1, definitionValue2;
+    int32_t arcVertices[4];
+    int16_t rotation;
+    uint16_t textRotation;
+    uint16_t shapeType;
+    uint32_t wrapText;
+    uint32_t wordArtSize;
+    uint32_t placeholderType;
+    uint32_t spid;
+    uint32_t hspMaster;
+    uint32_t textType;
+    uint32_t outlineIndex;
+    uint32_t anchorText;
+    uint32_t propsSet;
+    uint32_t spFlags;
+    uint32_t endOffset;
+    uint32_t ownerId;
+    uint32_t placeholderFlags;
+    uint32_t styleAtomOffset, rulerAtomOffset;
+    Ruler rulers[kTextLevels];
+    uint8_t isPlaceholder;
+    uint8_t headerFooterKind;
+    uint8_t arcVerticesSet;
+    uint8_t transformed;
+    uint8_t hasTextHeader;
+    uint8_t fillNameIsTexture;
+    uint8_t hasFill;
+    uint8_t hasWordArt;
+    uint8_t hasText;
+    uint8_t isGroup;
+    uint8_t isHidden;
+    uint8_t hasMasterTextProps;
+    uint8_t definitionFlag1, definitionFlag2;
+    uint8_t placeholderIsTitleOrBody;
+    uint8_t notRectangular;
+    uint8_t semiTransparentPass;
+    int32_t textScale; // 16384 = 1.0
+};
+
+// Shape record flags.
+constexpr uint32_t kSpGroup = 0x0001;
+constexpr uint32_t kSpOle = 0x0010;
+constexpr uint32_t kSpFlipH = 0x0040;
+constexpr uint32_t kSpFlipV = 0x0080;
+constexpr uint32_t kSpBackground = 0x0400;
+
+// Internal shape types.
+constexpr uint16_t kShapeTypeBackgroundOrOle = 203;
+constexpr uint16_t kShapeTypeOwnFreeForm = 204;
+
+struct GroupEntry {
+    uint32_t spid;
+    int16_t rotation;
+    Rect childRect;  // the group's own coordinate space
+    Rect anchorRect; // where that space lies in the parent
+    uint32_t startOffset;
+    uint32_t endOffset;
+    uint16_t flipH; // 0 or 0x40
+    uint16_t flipV; // 0 or 0x80
+    uint16_t valid;
+};
+
+constexpr uint32_t kGroupStackSlots = 55;
+
+struct GroupStack {
+    uint32_t count;
+    GroupEntry entries[kGroupStackSlots];
+};
+
+// Which group stack is active: the page's own, or one of the three masters'.
+enum GroupStackIndex : uint32_t {
+    kGroupStackPage = 0,
+    kGroupStackMainMaster = 1,
+    kGroupStackTitleMaster = 2,
+    kGroupStackNotesMaster = 3,
+    kGroupStackCount = 4
+};
+
+void DRAWUTIL_InitializeObjectDefaults(DrawObject *object, FilterProc *proc);
+void DRAWUTIL_DestroyObject(DrawObject *object, FilterProc *proc);
+GroupStack *DRAWUTIL_ActiveGroupStack(FilterProc *proc);

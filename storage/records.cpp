@@ -1,0 +1,89 @@
+// The record reader: little-endian numbers, record headers, the step to the next record in
+// document order, and positioning on the records the persist directory and slide table name.
+#include "filter/filter_proc.h"
+#include "storage/storage.h"
+
+uint8_t IOGetByte(BufferedReader *reader) {
+    if (reader == nullptr) return 0xFF;
+    int32_t byte = IOTakeByte(reader);
+    return byte < 0 ? 0xFF : static_cast<uint8_t>(byte);
+}
+
+uint16_t IOGetWord(BufferedReader *reader) {
+    uint16_t low = IOGetByte(reader);
+    uint16_t high = IOGetByte(reader);
+    return static_cast<uint16_t>(low | (high << 8));
+}
+
+uint32_t IOGetLong(BufferedReader *reader) {
+    uint32_t low = IOGetWord(reader);
+    uint32_t high = IOGetWord(reader);
+    return low | (high << 16);
+}
+
+uint32_t IOLocalTell(const BufferedReader *reader) {
+    return reader != nullptr ? VwCharTell(reader) : kPastEndOfStream;
+}
+
+void IOLocalSeek(BufferedReader *reader, uint32_t offset, int32_t origin) {
+    if (reader != nullptr) VwCharSeek(reader, offset, origin);
+}
+
+RecordHeader IOGetNextHeader(StreamSlot *slot) {
+    BufferedReader *reader = slot->reader;
+    RecordHeader header;
+    uint16_t word = IOGetWord(reader);
+    header.version = word & 0x000F;
+    header.instance = static_cast<uint16_t>(word >> 4);
+    header.type = IOGetWord(reader);
+    header.length = IOGetLong(reader);
+    header.bodyOffset = IOLocalTell(reader);
+    return header;
+}
+
+void IOGotoNextHeader(StreamSlot *slot, const RecordHeader *header) {
+    // Every step moves strictly forward and stays within the stream. The next record of a
+    // header read at or past the end of the stream, or of a record whose length would carry it
+    // past the end (or wrap round 32 bits and lead backwards), is beyond the stream: the step
+    // lands past every end offset, so that whatever walk made it ends there.
+    uint32_t streamEnd = slot->reader != nullptr ? slot->reader->streamLength : 0;
+    uint64_t headerStart = header->bodyOffset >= 8 ? header->bodyOffset - 8u : 0;
+    uint64_t next = header->version == kContainerVersion
+                        ? header->bodyOffset
+                        : static_cast<uint64_t>(header->bodyOffset) + header->length;
+    if (headerStart >= streamEnd || next > streamEnd)
+        next = kPastEndOfStream;
+    IOLocalSeek(slot->reader, static_cast<uint32_t>(next), DZ_SEEK_SET);
+}
+
+BufferedReader *IODocumentReader(FilterProc *proc) {
+    return proc->state.streams[kStreamDocument].reader;
+}
+
+uint32_t IODocumentTell(FilterProc *proc) { return IOLocalTell(IODocumentReader(proc)); }
+
+void IODocumentSeek(uint32_t offset, FilterProc *proc) {
+    IOLocalSeek(IODocumentReader(proc), offset, DZ_SEEK_SET);
+}
+
+void IOSeekToDOCUMENT(FilterProc *proc) {
+    const ListHeader &directory = proc->state.persistentDirectory;
+    if (directory.count > 1) IODocumentSeek(LIST_Items<uint32_t>(directory)[1], proc);
+}
+
+uint32_t IOSeekToPersistentDirectoryEntry(uint32_t persistId, FilterProc *proc) {
+    const ListHeader &directory = proc->state.persistentDirectory;
+    if (persistId < directory.count) IODocumentSeek(LIST_Items<uint32_t>(directory)[persistId], proc);
+    return persistId;
+}
+
+uint32_t IOSeekToLogicalSlide(uint32_t slideIndex, FilterProc *proc) {
+    const ListHeader &table = proc->state.slideTable;
+    if (slideIndex < table.count)
+        IODocumentSeek(LIST_Items<SlideTableEntry>(table)[slideIndex].startOffset, proc);
+    return slideIndex;
+}
+
+void IOSeekToCurrentSlideBegin(FilterProc *proc) {
+    IOSeekToLogicalSlide(proc->state.save.currentSlideIndex, proc);
+}

@@ -1,0 +1,102 @@
+// Compound-file streams, the buffered byte reader and the record reader of the presentation
+// stream. Every byte the filter reads from a document passes through here.
+#pragma once
+
+#include <cstdint>
+
+#include "dozud_iz97.h"
+
+struct FilterProc;
+
+constexpr uint32_t kReaderBufferSize = 2048;
+
+// A stream position beyond every offset a file can name: a step that would leave the stream
+// lands here, so that every walk bounded by an end offset ends.
+constexpr uint32_t kPastEndOfStream = 0xFFFFFFFFu;
+
+// Stream length of a reader whose length was not measured.
+constexpr uint32_t kUnknownStreamLength = 0xFFFFFFFFu;
+
+// One open stream with its 2048-byte read buffer.
+struct BufferedReader {
+    int16_t bytesLeft;      // bytes still to deliver from the buffer; negative past the end
+    uint32_t bytesInBuffer; // what the last host read delivered
+    uint32_t bufferOffset;  // stream offset of the first buffered byte
+    const uint8_t *next;    // next byte to deliver
+    HostFile *file;
+    uint32_t streamLength;  // measured at open, or kUnknownStreamLength
+    uint8_t buffer[kReaderBufferSize];
+};
+
+// The filter's record of one stream.
+struct StreamSlot {
+    BufferedReader *reader; // null when the stream is not open
+    uint16_t ownedHandle;   // 1 when the filter opened the handle and must close it
+    uint32_t length;        // stream length in bytes, measured at open
+};
+
+enum StreamIndex : uint32_t {
+    kStreamDocument = 0,   // "PowerPoint Document"
+    kStreamCurrentUser = 1,
+    kStreamPictures = 2,
+    kStreamSummary = 3,    // U+0005 "SummaryInformation"
+    kStreamDocSummary = 4, // U+0005 "DocumentSummaryInformation"
+    kStreamCount = 5
+};
+
+// The 8-byte header of a record of the presentation stream, as held in memory.
+struct RecordHeader {
+    uint16_t version;    // 0 to 15; 15 marks a container
+    uint16_t instance;   // 0 to 4095
+    uint16_t type;
+    uint32_t length;     // bytes that follow the header
+    uint32_t bodyOffset; // stream offset of the first byte after the header
+};
+
+constexpr uint16_t kContainerVersion = 15;
+
+// --- compound-file streams ---------------------------------------------------------------------
+int32_t OLE2Open(HostFile *file, FilterProc *proc);
+int32_t OLE2OpenStream(HostFile *storage, const char16_t *name, StreamSlot *slot,
+                       int32_t queryCode, int32_t openMode, FilterProc *proc);
+void OLE2DestroyStream(StreamSlot *slot, FilterProc *proc);
+
+// --- buffered reader ---------------------------------------------------------------------------
+BufferedReader *VwBlockToChar(HostFile *file);
+HostFile *VwCharToBlock(BufferedReader *reader);
+int32_t vxfilbuf(BufferedReader *reader);
+uint32_t VwCharTell(const BufferedReader *reader);
+int32_t VwCharSeek(BufferedReader *reader, uint32_t offset, int32_t origin);
+
+// Takes one byte from a reader: from the buffer while bytes are left, else through vxfilbuf.
+// Returns 0 to 255, or -1 past the end of the stream.
+inline int32_t IOTakeByte(BufferedReader *reader) {
+    if (reader->bytesLeft > 0) {
+        --reader->bytesLeft;
+        return *reader->next++;
+    }
+    --reader->bytesLeft;
+    return vxfilbuf(reader);
+}
+
+// --- record reader -----------------------------------------------------------------------------
+// Number readers: a byte past the end of the stream reads as 0xFF. A null reader (a stream that
+// is not open) reads as the end of a stream.
+uint8_t IOGetByte(BufferedReader *reader);
+uint16_t IOGetWord(BufferedReader *reader);
+uint32_t IOGetLong(BufferedReader *reader);
+uint32_t IOLocalTell(const BufferedReader *reader);
+void IOLocalSeek(BufferedReader *reader, uint32_t offset, int32_t origin);
+
+RecordHeader IOGetNextHeader(StreamSlot *slot);
+void IOGotoNextHeader(StreamSlot *slot, const RecordHeader *header);
+
+void IOSeekToDOCUMENT(FilterProc *proc);
+uint32_t IOSeekToPersistentDirectoryEntry(uint32_t persistId, FilterProc *proc);
+uint32_t IOSeekToLogicalSlide(uint32_t slideIndex, FilterProc *proc);
+void IOSeekToCurrentSlideBegin(FilterProc *proc);
+
+// The document stream's reader and its position, the two things every parser asks for.
+BufferedReader *IODocumentReader(FilterProc *proc);
+uint32_t IODocumentTell(FilterProc *proc);
+void IODocumentSeek(uint32_t offset, FilterProc *proc);
