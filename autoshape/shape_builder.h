@@ -91,6 +91,8 @@ constexpr Term FU(int k, int v, int p) {
 // Special terms: formula n with the plain default v; formulas 20 and 24 name an adjust.
 constexpr Term S(int n, int v) {
     if (n == 20 || n == 24) DefinitionError("formulas 20 and 24 need an adjust index");
+    if (n != 6 && n != 9 && n != 10 && n != 11 && (n < 16 || n > 19))
+        DefinitionError("no such special formula");
     return Term{{static_cast<int16_t>(v), static_cast<int16_t>(kTermSpecial),
                  static_cast<int16_t>(n), 0},
                 3};
