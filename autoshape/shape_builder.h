@@ -234,6 +234,13 @@ struct Builder {
         Put(count);
         for (const Pt &p : points) Put(p);
     }
+    constexpr void List(int code, const Pt *points, int count) {
+        Object();
+        if (count < 1 || count > kMaxListPoints) DefinitionError("point list length");
+        Put(code);
+        Put(count);
+        for (int i = 0; i < count; ++i) Put(points[i]);
+    }
     constexpr void Polyline(std::initializer_list<Pt> points) { List(kObjPolyline, points); }
     constexpr void Polygon(std::initializer_list<Pt> points) { List(kObjPolygon, points); }
     constexpr void Bezier(std::initializer_list<Pt> points) { List(kObjBezier, points); }

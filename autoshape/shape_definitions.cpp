@@ -36,7 +36,385 @@ constexpr void BasicShapes(Builder &b) {
     b.End();
 }
 
+// 5 isosceles triangle: adjust 1 is the apex.
+constexpr void IsoscelesTriangle(Builder &b) {
+    b.Begin(5);
+    b.Group();
+    b.Polygon({P(N(1, 20), 0), P(0, 40), BR});
+    b.Text(P(NH(1, 10), 20), P(NO(1, 30, 10), 40));
+    b.End();
+}
+
+// 6 right triangle.
+constexpr void RightTriangle(Builder &b) {
+    b.Begin(6);
+    b.Group();
+    b.Polygon({TL, BR, BL});
+    b.Text(P(3, 23), P(23, 37));
+    b.End();
+}
+
+// 7 parallelogram: adjust 1 is the top edge's left end.
+constexpr void Parallelogram(Builder &b) {
+    b.Begin(7);
+    b.Group();
+    b.Polygon({P(N(1, 10), 0), TR, P(F(1, 30), 40), BL});
+    b.Text(P(8, 8), P(32, 32));
+    b.End();
+}
+
+// 8 trapezoid, wide at the top: adjust 1 is the inset of the bottom corners.
+constexpr void Trapezoid(Builder &b) {
+    b.Begin(8);
+    b.Group();
+    b.Polygon({TL, TR, P(F(1, 30), 40), P(N(1, 10), 40)});
+    b.Text(P(7, 0), P(33, 33));
+    b.End();
+}
+
+// 9 hexagon: adjust 1 is the inset of the top and bottom corners.
+constexpr void Hexagon(Builder &b) {
+    b.Begin(9);
+    b.Group();
+    b.Polygon({P(N(1, 10), 0), P(F(1, 30), 0), P(40, 20), P(F(1, 30), 40), P(N(1, 10), 40),
+               P(0, 20)});
+    b.Text(P(7, 7), P(33, 33));
+    b.End();
+}
+
+// 10 octagon: adjust 1 is the corners' cut.
+constexpr void Octagon(Builder &b) {
+    constexpr Term n = N(1, 12);
+    constexpr Term f = F(1, 28);
+    b.Begin(10);
+    b.Group();
+    b.Polygon({P(n, 0), P(f, 0), P(40, n), P(40, f), P(f, 40), P(n, 40), P(0, f), P(0, n)});
+    b.Text(P(NH(1, 6), NH(1, 6)), P(FH(1, 34), FH(1, 34)));
+    b.End();
+}
+
+// 11 plus: adjust 1 is the arms' inset.
+constexpr void Plus(Builder &b) {
+    constexpr Term n = N(1, 10);
+    constexpr Term f = F(1, 30);
+    b.Begin(11);
+    b.Group();
+    b.Polygon({P(n, 0), P(f, 0), P(f, n), P(40, n), P(40, f), P(f, f), P(f, 40), P(n, 40),
+               P(n, f), P(0, f), P(0, n), P(n, n)});
+    b.Text(P(n, 0), P(f, 40));
+    b.End();
+}
+
+// 12 five-point star.
+constexpr void Star(Builder &b) {
+    b.Begin(12);
+    b.Group();
+    b.Polygon({P(20, 0), P(25, 15), P(40, 15), P(28, 25), P(32, 40), P(20, 31), P(8, 40),
+               P(12, 25), P(0, 15), P(15, 15)});
+    b.Text(P(12, 15), P(28, 31));
+    b.End();
+}
+
 // ---- can, donut, block arc -------------------------------------------------------------------
+
+// 15 home plate: adjust 1 is where the point begins.
+constexpr void HomePlate(Builder &b) {
+    b.Begin(15);
+    b.Group();
+    b.Polygon({TL, P(N(1, 30), 0), P(40, 20), P(N(1, 30), 40), BL});
+    b.Text(TL, P(NQ(1, 35, 50), 40));
+    b.End();
+}
+
+// 16 cube: adjust 1 is the depth; the front, the lighter top, the darker side.
+constexpr void Cube(Builder &b) {
+    constexpr Term n = N(1, 10);
+    constexpr Term f = F(1, 30);
+    b.Begin(16, 2);
+    b.Group(0);
+    b.Polygon({P(0, n), P(f, n), P(f, 40), BL});
+    b.Group(3);
+    b.Polygon({P(0, n), P(n, 0), TR, P(f, n)});
+    b.Group(4);
+    b.Polygon({P(f, n), TR, P(40, f), P(f, 40)});
+    b.Text(P(0, n), P(f, 40));
+    b.End();
+}
+
+// ---- callout bodies with a tail --------------------------------------------------------------
+
+// The tail's base on the edge of section 1..8 (top left half, top right half, right upper half,
+// ... clockwise round the box), in the order the outline passes it.
+struct TailBase {
+    Pt from;
+    Pt to;
+};
+
+constexpr TailBase Tail(int section) {
+    switch (section) {
+    case 1: return {P(7, 0), P(17, 0)};
+    case 2: return {P(23, 0), P(33, 0)};
+    case 3: return {P(40, 7), P(40, 17)};
+    case 4: return {P(40, 23), P(40, 33)};
+    case 5: return {P(33, 40), P(23, 40)};
+    case 6: return {P(17, 40), P(7, 40)};
+    case 7: return {P(0, 33), P(0, 23)};
+    default: return {P(0, 17), P(0, 7)};
+    }
+}
+
+// The edge of a section: 0 top, 1 right, 2 bottom, 3 left.
+constexpr int TailEdge(int section) { return (section - 1) / 2; }
+
+// A rectangular body, clockwise from the top-left corner, with its tail toward `tip`.
+constexpr void RectCalloutBody(Builder &b, int section, Pt tip) {
+    TailBase t = Tail(section);
+    int edge = TailEdge(section);
+    const Pt corners[4] = {TL, TR, BR, BL};
+    Pt outline[7]{};
+    int n = 0;
+    for (int e = 0; e < 4; ++e) {
+        outline[n++] = corners[e];
+        if (e == edge) {
+            outline[n++] = t.from;
+            outline[n++] = tip;
+            outline[n++] = t.to;
+        }
+    }
+    b.List(kObjPolygon, outline, n);
+}
+
+// A body with rounded corners (corner ellipses 0.3 of the width and height), clockwise, with
+// its tail toward `tip`: four corner arcs joined by the edges, the tail on one of them.
+constexpr void RoundCalloutBody(Builder &b, int section, Pt tip) {
+    TailBase t = Tail(section);
+    int edge = TailEdge(section);
+    b.ArcCw(TL, P(12, 12), Deg(1800), Deg(900));
+    if (edge == 0) b.Polyline({t.from, tip, t.to});
+    b.ArcCw(P(28, 0), P(40, 12), Deg(900), Deg(0));
+    if (edge == 1) b.Polyline({t.from, tip, t.to});
+    b.ArcCw(P(28, 28), BR, Deg(0), Deg(2700));
+    if (edge == 2) b.Polyline({t.from, tip, t.to});
+    b.ArcCw(P(0, 28), P(12, 40), Deg(2700), Deg(1800));
+    if (edge == 3) b.Polyline({t.from, tip, t.to});
+}
+
+// The tip of a section's callout: adjusts 1 and 2, defaulting to a point in that section.
+constexpr Pt SectionTip(int section) {
+    constexpr int x[] = {8, 31, 50, 50, 30, 9, -10, -10};
+    constexpr int y[] = {-10, -10, 9, 30, 50, 50, 30, 9};
+    return P(N(1, x[section - 1]), N(2, y[section - 1]));
+}
+
+// 17 balloon: a rounded body with its tail toward the tip at adjusts 1, 2.
+constexpr void Balloon(Builder &b) {
+    b.Begin(17);
+    b.Group();
+    RoundCalloutBody(b, 6, P(N(1, 3), N(2, 48)));
+    b.Text(P(2, 2), P(38, 38));
+    b.End();
+}
+
+// 21 plaque: adjust 1 is the radius of the corners' inward arcs.
+constexpr void Plaque(Builder &b) {
+    constexpr Term n = N(1, 7);
+    constexpr Term f = F(1, 33);
+    constexpr Term before = FO(1, -7, 0); // near edge - t
+    constexpr Term past = NO(1, 47, 40);  // far edge + t
+    b.Begin(21);
+    b.Group();
+    b.Arc(P(before, before), P(n, n), Deg(2700), Deg(0));
+    b.Arc(P(f, before), P(past, n), Deg(1800), Deg(2700));
+    b.Arc(P(f, f), P(past, past), Deg(900), Deg(1800));
+    b.Arc(P(before, f), P(n, past), Deg(0), Deg(900));
+    b.Text(P(5, 5), P(35, 35));
+    b.End();
+}
+
+// 55 chevron: adjust 1 is where the point begins; the notch mirrors it.
+constexpr void Chevron(Builder &b) {
+    b.Begin(55);
+    b.Group();
+    b.Polygon({TL, P(N(1, 30), 0), P(40, 20), P(N(1, 30), 40), BL, P(F(1, 10), 20)});
+    b.Text(P(F(1, 10), 0), P(N(1, 30), 40));
+    b.End();
+}
+
+// 56 regular pentagon.
+constexpr void Pentagon(Builder &b) {
+    b.Begin(56);
+    b.Group();
+    b.Polygon({P(20, 0), P(40, 15), P(32, 40), P(8, 40), P(0, 15)});
+    b.Text(P(8, 9), P(32, 40));
+    b.End();
+}
+
+// 61 rectangular wedge callout with its tail in the default place (no tip given).
+constexpr void WedgeRectCallout(Builder &b) {
+    b.Begin(61);
+    b.Group();
+    RectCalloutBody(b, 6, P(N(1, 3), N(2, 48)));
+    b.Text(TL, BR);
+    b.End();
+}
+
+// 62 rounded wedge callout with its tail in the default place.
+constexpr void WedgeRoundCallout(Builder &b) {
+    b.Begin(62);
+    b.Group();
+    RoundCalloutBody(b, 6, P(N(1, 3), N(2, 48)));
+    b.Text(P(2, 2), P(38, 38));
+    b.End();
+}
+
+// 64 wave: adjust 1 is the wave's height; the curves' control points stay where the default
+// puts them.
+constexpr void Wave(Builder &b) {
+    b.Begin(64);
+    b.Group();
+    b.Bezier({P(0, N(1, 3)), P(13, -6), P(27, 11), P(40, N(1, 3))});
+    b.Bezier({P(40, F(1, 37)), P(27, 46), P(13, 29), P(0, F(1, 37))});
+    b.Text(P(0, N2(1, 5)), P(40, F2(1, 35)));
+    b.End();
+}
+
+// 65 folded corner: adjust 1 is where the fold begins on the right and bottom edges.
+constexpr void FoldedCorner(Builder &b) {
+    constexpr Term fold = N(1, 35);
+    constexpr Term flap = NQ(1, 36, 20);
+    b.Begin(65, 2);
+    b.Group(0);
+    b.Polygon({TL, TR, P(40, fold), P(fold, 40), BL});
+    b.Group(4);
+    b.Polygon({P(fold, 40), P(flap, flap), P(40, fold)});
+    b.Text(TL, P(40, fold));
+    b.End();
+}
+
+// ---- block arrows ----------------------------------------------------------------------------
+
+// 66 left arrow: adjust 1 is the head's right end, adjust 2 the shaft's top edge.
+constexpr void LeftArrow(Builder &b) {
+    constexpr Term head = N(1, 10);
+    b.Begin(66);
+    b.Group();
+    b.Polygon({P(0, 20), P(head, 0), P(head, N(2, 10)), P(40, N(2, 10)), P(40, F(2, 30)),
+               P(head, F(2, 30)), P(head, 40)});
+    b.Text(P(NH(1, 5), N(2, 10)), P(40, F(2, 30)));
+    b.End();
+}
+
+// 67 down arrow: adjust 1 is the head's top, adjust 2 the shaft's left edge.
+constexpr void DownArrow(Builder &b) {
+    constexpr Term head = N(1, 30);
+    b.Begin(67);
+    b.Group();
+    b.Polygon({P(N(2, 10), 0), P(F(2, 30), 0), P(F(2, 30), head), P(40, head), P(20, 40),
+               P(0, head), P(N(2, 10), head)});
+    b.Text(P(N(2, 10), 0), P(F(2, 30), NQ(1, 35, 50)));
+    b.End();
+}
+
+// 68 up arrow: adjust 1 is the head's bottom, adjust 2 the shaft's left edge.
+constexpr void UpArrow(Builder &b) {
+    constexpr Term head = N(1, 10);
+    b.Begin(68);
+    b.Group();
+    b.Polygon({P(20, 0), P(40, head), P(F(2, 30), head), P(F(2, 30), 40), P(N(2, 10), 40),
+               P(N(2, 10), head), P(0, head)});
+    b.Text(P(N(2, 10), NH(1, 5)), P(F(2, 30), 40));
+    b.End();
+}
+
+// 69 left-right arrow: adjust 1 is the left head's right end (mirrored for the right head),
+// adjust 2 the shaft's top edge.
+constexpr void LeftRightArrow(Builder &b) {
+    constexpr Term l = N(1, 8);
+    constexpr Term r = F(1, 32);
+    constexpr Term top = N(2, 10);
+    constexpr Term bottom = F(2, 30);
+    b.Begin(69);
+    b.Group();
+    b.Polygon({P(0, 20), P(l, 0), P(l, top), P(r, top), P(r, 0), P(40, 20), P(r, 40),
+               P(r, bottom), P(l, bottom), P(l, 40)});
+    b.Text(P(NH(1, 4), top), P(FH(1, 36), bottom));
+    b.End();
+}
+
+// 70 up-down arrow: adjust 1 is the shaft's left edge, adjust 2 the top head's bottom.
+constexpr void UpDownArrow(Builder &b) {
+    constexpr Term t = N(2, 8);
+    constexpr Term u = F(2, 32);
+    constexpr Term l = N(1, 10);
+    constexpr Term r = F(1, 30);
+    b.Begin(70);
+    b.Group();
+    b.Polygon({P(20, 0), P(40, t), P(r, t), P(r, u), P(40, u), P(20, 40), P(0, u), P(l, u),
+               P(l, t), P(0, t)});
+    b.Text(P(l, NH(2, 4)), P(r, FH(2, 36)));
+    b.End();
+}
+
+// ---- seals, lightning bolt, heart ------------------------------------------------------------
+
+// 71 irregular seal 1 (explosion).
+constexpr void IrregularSeal1(Builder &b) {
+    b.Begin(71);
+    b.Group();
+    b.Polygon({P(20, 11), P(27, 0), P(26, 10), P(34, 8), P(31, 14), P(39, 15), P(33, 19),
+               P(40, 25), P(31, 24), P(34, 34), P(26, 27), P(25, 37), P(20, 28), P(16, 40),
+               P(14, 29), P(9, 33), P(10, 26), P(0, 27), P(7, 22), P(0, 16), P(9, 14), P(1, 4),
+               P(14, 12), P(15, 4)});
+    b.Text(P(9, 12), P(31, 26));
+    b.End();
+}
+
+// 72 irregular seal 2.
+constexpr void IrregularSeal2(Builder &b) {
+    b.Begin(72);
+    b.Group();
+    b.Polygon({P(21, 8), P(27, 0), P(27, 11), P(33, 6), P(30, 12), P(40, 12), P(32, 17),
+               P(34, 21), P(30, 23), P(35, 29), P(27, 27), P(28, 32), P(23, 30), P(22, 35),
+               P(18, 32), P(16, 37), P(14, 34), P(9, 40), P(9, 34), P(2, 33), P(6, 29),
+               P(0, 24), P(7, 22), P(2, 15), P(10, 15), P(8, 7), P(16, 12), P(18, 4)});
+    b.Text(P(10, 12), P(27, 30));
+    b.End();
+}
+
+// 73 lightning bolt.
+constexpr void LightningBolt(Builder &b) {
+    b.Begin(73);
+    b.Group();
+    b.Polygon({P(16, 0), P(24, 11), P(20, 13), P(31, 22), P(27, 24), BR, P(19, 28), P(23, 26),
+               P(9, 18), P(14, 16), P(0, 7)});
+    b.Text(P(16, 14), P(26, 26));
+    b.End();
+}
+
+// 74 heart: two Bezier lobes from the top notch to the bottom point and back.
+constexpr void Heart(Builder &b) {
+    b.Begin(74);
+    b.Group();
+    b.Bezier({P(20, 10), P(28, -13), P(61, 10), P(20, 40), P(-21, 10), P(12, -13), P(20, 10)});
+    b.Text(P(7, 10), P(33, 27));
+    b.End();
+}
+
+// 76 quad arrow: adjust 1 is the heads' outer edge, adjust 2 the shafts' edge, adjust 3 the
+// heads' length, each measured in from the anchor's edges.
+constexpr void QuadArrow(Builder &b) {
+    constexpr Term h1 = N(1, 12), h2 = F(1, 28);
+    constexpr Term s1 = N(2, 16), s2 = F(2, 24);
+    constexpr Term l1 = N(3, 8), l2 = F(3, 32);
+    b.Begin(76);
+    b.Group();
+    b.Polygon({P(0, 20), P(l1, h1), P(l1, s1), P(s1, s1), P(s1, l1), P(h1, l1), P(20, 0),
+               P(h2, l1), P(s2, l1), P(s2, s1), P(l2, s1), P(l2, h1), P(40, 20), P(l2, h2),
+               P(l2, s2), P(s2, s2), P(s2, l2), P(h2, l2), P(20, 40), P(h1, l2), P(s1, l2),
+               P(s1, s2), P(l1, s2), P(l1, h2)});
+    b.Text(P(NH(3, 4), s1), P(FH(3, 36), s2));
+    b.End();
+}
 
 // 22 can: adjust 1 is the lid's height in 21600ths of the height (default a quarter).
 constexpr void Can(Builder &b) {
@@ -72,12 +450,12 @@ constexpr void DonutRing(Builder &b) {
 }
 
 // 95 block arc: adjust 1 the start angle (16.16 degrees, clockwise), mirrored for the end;
-// adjust 2 the ring's width.
+// adjust 2 the ring's width in 21600ths of the shorter side.
 constexpr void BlockArc(Builder &b) {
     b.Begin(95);
     b.Group();
     b.ArcCw(TL, BR, AdjDeg(1, 1800), AdjDeg(1, 0));
-    b.Arc(P(N(2, 10), N(2, 10)), P(F(2, 30), F(2, 30)), AdjDeg(1, 0), AdjDeg(1, 1800));
+    b.Arc(P(NS(2, 10), NS(2, 10)), P(FS(2, 30), FS(2, 30)), AdjDeg(1, 0), AdjDeg(1, 1800));
     b.End();
 }
 
@@ -133,10 +511,38 @@ constexpr void ActionButtonFrame(Builder &b) {
 constexpr Builder Build() {
     Builder b{};
     BasicShapes(b);
+    IsoscelesTriangle(b);
+    RightTriangle(b);
+    Parallelogram(b);
+    Trapezoid(b);
+    Hexagon(b);
+    Octagon(b);
+    Plus(b);
+    Star(b);
     RightArrow(b);
+    HomePlate(b);
+    Cube(b);
+    Balloon(b);
+    Plaque(b);
     Can(b);
     DonutOutlines(b);
     AccentCallout1(b);
+    Chevron(b);
+    Pentagon(b);
+    WedgeRectCallout(b);
+    WedgeRoundCallout(b);
+    Wave(b);
+    FoldedCorner(b);
+    LeftArrow(b);
+    DownArrow(b);
+    UpArrow(b);
+    LeftRightArrow(b);
+    UpDownArrow(b);
+    IrregularSeal1(b);
+    IrregularSeal2(b);
+    LightningBolt(b);
+    Heart(b);
+    QuadArrow(b);
     BlockArc(b);
     ActionButtonFrame(b);
     DonutRing(b);

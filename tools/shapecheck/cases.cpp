@@ -1,21 +1,110 @@
 // The comparison cases, one per built-in definition, in type order. `reference` gives the
-// preset's adjust values as formulas of the binary ones (b1, b2, ...) where the two formats
-// measure a handle differently.
+// preset's adjust values as formulas of the binary ones (b1, b2, ...): the binary format keeps a
+// handle as a coordinate in 21600ths of the extent, the preset often as a length in 100000ths
+// of the shorter side.
 #include "cases.h"
 
 #include "authored.h"
 
 namespace shapecheck {
+namespace {
+
+// preset = b * 100000 / 21600: a length measured from the near edge.
+Formulas Len(const std::string &adj, const std::string &b) { return {{adj, "*/ " + b + " 100000 21600"}}; }
+// preset = (21600 - b) * 100000 / 21600: a length measured back from the far edge.
+Formulas Back(const std::string &adj, const std::string &b) {
+    return {{"t_" + adj, "+- 21600 0 " + b}, {adj, "*/ t_" + adj + " 100000 21600"}};
+}
+// preset = (10800 - b) * 200000 / 21600: a width centred on the middle whose edge is at b.
+Formulas Width(const std::string &adj, const std::string &b) {
+    return {{"t_" + adj, "+- 10800 0 " + b}, {adj, "*/ t_" + adj + " 200000 21600"}};
+}
+// preset = (b - 10800) * 100000 / 21600: a position from the centre (callout tips).
+Formulas FromCentre(const std::string &adj, const std::string &b) {
+    return {{"t_" + adj, "+- " + b + " 0 10800"}, {adj, "*/ t_" + adj + " 100000 21600"}};
+}
+// preset = (10800 - b) * 100000 / 21600: a half width from the centre to the edge at b.
+Formulas HalfWidth(const std::string &adj, const std::string &b) {
+    return {{"t_" + adj, "+- 10800 0 " + b}, {adj, "*/ t_" + adj + " 100000 21600"}};
+}
+
+Formulas operator+(Formulas a, const Formulas &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+constexpr long kNot = kAdjustNotGiven;
+
+} // namespace
 
 const std::vector<ShapeCase> &Cases() {
     static const std::vector<ShapeCase> cases = {
         {0, "empty definition", nullptr, {}, {}, {}, 0, nullptr, nullptr},
         {3, "ellipse", "ellipse", {}, {}, {}, 0, nullptr, "no text rectangle: the host uses the anchor"},
         {4, "diamond", "diamond", {}, {}, {}, 0, nullptr, nullptr},
-        {13, "right arrow", "rightArrow", {16200, 5400},
-         {{"t1", "+- 10800 0 b2"}, {"adj1", "*/ t1 200000 21600"}, {"t2", "+- 21600 0 b1"}, {"adj2", "*/ t2 100000 21600"}},
-         {}, kStretch | kTextNeedsAdjust, nullptr, nullptr},
+        {5, "isosceles triangle", "triangle", {10800}, Len("adj", "b1"), {{3000}, {21600}}, 0, nullptr, nullptr},
+        {6, "right triangle", "rtTriangle", {}, {}, {}, 0, nullptr, nullptr},
+        {7, "parallelogram", "parallelogram", {5400}, Len("adj", "b1"), {{8000}}, kStretch, nullptr, nullptr},
+        {8, "trapezoid", "trapezoid", {5400}, Len("adj", "b1"), {{2000}}, kStretch | kFlipV, nullptr,
+         "the binary trapezoid is wide at the top, the preset at the bottom"},
+        {9, "hexagon", "hexagon", {5400}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, nullptr},
+        {10, "octagon", "octagon", {6326}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, nullptr},
+        {11, "plus", "plus", {5400}, Len("adj", "b1"), {{8000}}, kStretch, nullptr, nullptr},
+        {12, "five-point star", "star5", {}, {}, {}, 0, nullptr, nullptr},
+        {13, "right arrow", "rightArrow", {16200, 5400}, Width("adj1", "b2") + Back("adj2", "b1"),
+         {{12000, 8000}}, kStretch | kTextNeedsAdjust, nullptr, nullptr},
+        {15, "home plate", "homePlate", {16200}, Back("adj", "b1"), {{10000}}, kStretch, nullptr, nullptr},
+        {16, "cube", "cube", {5400}, Len("adj", "b1"), {{2000}}, kStretch, nullptr, nullptr},
+        {17, "balloon", "wedgeRoundRectCallout", {1400, 25920},
+         FromCentre("adj1", "b1") + FromCentre("adj2", "b2"), {{4000, 30000}}, kStretch, nullptr,
+         "compared with the rounded wedge callout, its nearest preset"},
+        {21, "plaque", "plaque", {3600}, Len("adj", "b1"), {{6000}}, kStretch, nullptr, nullptr},
+        {22, "can", "can", {5400}, Len("adj", "b1"), {{8000}}, 0, nullptr, nullptr},
+        {23, "donut (outlines)", "donut", {5400}, Len("adj", "b1"), {{2000}}, kStretch, nullptr, nullptr},
+        {44, "accent callout 1", "accentCallout1", {-8280, 24300, -1800, 4050},
+         Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"),
+         {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly,
+         "without adjust values the leader's ends stand 54 units outside the box (the escape "
+         "values), not at the preset's default handles", nullptr},
+        {55, "chevron", "chevron", {16200}, Back("adj", "b1"), {{12000}}, kStretch, nullptr, nullptr},
+        {56, "pentagon", "pentagon", {}, {}, {}, 0, nullptr, nullptr},
+        {61, "rectangular wedge callout", "wedgeRectCallout", {1400, 25920},
+         FromCentre("adj1", "b1") + FromCentre("adj2", "b2"), {{4000, 30000}}, 0, nullptr,
+         "the tail in its default place; tips in other sections use types 206 to 213"},
+        {62, "rounded wedge callout", "wedgeRoundRectCallout", {1400, 25920},
+         FromCentre("adj1", "b1") + FromCentre("adj2", "b2"), {{4000, 30000}}, kStretch, nullptr,
+         "the tail in its default place; tips in other sections use types 214 to 221"},
+        {64, "wave", "wave", {1400, 10800}, Len("adj1", "b1") + FromCentre("adj2", "b2"), {}, 0, nullptr,
+         "the curves' control points do not follow adjust 1, and adjust 2 (the slant) is not drawn"},
+        {65, "folded corner", "foldedCorner", {18900}, Back("adj", "b1"), {{16000}}, kStretch, nullptr, nullptr},
+        {66, "left arrow", "leftArrow", {5400, 5400}, Width("adj1", "b2") + Len("adj2", "b1"),
+         {{9000, 3000}}, kStretch, nullptr, nullptr},
+        {67, "down arrow", "downArrow", {16200, 5400}, Width("adj1", "b2") + Back("adj2", "b1"),
+         {{12000, 8000}}, kStretch, nullptr, nullptr},
+        {68, "up arrow", "upArrow", {5400, 5400}, Width("adj1", "b2") + Len("adj2", "b1"),
+         {{9000, 3000}}, kStretch, nullptr, nullptr},
+        {69, "left-right arrow", "leftRightArrow", {4300, 5400}, Width("adj1", "b2") + Len("adj2", "b1"),
+         {{7000, 8000}}, kStretch, nullptr, nullptr},
+        {70, "up-down arrow", "upDownArrow", {5400, 4300}, Width("adj1", "b1") + Len("adj2", "b2"),
+         {{8000, 7000}}, kStretch, nullptr, nullptr},
+        {71, "irregular seal 1", "irregularSeal1", {}, {}, {}, 0, nullptr, nullptr},
+        {72, "irregular seal 2", "irregularSeal2", {}, {}, {}, 0, nullptr, nullptr},
+        {73, "lightning bolt", "lightningBolt", {}, {}, {}, 0, nullptr, nullptr},
+        {74, "heart", "heart", {}, {}, {}, 0, nullptr, nullptr},
+        {76, "quad arrow", "quadArrow", {6480, 8640, 4320},
+         Width("adj1", "b2") + HalfWidth("adj2", "b1") + Len("adj3", "b3"), {{4000, 9000, 3000}},
+         kStretch, nullptr, nullptr},
+        {95, "block arc", "blockArc", {180 << 16, 5400},
+         {{"adj1", "*/ b1 60000 65536"}, {"adj2", "+- 10800000 0 adj1"}, {"adj3", "*/ b2 100000 21600"}},
+         {{135 << 16, 3000}}, kNoText | kKnownUnsetOnly,
+         "without adjust 2 the ring is a quarter of each side wide, not of the shorter side",
+         "no text rectangle: the host uses the anchor"},
+        {189, "action button frame", "actionButtonBlank", {1350}, {}, {}, 0,
+         "the binary frame draws four bevel strips inside its edge; the preset is the plain box",
+         nullptr},
+        {222, "donut (filled ring)", "donut", {5400}, Len("adj", "b1"), {{2000}}, kStretch, nullptr, nullptr},
     };
+    (void)kNot;
     return cases;
 }
 

@@ -17,6 +17,8 @@ enum CaseFlags : unsigned {
     kDropFrame = 4,   // the preset's figures that are the whole box are left out (icons)
     kFlipV = 8,       // the binary form is the preset turned upside down
     kNoText = 16,     // the preset's text rectangle has no counterpart to compare
+    kKnownUnsetOnly = 64,  // the known difference concerns only the outline drawn without
+                           // adjust values; with them given the shape must match
     kTextNeedsAdjust = 32, // the text rectangle follows formula 24, which without its adjust
                            // scales by the extent itself: compared only with the adjusts given
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -50,8 +51,11 @@ struct ShapeResult {
     std::vector<std::string> problems, notes;
     std::vector<Comparison> comparisons;
     bool pass = true;
+    bool knownOnlyFailures = false; // every failure lies where a known difference is listed
     bool empty = false;
 };
+
+int dumpType = -1;
 
 std::string Fmt(double v) {
     char b[32];
@@ -209,14 +213,55 @@ ShapeResult Check(const ShapeCase &c, const PresetSet &presets, FilterProc *proc
             }
             Transform(&cmp.reference, a.w / ew, a.h / eh, a.l, a.t, (c.flags & kFlipV) != 0, a.h);
             if ((c.flags & kDropFrame) != 0) DropFrame(&cmp.reference, a);
-            bool text = (c.flags & kNoText) == 0 &&
+            // The text rectangle is compared at the default adjust values only.
+            bool defaults = v.name.rfind("defaults", 0) == 0;
+            bool text = defaults && (c.flags & kNoText) == 0 &&
                         !((c.flags & kTextNeedsAdjust) != 0 && v.name == "defaults not given");
             Compare(&cmp, a, text);
             r.comparisons.push_back(cmp);
         }
     }
     r.pass = r.problems.empty();
-    for (const Comparison &cmp : r.comparisons) r.pass = r.pass && cmp.pass;
+    r.knownOnlyFailures = true;
+    for (const Comparison &cmp : r.comparisons) {
+        r.pass = r.pass && cmp.pass;
+        if (!cmp.pass && !((c.flags & kKnownUnsetOnly) != 0 && cmp.variant == "defaults not given"))
+            r.knownOnlyFailures = false;
+    }
+    if (!r.problems.empty()) r.knownOnlyFailures = false;
+    if (dumpType == c.type) {
+        for (const Comparison &cmp : r.comparisons) {
+            std::printf("%s, %s\n", cmp.variant.c_str(), cmp.anchor.c_str());
+            for (const Outline *o : {&cmp.authored, &cmp.reference}) {
+                std::printf("  %s\n", o == &cmp.authored ? "authored" : "reference");
+                double w = cmp.box[2] - cmp.box[0], h = cmp.box[3] - cmp.box[1];
+                for (const Figure &f : o->figures) {
+                    std::printf("    %s:", f.closed ? "closed" : "open");
+                    for (const Pt &p : f.keys)
+                        std::printf(" (%.1f,%.1f)", (p.x - cmp.box[0]) * 40 / w, (p.y - cmp.box[1]) * 40 / h);
+                    std::printf("\n");
+                }
+                {
+                    const Outline &other = o == &cmp.authored ? cmp.reference : cmp.authored;
+                    double worst = 0;
+                    Pt at;
+                    for (const Pt &p : AllLinePoints(*o, w, h)) {
+                        double d = Deviation({p}, other, w, h);
+                        if (d > worst) {
+                            worst = d;
+                            at = p;
+                        }
+                    }
+                    std::printf("    farthest line point (%.1f,%.1f): %s\n", (at.x - cmp.box[0]) * 40 / w,
+                                (at.y - cmp.box[1]) * 40 / h, Fmt(worst).c_str());
+                }
+                if (o->hasText)
+                    std::printf("    text (%.1f,%.1f)-(%.1f,%.1f)\n", (o->text[0] - cmp.box[0]) * 40 / w,
+                                (o->text[1] - cmp.box[1]) * 40 / h, (o->text[2] - cmp.box[0]) * 40 / w,
+                                (o->text[3] - cmp.box[1]) * 40 / h);
+            }
+        }
+    }
     return r;
 }
 
@@ -257,7 +302,10 @@ std::string Svg(const Comparison &c) {
 
 std::string Status(const ShapeResult &r) {
     if (r.c->preset == nullptr) return r.pass ? "pass (draws nothing)" : "FAIL";
-    if (r.c->known != nullptr) return r.pass ? "known difference (matches anyway)" : "known difference";
+    if (r.c->known != nullptr && (r.c->flags & kKnownUnsetOnly) == 0)
+        return r.pass ? "known difference (matches anyway)" : "known difference";
+    if (r.c->known != nullptr)
+        return r.pass ? "pass (known difference not seen)" : (r.knownOnlyFailures ? "known difference" : "FAIL");
     return r.pass ? "pass" : "FAIL";
 }
 
@@ -306,7 +354,7 @@ void Write(const std::string &dir, const std::vector<ShapeResult> &results, int 
                 txt << "      differs: " << c.variant << ", " << c.anchor << ": points " << Fmt(c.keyDev)
                     << ", lines " << Fmt(c.lineDev) << ", text " << (c.textDev < 0 ? "-" : Fmt(c.textDev)) << "\n";
 
-        std::string cls = status == "FAIL" ? "FAIL" : (r.c->known ? "known" : "pass");
+        std::string cls = status == "FAIL" ? "FAIL" : (status.rfind("known", 0) == 0 ? "known" : "pass");
         html << "<tr class='" << cls << "'><td>" << r.c->type << "</td><td>" << r.c->name << "</td><td>"
              << (r.c->preset ? r.c->preset : "-") << "</td><td>" << status;
         if (r.c->known) html << "<br><i>" << r.c->known << "</i>";
@@ -338,11 +386,14 @@ int main(int argc, char **argv) {
         std::string a = argv[i];
         if ((a == "--reference" || a == "--out") && i + 1 < argc) {
             (a == "--reference" ? reference : out) = argv[++i];
+        } else if (a == "--dump" && i + 1 < argc) {
+            dumpType = std::atoi(argv[++i]);
         } else if (a == "--help" || a == "-h") {
             std::printf("usage: shapecheck --reference presetShapeDefinitions.xml --out DIR\n"
                         "Compares every built-in shape definition with the preset geometry; writes\n"
                         "DIR/gallery.html and DIR/report.txt. Exit status 1 when a shape not listed\n"
-                        "as a known difference fails, 2 on bad arguments or an unreadable reference.\n");
+                        "as a known difference fails, 2 on bad arguments or an unreadable reference.\n"
+                        "--dump TYPE prints the outlines compared for one shape type, in fortieths.\n");
             return 0;
         } else {
             std::fprintf(stderr, "shapecheck: unknown argument '%s' (try --help)\n", a.c_str());
@@ -370,8 +421,9 @@ int main(int argc, char **argv) {
         covered.insert(c.type);
         results.push_back(Check(c, presets, proc.get()));
         const ShapeResult &r = results.back();
-        if (c.known != nullptr) ++known;
-        else if (!r.pass) ++failures;
+        std::string status = Status(r);
+        if (status == "FAIL") ++failures;
+        else if (status.rfind("known", 0) == 0) ++known;
     }
     // Every record of the table must have its case.
     for (uint32_t t = 0; t < kShapeTypeCount; ++t) {

@@ -262,6 +262,8 @@ bool PresetOutline(const Preset &preset, double left, double top, double w, doub
                 fb.MoveTo(cur);
                 figureStart = cur;
             } else if (c.kind == "lnTo") {
+                // After a close the figure goes on from its start point.
+                if (!fb.open) fb.MoveTo(cur);
                 if (c.points.empty() || !point(c.points[0], &cur)) return false;
                 fb.LineTo(cur);
             } else if (c.kind == "close") {
@@ -278,6 +280,7 @@ bool PresetOutline(const Preset &preset, double left, double top, double w, doub
                 Pt onEllipse = EllipsePointAtVisualAngle(Pt{0, 0}, wr, hr, a0);
                 Pt centre{cur.x - onEllipse.x, cur.y - onEllipse.y};
                 std::vector<Pt> arc = EllipseArc(centre, wr, hr, a0, sweep);
+                if (!fb.open) fb.MoveTo(cur);
                 fb.Piece(arc, {arc.front(), arc.back()});
                 cur = arc.back();
             } else if (c.kind == "cubicBezTo" || c.kind == "quadBezTo") {
