@@ -485,6 +485,375 @@ constexpr void AccentCallout1(Builder &b) {
     b.End();
 }
 
+// 84 bevel: adjust 1 is the bevel's width; the face, then the top, left, bottom and right
+// bevels, each with its shade.
+constexpr void Bevel(Builder &b) {
+    constexpr Pt a = P(N(1, 5), N(1, 5));
+    constexpr Pt c = P(F(1, 35), N(1, 5));
+    constexpr Pt d = P(F(1, 35), F(1, 35));
+    constexpr Pt e = P(N(1, 5), F(1, 35));
+    b.Begin(84, 2);
+    b.Group(0);
+    b.Polygon({a, c, d, e});
+    b.Group(3);
+    b.Polygon({TL, TR, c, a});
+    b.Group(1);
+    b.Polygon({TL, a, e, BL});
+    b.Group(4);
+    b.Polygon({BL, e, d, BR});
+    b.Group(2);
+    b.Polygon({TR, BR, d, c});
+    b.Text(a, d);
+    b.End();
+}
+
+// 85 left bracket: adjust 1 is the height of the end curves.
+constexpr void LeftBracket(Builder &b) {
+    b.Begin(85);
+    b.Group();
+    b.ArcCw(P(0, F2(1, 33)), P(80, 40), Deg(2700), Deg(1800));
+    b.ArcCw(TL, P(80, N2(1, 7)), Deg(1800), Deg(900));
+    b.Text(P(12, 1), P(40, 39));
+    b.End();
+}
+
+// 86 right bracket.
+constexpr void RightBracket(Builder &b) {
+    b.Begin(86);
+    b.Group();
+    b.ArcCw(P(-40, 0), P(40, N2(1, 7)), Deg(900), Deg(0));
+    b.ArcCw(P(-40, F2(1, 33)), BR, Deg(0), Deg(2700));
+    b.Text(P(0, 1), P(28, 39));
+    b.End();
+}
+
+// 87 left brace: adjust 1 is the curls' height, adjust 2 the height of the tip; the curls
+// beside the tip follow both (formulas 10 and 11).
+constexpr void LeftBrace(Builder &b) {
+    constexpr Term tip = N(2, 20);
+    b.Begin(87);
+    b.Group();
+    b.ArcCw(P(20, F2(1, 33)), P(60, 40), Deg(2700), Deg(1800));
+    b.Arc(P(-20, tip), P(20, S(11, 27)), Deg(0), Deg(900));
+    b.Arc(P(-20, S(10, 13)), P(20, tip), Deg(2700), Deg(0));
+    b.ArcCw(P(20, 0), P(60, N2(1, 7)), Deg(1800), Deg(900));
+    b.Text(P(26, 1), P(40, 39));
+    b.End();
+}
+
+// 88 right brace.
+constexpr void RightBrace(Builder &b) {
+    constexpr Term tip = N(2, 20);
+    b.Begin(88);
+    b.Group();
+    b.ArcCw(P(-20, 0), P(20, N2(1, 7)), Deg(900), Deg(0));
+    b.Arc(P(20, S(10, 13)), P(60, tip), Deg(1800), Deg(2700));
+    b.Arc(P(20, tip), P(60, S(11, 27)), Deg(900), Deg(1800));
+    b.ArcCw(P(-20, F2(1, 33)), P(20, 40), Deg(0), Deg(2700));
+    b.Text(P(0, 1), P(14, 39));
+    b.End();
+}
+
+// 96 smiley face: adjust 1 is the height of the mouth's middle.
+constexpr void SmileyFace(Builder &b) {
+    b.Begin(96, 2);
+    b.Group(0);
+    b.Ellipse(TL, BR);
+    b.Group(4);
+    b.Ellipse(P(12, 12), P(16, 16));
+    b.Ellipse(P(24, 12), P(28, 16));
+    b.Group(0);
+    b.ThreePointArc(P(9, 29), P(20, N(1, 32)), P(31, 29));
+    b.Text(P(6, 6), P(34, 34));
+    b.End();
+}
+
+// ---- flowchart shapes ------------------------------------------------------------------------
+
+// 110 decision.
+constexpr void FlowDecision(Builder &b) {
+    b.Begin(110);
+    b.Group();
+    b.Polygon({P(0, 20), P(20, 0), P(40, 20), P(20, 40)});
+    b.Text(P(10, 10), P(30, 30));
+    b.End();
+}
+
+// 111 data.
+constexpr void FlowData(Builder &b) {
+    b.Begin(111);
+    b.Group();
+    b.Polygon({P(8, 0), TR, P(32, 40), BL});
+    b.Text(P(8, 0), P(32, 40));
+    b.End();
+}
+
+// 112 predefined process: the box and its two inner side lines.
+constexpr void FlowPredefinedProcess(Builder &b) {
+    b.Begin(112);
+    b.Group();
+    Box(b);
+    b.Extras();
+    b.Line(P(5, 0), P(5, 40));
+    b.Line(P(35, 0), P(35, 40));
+    b.Text(P(5, 0), P(35, 40));
+    b.End();
+}
+
+// 113 internal storage.
+constexpr void FlowInternalStorage(Builder &b) {
+    b.Begin(113);
+    b.Group();
+    Box(b);
+    b.Extras();
+    b.Line(P(5, 0), P(5, 40));
+    b.Line(P(0, 5), P(40, 5));
+    b.Text(P(5, 5), BR);
+    b.End();
+}
+
+// 114 document: a page with a wavy bottom edge.
+constexpr void FlowDocument(Builder &b) {
+    b.Begin(114);
+    b.Group();
+    b.Polyline({TL, TR, P(40, 32)});
+    b.Bezier({P(40, 32), P(20, 32), P(20, 44), P(0, 37)});
+    b.Text(TL, P(40, 32));
+    b.End();
+}
+
+// 115 multidocument: the back page, the middle page, then the front document.
+constexpr void FlowMultidocument(Builder &b) {
+    b.Begin(115);
+    b.Group();
+    b.Polygon({P(6, 0), TR, P(40, 27), P(37, 27), P(37, 3), P(6, 3)});
+    b.Group();
+    b.Polygon({P(3, 3), P(37, 3), P(37, 30), P(34, 30), P(34, 7), P(3, 7)});
+    b.Group();
+    b.Polyline({P(0, 7), P(34, 7), P(34, 33)});
+    b.Bezier({P(34, 33), P(17, 33), P(17, 44), P(0, 38)});
+    b.Text(P(0, 7), P(34, 38));
+    b.End();
+}
+
+// 116 terminator.
+constexpr void FlowTerminator(Builder &b) {
+    b.Begin(116);
+    b.Group();
+    b.ArcCw(P(27, 0), BR, Deg(900), Deg(2700));
+    b.ArcCw(TL, P(13, 40), Deg(2700), Deg(900));
+    b.Text(P(2, 6), P(38, 34));
+    b.End();
+}
+
+// 117 preparation.
+constexpr void FlowPreparation(Builder &b) {
+    b.Begin(117);
+    b.Group();
+    b.Polygon({P(0, 20), P(8, 0), P(32, 0), P(40, 20), P(32, 40), P(8, 40)});
+    b.Text(P(8, 0), P(32, 40));
+    b.End();
+}
+
+// 118 manual input.
+constexpr void FlowManualInput(Builder &b) {
+    b.Begin(118);
+    b.Group();
+    b.Polygon({P(0, 8), TR, BR, BL});
+    b.Text(P(0, 8), BR);
+    b.End();
+}
+
+// 119 manual operation.
+constexpr void FlowManualOperation(Builder &b) {
+    b.Begin(119);
+    b.Group();
+    b.Polygon({TL, TR, P(32, 40), P(8, 40)});
+    b.Text(P(8, 0), P(32, 40));
+    b.End();
+}
+
+// 120 connector.
+constexpr void FlowConnector(Builder &b) {
+    b.Begin(120);
+    b.Group();
+    b.Ellipse(TL, BR);
+    b.Text(P(6, 6), P(34, 34));
+    b.End();
+}
+
+// 121 card.
+constexpr void FlowCard(Builder &b) {
+    b.Begin(121);
+    b.Group();
+    b.Polygon({P(0, 8), P(8, 0), TR, BR, BL});
+    b.Text(P(0, 8), BR);
+    b.End();
+}
+
+// 122 punched tape.
+constexpr void FlowPunchedTape(Builder &b) {
+    b.Begin(122);
+    b.Group();
+    b.Arc(TL, P(20, 8), Deg(1800), Deg(0));
+    b.ArcCw(P(20, 0), P(40, 8), Deg(1800), Deg(0));
+    b.Arc(P(20, 32), BR, Deg(0), Deg(1800));
+    b.ArcCw(P(0, 32), P(20, 40), Deg(0), Deg(1800));
+    b.Text(P(0, 8), P(40, 32));
+    b.End();
+}
+
+// 123 summing junction: the circle and its two diagonals.
+constexpr void FlowSummingJunction(Builder &b) {
+    b.Begin(123);
+    b.Group();
+    b.Ellipse(TL, BR);
+    b.Extras();
+    b.Line(P(6, 6), P(34, 34));
+    b.Line(P(34, 6), P(6, 34));
+    b.Text(P(6, 6), P(34, 34));
+    b.End();
+}
+
+// 124 or: the circle and its cross.
+constexpr void FlowOr(Builder &b) {
+    b.Begin(124);
+    b.Group();
+    b.Ellipse(TL, BR);
+    b.Extras();
+    b.Line(P(20, 0), P(20, 40));
+    b.Line(P(0, 20), P(40, 20));
+    b.Text(P(6, 6), P(34, 34));
+    b.End();
+}
+
+// 125 collate.
+constexpr void FlowCollate(Builder &b) {
+    b.Begin(125);
+    b.Group();
+    b.Polygon({TL, TR, P(20, 20), BR, BL, P(20, 20)});
+    b.Text(P(10, 10), P(30, 30));
+    b.End();
+}
+
+// 126 sort.
+constexpr void FlowSort(Builder &b) {
+    b.Begin(126);
+    b.Group();
+    b.Polygon({P(0, 20), P(20, 0), P(40, 20), P(20, 40)});
+    b.Extras();
+    b.Line(P(0, 20), P(40, 20));
+    b.Text(P(10, 10), P(30, 30));
+    b.End();
+}
+
+// 127 extract.
+constexpr void FlowExtract(Builder &b) {
+    b.Begin(127);
+    b.Group();
+    b.Polygon({BL, P(20, 0), BR});
+    b.Text(P(10, 20), P(30, 40));
+    b.End();
+}
+
+// 128 merge.
+constexpr void FlowMerge(Builder &b) {
+    b.Begin(128);
+    b.Group();
+    b.Polygon({TL, TR, P(20, 40)});
+    b.Text(P(10, 0), P(30, 20));
+    b.End();
+}
+
+// 130 stored data.
+constexpr void FlowStoredData(Builder &b) {
+    b.Begin(130);
+    b.Group();
+    b.Polyline({P(7, 0), TR});
+    b.Arc(P(33, 0), P(47, 40), Deg(900), Deg(2700));
+    b.Polyline({BR, P(7, 40)});
+    b.ArcCw(TL, P(13, 40), Deg(2700), Deg(900));
+    b.Text(P(7, 0), P(33, 40));
+    b.End();
+}
+
+// 131 sequential access storage.
+constexpr void FlowSequentialAccess(Builder &b) {
+    b.Begin(131);
+    b.Group();
+    b.ArcTo(TL, BR, P(34, 34), P(20, 40));
+    b.Polyline({BR, P(40, 34)});
+    b.Text(P(6, 6), P(34, 34));
+    b.End();
+}
+
+// 132 magnetic disk: the body, then the top ellipse's front edge.
+constexpr void FlowMagneticDisk(Builder &b) {
+    b.Begin(132);
+    b.Group();
+    b.ArcCw(TL, P(40, 13), Deg(1800), Deg(0));
+    b.ArcCw(P(0, 27), BR, Deg(0), Deg(1800));
+    b.Polyline({P(0, 7)});
+    b.Group();
+    b.ArcCw(TL, P(40, 13), Deg(0), Deg(1800));
+    b.Text(P(0, 13), P(40, 33));
+    b.End();
+}
+
+// 133 direct access storage: the body, then the right ellipse's front edge.
+constexpr void FlowDirectAccess(Builder &b) {
+    b.Begin(133);
+    b.Group();
+    b.ArcCw(P(27, 0), BR, Deg(900), Deg(2700));
+    b.ArcCw(TL, P(13, 40), Deg(2700), Deg(900));
+    b.Polyline({P(33, 0)});
+    b.Group();
+    b.ArcCw(P(27, 0), BR, Deg(2700), Deg(900));
+    b.Text(P(7, 0), P(27, 40));
+    b.End();
+}
+
+// 134 display.
+constexpr void FlowDisplay(Builder &b) {
+    b.Begin(134);
+    b.Group();
+    b.Polyline({P(0, 20), P(7, 0), P(33, 0)});
+    b.ArcCw(P(27, 0), BR, Deg(900), Deg(2700));
+    b.Polyline({P(33, 40), P(7, 40)});
+    b.Text(P(7, 0), P(33, 40));
+    b.End();
+}
+
+// 135 delay.
+constexpr void FlowDelay(Builder &b) {
+    b.Begin(135);
+    b.Group();
+    b.Polyline({TL, P(20, 0)});
+    b.ArcCw(TL, BR, Deg(900), Deg(2700));
+    b.Polyline({P(20, 40), BL});
+    b.Text(P(0, 6), P(34, 34));
+    b.End();
+}
+
+// 177 off-page connector.
+constexpr void FlowOffPageConnector(Builder &b) {
+    b.Begin(177);
+    b.Group();
+    b.Polygon({TL, TR, P(40, 32), P(20, 40), P(0, 32)});
+    b.Text(TL, P(40, 32));
+    b.End();
+}
+
+// 184 moon: adjust 1 is the inner edge's deepest point.
+constexpr void Moon(Builder &b) {
+    b.Begin(184);
+    b.Group();
+    b.ArcCw(TL, P(80, 40), Deg(2700), Deg(900));
+    b.ArcTo(P(N(1, 20), -5), P(120, 45), P(40, 0), P(40, 40));
+    b.Text(P(6, 10), P(N(1, 20), 30));
+    b.End();
+}
+
 // ---- action buttons ----------------------------------------------------------------------------
 
 // 189 action button frame: the face, then the left, top, right and bottom bevels, each with
@@ -543,7 +912,40 @@ constexpr Builder Build() {
     LightningBolt(b);
     Heart(b);
     QuadArrow(b);
+    Bevel(b);
+    LeftBracket(b);
+    RightBracket(b);
+    LeftBrace(b);
+    RightBrace(b);
     BlockArc(b);
+    SmileyFace(b);
+    FlowDecision(b);
+    FlowData(b);
+    FlowPredefinedProcess(b);
+    FlowInternalStorage(b);
+    FlowDocument(b);
+    FlowMultidocument(b);
+    FlowTerminator(b);
+    FlowPreparation(b);
+    FlowManualInput(b);
+    FlowManualOperation(b);
+    FlowConnector(b);
+    FlowCard(b);
+    FlowPunchedTape(b);
+    FlowSummingJunction(b);
+    FlowOr(b);
+    FlowCollate(b);
+    FlowSort(b);
+    FlowExtract(b);
+    FlowMerge(b);
+    FlowStoredData(b);
+    FlowSequentialAccess(b);
+    FlowMagneticDisk(b);
+    FlowDirectAccess(b);
+    FlowDisplay(b);
+    FlowDelay(b);
+    FlowOffPageConnector(b);
+    Moon(b);
     ActionButtonFrame(b);
     DonutRing(b);
     b.Finish();

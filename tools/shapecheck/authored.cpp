@@ -237,11 +237,13 @@ WalkResult WalkDefinition(int type, const double anchor[4], const std::vector<lo
         if ((flags & ~(kGroupNoOutline | kGroupObjectCountMask)) != 0)
             result.problems.push_back("group flags with unknown bits");
         int objects = flags & kGroupObjectCountMask;
+        w.fb.fillOnly = (flags & kGroupNoOutline) != 0;
         if (objects < 1 || objects > 8) result.problems.push_back("group object count out of range");
         for (int i = 0; i < objects; ++i) w.Object(true);
         if (close) w.fb.Close();
         w.fb.Flush(false);
     }
+    w.fb.fillOnly = false;
     for (uint32_t e = 0; e < header.extraCount; ++e) w.Object(false);
     uint32_t end = start + 6 + static_cast<uint32_t>(FixedShapeTable[start + 1]);
     if (header.textRect != 0) {

@@ -31,6 +31,8 @@ struct FigureBuilder {
     Outline *out;
     Figure current;
     bool open = false;
+    // Geometry that is only filled: its closing lines are not drawn and are left out.
+    bool fillOnly = false;
 
     void MoveTo(Pt p) {
         Flush(false);
@@ -57,7 +59,7 @@ struct FigureBuilder {
     void Close() {
         if (!open) return;
         current.closed = true;
-        current.samples.push_back(current.samples.front());
+        if (!fillOnly) current.samples.push_back(current.samples.front());
         Flush(true);
     }
     void Flush(bool) {
@@ -71,7 +73,7 @@ struct FigureBuilder {
         f.samples = samples;
         f.keys = keys;
         f.closed = closed;
-        if (closed && !samples.empty()) f.samples.push_back(samples.front());
+        if (closed && !fillOnly && !samples.empty()) f.samples.push_back(samples.front());
         out->figures.push_back(f);
     }
 };

@@ -59,6 +59,7 @@ bool LoadPresets(const std::string &file, PresetSet *out, std::string *error) {
                     std::string w = Attr(path, "w"), h = Attr(path, "h");
                     pp.w = w.empty() ? 0 : std::atof(w.c_str());
                     pp.h = h.empty() ? 0 : std::atof(h.c_str());
+                    pp.stroked = Attr(path, "stroke") != "false";
                     for (xmlNode *cmd : Children(path)) {
                         PathCommand c;
                         c.kind = Name(cmd);
@@ -246,7 +247,11 @@ bool PresetOutline(const Preset &preset, double left, double top, double w, doub
         out->text[3] = top + r[3];
     }
     FigureBuilder fb{out};
+    bool anyStroked = false;
+    for (const PresetPath &path : preset.paths) anyStroked = anyStroked || path.stroked;
+    (void)anyStroked;
     for (const PresetPath &path : preset.paths) {
+        fb.fillOnly = anyStroked && !path.stroked;
         double sx = path.w > 0 ? w / path.w : 1, sy = path.h > 0 ? h / path.h : 1;
         Pt cur{left, top};
         Pt figureStart = cur;
@@ -273,13 +278,14 @@ bool PresetOutline(const Preset &preset, double left, double top, double w, doub
                 double wr = 0, hr = 0, st = 0, sw = 0;
                 if (!get(c.wR, &wr) || !get(c.hR, &hr) || !get(c.stAng, &st) || !get(c.swAng, &sw))
                     return false;
-                wr *= sx;
-                hr *= sy;
-                // Page angles are clockwise (y down); the samplers take counter-clockwise ones.
+                // The arc is laid out in the path's own space, then scaled with it. Page
+                // angles are clockwise (y down); the samplers take counter-clockwise ones.
                 double a0 = -st / kAngleUnit, sweep = -sw / kAngleUnit;
+                Pt local{(cur.x - left) / sx, (cur.y - top) / sy};
                 Pt onEllipse = EllipsePointAtVisualAngle(Pt{0, 0}, wr, hr, a0);
-                Pt centre{cur.x - onEllipse.x, cur.y - onEllipse.y};
+                Pt centre{local.x - onEllipse.x, local.y - onEllipse.y};
                 std::vector<Pt> arc = EllipseArc(centre, wr, hr, a0, sweep);
+                for (Pt &q : arc) q = Pt{left + q.x * sx, top + q.y * sy};
                 if (!fb.open) fb.MoveTo(cur);
                 fb.Piece(arc, {arc.front(), arc.back()});
                 cur = arc.back();

@@ -19,6 +19,7 @@ struct PathCommand {
 
 struct PresetPath {
     double w = 0, h = 0; // the path's own coordinate space, 0 when it is the shape's
+    bool stroked = true; // false: the path only fills (its closing lines are not drawn)
     std::vector<PathCommand> commands;
 };
 
