@@ -854,6 +854,114 @@ constexpr void Moon(Builder &b) {
     b.End();
 }
 
+// ---- connectors ------------------------------------------------------------------------------
+
+// 33 bent connector with two segments.
+constexpr void BentConnector2(Builder &b) {
+    b.Begin(33);
+    b.Group();
+    b.Polyline({TL, TR, BR});
+    b.Text(TL, BR);
+    b.End();
+}
+
+// 34 bent connector with three segments: adjust 1 is the middle segment's x.
+constexpr void BentConnector3(Builder &b) {
+    b.Begin(34);
+    b.Group();
+    b.Polyline({TL, P(N(1, 20), 0), P(N(1, 20), 40), BR});
+    b.Text(TL, BR);
+    b.End();
+}
+
+// 35 bent connector with four segments: adjust 1 the first turn's x, adjust 2 the middle y.
+constexpr void BentConnector4(Builder &b) {
+    b.Begin(35);
+    b.Group();
+    b.Polyline({TL, P(N(1, 20), 0), P(N(1, 20), N(2, 20)), P(40, N(2, 20)), BR});
+    b.Text(TL, BR);
+    b.End();
+}
+
+// 36 bent connector with five segments: adjusts 1 and 3 the turns' x, adjust 2 the middle y.
+constexpr void BentConnector5(Builder &b) {
+    b.Begin(36);
+    b.Group();
+    b.Polyline({TL, P(N(1, 20), 0), P(N(1, 20), N(2, 20)), P(N(3, 20), N(2, 20)),
+                P(N(3, 20), 40), BR});
+    b.Text(TL, BR);
+    b.End();
+}
+
+// ---- line callouts -----------------------------------------------------------------------------
+
+// The leader of a line callout with 1 to 3 segments: from the tip (adjusts 1, 2) toward the
+// box, each point an adjust pair; without adjusts the ends stand just left of the box.
+constexpr Pt LeaderPoint(int pair, int defaultY) {
+    return P(N(2 * pair - 1, kTermBeforeNear), N(2 * pair, defaultY));
+}
+
+// kind: 0 plain, 1 accent bar, 2 border, 3 accent bar and border.
+constexpr void LineCallout(Builder &b, int type, int segments, int kind) {
+    constexpr int defaultY[3][4] = {{45, 7, 0, 0}, {45, 7, 7, 0}, {45, 40, 7, 7}};
+    const int *y = defaultY[segments - 1];
+    bool accent = kind == 1 || kind == 3;
+    bool border = kind >= 2;
+    b.Begin(type);
+    b.Group(0, !border);
+    Box(b);
+    b.Extras();
+    if (segments == 1) b.Line(LeaderPoint(1, y[0]), LeaderPoint(2, y[1]));
+    if (segments == 2) b.Polyline({LeaderPoint(1, y[0]), LeaderPoint(2, y[1]), LeaderPoint(3, y[2])});
+    if (segments == 3)
+        b.Polyline({LeaderPoint(1, y[0]), LeaderPoint(2, y[1]), LeaderPoint(3, y[2]),
+                    LeaderPoint(4, y[3])});
+    if (accent) {
+        // The accent bar stands at the leader's box end.
+        int k = 2 * segments + 1;
+        b.Line(P(S20(kTermBeforeNear, k), 0), P(S20(kTermBeforeNear, k), 40));
+    }
+    b.End();
+}
+
+// 41 to 43 callouts, 45 and 46 accent callouts, 47 to 49 border callouts, 50 to 52 accent
+// border callouts, with one to three leader segments.
+constexpr void Callout1(Builder &b) { LineCallout(b, 41, 1, 0); }
+constexpr void Callout2(Builder &b) { LineCallout(b, 42, 2, 0); }
+constexpr void Callout3(Builder &b) { LineCallout(b, 43, 3, 0); }
+constexpr void AccentCallout2(Builder &b) { LineCallout(b, 45, 2, 1); }
+constexpr void AccentCallout3(Builder &b) { LineCallout(b, 46, 3, 1); }
+constexpr void BorderCallout1(Builder &b) { LineCallout(b, 47, 1, 2); }
+constexpr void BorderCallout2(Builder &b) { LineCallout(b, 48, 2, 2); }
+constexpr void BorderCallout3(Builder &b) { LineCallout(b, 49, 3, 2); }
+constexpr void AccentBorderCallout1(Builder &b) { LineCallout(b, 50, 1, 3); }
+constexpr void AccentBorderCallout2(Builder &b) { LineCallout(b, 51, 2, 3); }
+constexpr void AccentBorderCallout3(Builder &b) { LineCallout(b, 52, 3, 3); }
+
+// 178 to 181: callouts whose leader is one segment, by default straight down the left side.
+constexpr void Callout90(Builder &b) { LineCallout(b, 178, 1, 0); }
+constexpr void AccentCallout90(Builder &b) { LineCallout(b, 179, 1, 1); }
+constexpr void BorderCallout90(Builder &b) { LineCallout(b, 180, 1, 2); }
+constexpr void AccentBorderCallout90(Builder &b) { LineCallout(b, 181, 1, 3); }
+
+// 206 to 213 rectangular and 214 to 221 rounded wedge callouts, by the section of the tip.
+constexpr void WedgeSections(Builder &b) {
+    for (int section = 1; section <= 8; ++section) {
+        b.Begin(205 + section);
+        b.Group();
+        RectCalloutBody(b, section, SectionTip(section));
+        b.Text(TL, BR);
+        b.End();
+    }
+    for (int section = 1; section <= 8; ++section) {
+        b.Begin(213 + section);
+        b.Group();
+        RoundCalloutBody(b, section, SectionTip(section));
+        b.Text(P(2, 2), P(38, 38));
+        b.End();
+    }
+}
+
 // ---- action buttons ----------------------------------------------------------------------------
 
 // 189 action button frame: the face, then the left, top, right and bottom bevels, each with
@@ -895,7 +1003,22 @@ constexpr Builder Build() {
     Plaque(b);
     Can(b);
     DonutOutlines(b);
+    BentConnector2(b);
+    BentConnector3(b);
+    BentConnector4(b);
+    BentConnector5(b);
+    Callout1(b);
+    Callout2(b);
+    Callout3(b);
     AccentCallout1(b);
+    AccentCallout2(b);
+    AccentCallout3(b);
+    BorderCallout1(b);
+    BorderCallout2(b);
+    BorderCallout3(b);
+    AccentBorderCallout1(b);
+    AccentBorderCallout2(b);
+    AccentBorderCallout3(b);
     Chevron(b);
     Pentagon(b);
     WedgeRectCallout(b);
@@ -945,8 +1068,13 @@ constexpr Builder Build() {
     FlowDisplay(b);
     FlowDelay(b);
     FlowOffPageConnector(b);
+    Callout90(b);
+    AccentCallout90(b);
+    BorderCallout90(b);
+    AccentBorderCallout90(b);
     Moon(b);
     ActionButtonFrame(b);
+    WedgeSections(b);
     DonutRing(b);
     b.Finish();
     return b;

@@ -35,6 +35,13 @@ Formulas operator+(Formulas a, const Formulas &b) {
 
 constexpr long kNot = kAdjustNotGiven;
 
+Formulas Tip() { return FromCentre("adj1", "b1") + FromCentre("adj2", "b2"); }
+
+const char *const kLeaderEscape =
+    "without adjust values the leader's ends stand 54 units outside the box (the escape values), "
+    "not at the preset's default handles";
+const char *const kSectionNote = "drawn only when the tip is given and lies in this section";
+
 } // namespace
 
 const std::vector<ShapeCase> &Cases() {
@@ -61,11 +68,26 @@ const std::vector<ShapeCase> &Cases() {
         {21, "plaque", "plaque", {3600}, Len("adj", "b1"), {{6000}}, kStretch, nullptr, nullptr},
         {22, "can", "can", {5400}, Len("adj", "b1"), {{8000}}, 0, nullptr, nullptr},
         {23, "donut (outlines)", "donut", {5400}, Len("adj", "b1"), {{2000}}, kStretch, nullptr, nullptr},
+        {33, "bent connector 2", "bentConnector2", {}, {}, {}, 0, nullptr, nullptr},
+        {34, "bent connector 3", "bentConnector3", {10800}, Len("adj1", "b1"), {{5000}}, 0, nullptr, nullptr},
+        {35, "bent connector 4", "bentConnector4", {10800, 10800}, Len("adj1", "b1") + Len("adj2", "b2"),
+         {{5000, 15000}}, 0, nullptr, nullptr},
+        {36, "bent connector 5", "bentConnector5", {10800, 10800, 10800},
+         Len("adj1", "b1") + Len("adj2", "b2") + Len("adj3", "b3"), {{5000, 15000, 17000}}, 0, nullptr, nullptr},
+        {41, "callout 1", "callout1", {-8280, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {42, "callout 2", "callout2", {-10080, 24300, -3600, 4050, -1800, 4050}, Len("adj1", "b6") + Len("adj2", "b5") + Len("adj3", "b4") + Len("adj4", "b3") + Len("adj5", "b2") + Len("adj6", "b1"), {{25000, 30000, 26000, 10000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {43, "callout 3", "callout3", {-1800, 24400, -3600, 21600, -3600, 4050, -1800, 4050}, Len("adj1", "b8") + Len("adj2", "b7") + Len("adj3", "b6") + Len("adj4", "b5") + Len("adj5", "b4") + Len("adj6", "b3") + Len("adj7", "b2") + Len("adj8", "b1"), {{25000, 30000, 26000, 25000, 26000, 10000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
         {44, "accent callout 1", "accentCallout1", {-8280, 24300, -1800, 4050},
          Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"),
-         {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly,
-         "without adjust values the leader's ends stand 54 units outside the box (the escape "
-         "values), not at the preset's default handles", nullptr},
+         {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {45, "accent callout 2", "accentCallout2", {-10080, 24300, -3600, 4050, -1800, 4050}, Len("adj1", "b6") + Len("adj2", "b5") + Len("adj3", "b4") + Len("adj4", "b3") + Len("adj5", "b2") + Len("adj6", "b1"), {{25000, 30000, 26000, 10000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {46, "accent callout 3", "accentCallout3", {-1800, 24400, -3600, 21600, -3600, 4050, -1800, 4050}, Len("adj1", "b8") + Len("adj2", "b7") + Len("adj3", "b6") + Len("adj4", "b5") + Len("adj5", "b4") + Len("adj6", "b3") + Len("adj7", "b2") + Len("adj8", "b1"), {{25000, 30000, 26000, 25000, 26000, 10000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {47, "border callout 1", "borderCallout1", {-8280, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {48, "border callout 2", "borderCallout2", {-10080, 24300, -3600, 4050, -1800, 4050}, Len("adj1", "b6") + Len("adj2", "b5") + Len("adj3", "b4") + Len("adj4", "b3") + Len("adj5", "b2") + Len("adj6", "b1"), {{25000, 30000, 26000, 10000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {49, "border callout 3", "borderCallout3", {-1800, 24400, -3600, 21600, -3600, 4050, -1800, 4050}, Len("adj1", "b8") + Len("adj2", "b7") + Len("adj3", "b6") + Len("adj4", "b5") + Len("adj5", "b4") + Len("adj6", "b3") + Len("adj7", "b2") + Len("adj8", "b1"), {{25000, 30000, 26000, 25000, 26000, 10000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {50, "accent border callout 1", "accentBorderCallout1", {-8280, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {51, "accent border callout 2", "accentBorderCallout2", {-10080, 24300, -3600, 4050, -1800, 4050}, Len("adj1", "b6") + Len("adj2", "b5") + Len("adj3", "b4") + Len("adj4", "b3") + Len("adj5", "b2") + Len("adj6", "b1"), {{25000, 30000, 26000, 10000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {52, "accent border callout 3", "accentBorderCallout3", {-1800, 24400, -3600, 21600, -3600, 4050, -1800, 4050}, Len("adj1", "b8") + Len("adj2", "b7") + Len("adj3", "b6") + Len("adj4", "b5") + Len("adj5", "b4") + Len("adj6", "b3") + Len("adj7", "b2") + Len("adj8", "b1"), {{25000, 30000, 26000, 25000, 26000, 10000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
         {55, "chevron", "chevron", {16200}, Back("adj", "b1"), {{12000}}, kStretch, nullptr, nullptr},
         {56, "pentagon", "pentagon", {}, {}, {}, 0, nullptr, nullptr},
         {61, "rectangular wedge callout", "wedgeRectCallout", {1400, 25920},
@@ -134,10 +156,30 @@ const std::vector<ShapeCase> &Cases() {
         {134, "flowchart display", "flowChartDisplay", {}, {}, {}, 0, nullptr, nullptr},
         {135, "flowchart delay", "flowChartDelay", {}, {}, {}, 0, nullptr, nullptr},
         {177, "flowchart off-page connector", "flowChartOffpageConnector", {}, {}, {}, 0, nullptr, nullptr},
+        {178, "callout with a 90-degree leader", "callout1", {-1800, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {179, "accent callout with a 90-degree leader", "accentCallout1", {-1800, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {180, "border callout with a 90-degree leader", "borderCallout1", {-1800, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {181, "accent border callout with a 90-degree leader", "accentBorderCallout1", {-1800, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
         {184, "moon", "moon", {10800}, Len("adj", "b1"), {}, kStretch, nullptr, nullptr},
         {189, "action button frame", "actionButtonBlank", {1350}, {}, {}, 0,
          "the binary frame draws four bevel strips inside its edge; the preset is the plain box",
          nullptr},
+        {206, "rectangular wedge callout, tip in section 1", "wedgeRectCallout", {4000, -6000}, Tip(), {{2000, -3000}}, kNoUnset, nullptr, kSectionNote},
+        {207, "rectangular wedge callout, tip in section 2", "wedgeRectCallout", {17000, -6000}, Tip(), {{20000, -3000}}, kNoUnset, nullptr, kSectionNote},
+        {208, "rectangular wedge callout, tip in section 3", "wedgeRectCallout", {27000, 5000}, Tip(), {{30000, 8000}}, kNoUnset, nullptr, kSectionNote},
+        {209, "rectangular wedge callout, tip in section 4", "wedgeRectCallout", {27000, 16000}, Tip(), {{30000, 19000}}, kNoUnset, nullptr, kSectionNote},
+        {210, "rectangular wedge callout, tip in section 5", "wedgeRectCallout", {16000, 27000}, Tip(), {{19000, 30000}}, kNoUnset, nullptr, kSectionNote},
+        {211, "rectangular wedge callout, tip in section 6", "wedgeRectCallout", {5000, 27000}, Tip(), {{2000, 30000}}, kNoUnset, nullptr, kSectionNote},
+        {212, "rectangular wedge callout, tip in section 7", "wedgeRectCallout", {-6000, 16000}, Tip(), {{-3000, 19000}}, kNoUnset, nullptr, kSectionNote},
+        {213, "rectangular wedge callout, tip in section 8", "wedgeRectCallout", {-6000, 5000}, Tip(), {{-3000, 8000}}, kNoUnset, nullptr, kSectionNote},
+        {214, "rounded wedge callout, tip in section 1", "wedgeRoundRectCallout", {4000, -6000}, Tip(), {{2000, -3000}}, kNoUnset | kStretch, nullptr, kSectionNote},
+        {215, "rounded wedge callout, tip in section 2", "wedgeRoundRectCallout", {17000, -6000}, Tip(), {{20000, -3000}}, kNoUnset | kStretch, nullptr, kSectionNote},
+        {216, "rounded wedge callout, tip in section 3", "wedgeRoundRectCallout", {27000, 5000}, Tip(), {{30000, 8000}}, kNoUnset | kStretch, nullptr, kSectionNote},
+        {217, "rounded wedge callout, tip in section 4", "wedgeRoundRectCallout", {27000, 16000}, Tip(), {{30000, 19000}}, kNoUnset | kStretch, nullptr, kSectionNote},
+        {218, "rounded wedge callout, tip in section 5", "wedgeRoundRectCallout", {16000, 27000}, Tip(), {{19000, 30000}}, kNoUnset | kStretch, nullptr, kSectionNote},
+        {219, "rounded wedge callout, tip in section 6", "wedgeRoundRectCallout", {5000, 27000}, Tip(), {{2000, 30000}}, kNoUnset | kStretch, nullptr, kSectionNote},
+        {220, "rounded wedge callout, tip in section 7", "wedgeRoundRectCallout", {-6000, 16000}, Tip(), {{-3000, 19000}}, kNoUnset | kStretch, nullptr, kSectionNote},
+        {221, "rounded wedge callout, tip in section 8", "wedgeRoundRectCallout", {-6000, 5000}, Tip(), {{-3000, 8000}}, kNoUnset | kStretch, nullptr, kSectionNote},
         {222, "donut (filled ring)", "donut", {5400}, Len("adj", "b1"), {{2000}}, kStretch, nullptr, nullptr},
     };
     (void)kNot;
