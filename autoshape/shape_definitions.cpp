@@ -355,6 +355,126 @@ constexpr void UpDownArrow(Builder &b) {
     b.End();
 }
 
+// ---- arrow callouts --------------------------------------------------------------------------
+// Adjust 1 is the box's edge toward the arrow, adjust 2 the head's outer edge, adjust 3 the
+// head's base, adjust 4 the shaft's edge, each a coordinate in 21600ths.
+
+// 77 left arrow callout.
+constexpr void LeftArrowCallout(Builder &b) {
+    constexpr Term box = N(1, 14), base = N(3, 10);
+    constexpr Term h1 = N(2, 10), h2 = F(2, 30), s1 = N(4, 15), s2 = F(4, 25);
+    b.Begin(77);
+    b.Group();
+    b.Polygon({P(0, 20), P(base, h1), P(base, s1), P(box, s1), P(box, 0), TR, BR, P(box, 40),
+               P(box, s2), P(base, s2), P(base, h2)});
+    b.Text(P(box, 0), BR);
+    b.End();
+}
+
+// 78 right arrow callout.
+constexpr void RightArrowCallout(Builder &b) {
+    constexpr Term box = N(1, 26), base = N(3, 30);
+    constexpr Term h1 = N(2, 10), h2 = F(2, 30), s1 = N(4, 15), s2 = F(4, 25);
+    b.Begin(78);
+    b.Group();
+    b.Polygon({TL, P(box, 0), P(box, s1), P(base, s1), P(base, h1), P(40, 20), P(base, h2),
+               P(base, s2), P(box, s2), P(box, 40), BL});
+    b.Text(TL, P(box, 40));
+    b.End();
+}
+
+// 79 up arrow callout.
+constexpr void UpArrowCallout(Builder &b) {
+    constexpr Term box = N(1, 14), base = N(3, 10);
+    constexpr Term h1 = N(2, 10), h2 = F(2, 30), s1 = N(4, 15), s2 = F(4, 25);
+    b.Begin(79);
+    b.Group();
+    b.Polygon({P(0, box), P(s1, box), P(s1, base), P(h1, base), P(20, 0), P(h2, base),
+               P(s2, base), P(s2, box), P(40, box), BR, BL});
+    b.Text(P(0, box), BR);
+    b.End();
+}
+
+// 80 down arrow callout.
+constexpr void DownArrowCallout(Builder &b) {
+    constexpr Term box = N(1, 26), base = N(3, 30);
+    constexpr Term h1 = N(2, 10), h2 = F(2, 30), s1 = N(4, 15), s2 = F(4, 25);
+    b.Begin(80);
+    b.Group();
+    b.Polygon({TL, TR, P(40, box), P(s2, box), P(s2, base), P(h2, base), P(20, 40), P(h1, base),
+               P(s1, base), P(s1, box), P(0, box)});
+    b.Text(TL, P(40, box));
+    b.End();
+}
+
+// 81 left-right arrow callout: the box's left edge and the left head, mirrored on the right.
+constexpr void LeftRightArrowCallout(Builder &b) {
+    constexpr Term bx1 = N(1, 10), bx2 = F(1, 30), b1 = N(3, 10), b2 = F(3, 30);
+    constexpr Term h1 = N(2, 10), h2 = F(2, 30), s1 = N(4, 15), s2 = F(4, 25);
+    b.Begin(81);
+    b.Group();
+    b.Polygon({P(0, 20), P(b1, h1), P(b1, s1), P(bx1, s1), P(bx1, 0), P(bx2, 0), P(bx2, s1),
+               P(b2, s1), P(b2, h1), P(40, 20), P(b2, h2), P(b2, s2), P(bx2, s2), P(bx2, 40),
+               P(bx1, 40), P(bx1, s2), P(b1, s2), P(b1, h2)});
+    b.Text(P(bx1, 0), P(bx2, 40));
+    b.End();
+}
+
+// 82 up-down arrow callout.
+constexpr void UpDownArrowCallout(Builder &b) {
+    constexpr Term by1 = N(1, 10), by2 = F(1, 30), b1 = N(3, 10), b2 = F(3, 30);
+    constexpr Term h1 = N(2, 10), h2 = F(2, 30), s1 = N(4, 15), s2 = F(4, 25);
+    b.Begin(82);
+    b.Group();
+    b.Polygon({P(20, 0), P(h2, b1), P(s2, b1), P(s2, by1), P(40, by1), P(40, by2), P(s2, by2),
+               P(s2, b2), P(h2, b2), P(20, 40), P(h1, b2), P(s1, b2), P(s1, by2), P(0, by2),
+               P(0, by1), P(s1, by1), P(s1, b1), P(h1, b1)});
+    b.Text(P(0, by1), P(40, by2));
+    b.End();
+}
+
+// 83 quad arrow callout: the same four adjusts on both axes.
+constexpr void QuadArrowCallout(Builder &b) {
+    constexpr Term x1 = N(1, 10), x2 = F(1, 30), b1 = N(3, 0), b2 = F(3, 40);
+    constexpr Term h1 = N(2, 13), h2 = F(2, 27), s1 = N(4, 16), s2 = F(4, 24);
+    constexpr Term n1 = N(3, 7), n2 = F(3, 33);
+    (void)b1;
+    (void)b2;
+    b.Begin(83);
+    b.Group();
+    b.Polygon({P(0, 20), P(n1, h1), P(n1, s1), P(x1, s1), P(x1, x1), P(s1, x1), P(s1, n1),
+               P(h1, n1), P(20, 0), P(h2, n1), P(s2, n1), P(s2, x1), P(x2, x1), P(x2, s1),
+               P(n2, s1), P(n2, h1), P(40, 20), P(n2, h2), P(n2, s2), P(x2, s2), P(x2, x2),
+               P(s2, x2), P(s2, n2), P(h2, n2), P(20, 40), P(h1, n2), P(s1, n2), P(s1, x2),
+               P(x1, x2), P(x1, s2), P(n1, s2), P(n1, h2)});
+    b.Text(P(x1, x1), P(x2, x2));
+    b.End();
+}
+
+// 93 striped right arrow: adjust 1 the head's left end, adjust 2 the shaft's top edge.
+constexpr void StripedRightArrow(Builder &b) {
+    constexpr Term top = N(2, 10), bottom = F(2, 30), head = N(1, 30);
+    b.Begin(93);
+    b.Group();
+    b.Polygon({P(0, top), P(1, top), P(1, bottom), P(0, bottom)});
+    b.Polygon({P(3, top), P(5, top), P(5, bottom), P(3, bottom)});
+    b.Polygon({P(6, top), P(head, top), P(head, 0), P(40, 20), P(head, 40), P(head, bottom),
+               P(6, bottom)});
+    b.Text(P(6, top), P(NQ(1, 35, 50), bottom));
+    b.End();
+}
+
+// 94 notched right arrow: as the right arrow, with a notch that follows the head's length.
+constexpr void NotchedRightArrow(Builder &b) {
+    constexpr Term top = N(2, 10), bottom = F(2, 30), head = N(1, 30);
+    b.Begin(94);
+    b.Group();
+    b.Polygon({P(0, top), P(head, top), P(head, 0), P(40, 20), P(head, 40), P(head, bottom),
+               P(0, bottom), P(S(6, 5), 20)});
+    b.Text(P(S(6, 5), top), P(NQ(1, 35, 50), bottom));
+    b.End();
+}
+
 // ---- seals, lightning bolt, heart ------------------------------------------------------------
 
 // 71 irregular seal 1 (explosion).
@@ -1035,11 +1155,20 @@ constexpr Builder Build() {
     LightningBolt(b);
     Heart(b);
     QuadArrow(b);
+    LeftArrowCallout(b);
+    RightArrowCallout(b);
+    UpArrowCallout(b);
+    DownArrowCallout(b);
+    LeftRightArrowCallout(b);
+    UpDownArrowCallout(b);
+    QuadArrowCallout(b);
     Bevel(b);
     LeftBracket(b);
     RightBracket(b);
     LeftBrace(b);
     RightBrace(b);
+    StripedRightArrow(b);
+    NotchedRightArrow(b);
     BlockArc(b);
     SmileyFace(b);
     FlowDecision(b);
