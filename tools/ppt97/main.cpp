@@ -38,8 +38,9 @@ const char kMainHelp[] =
     "  2  a file cannot be read as a compound document (the message names the file and why)\n"
     "  3  the filter refused a file; the message gives the code and its meaning:\n"
     "     -4 encrypted or not a storage, -5 not a presentation, -2 internal error\n"
-    "  4  a host-side check failed (trace --check, trace --save-restore, or a filter that\n"
-    "     does not end a section or the document within the host's bounds)\n";
+    "  4  a host-side check failed: trace --check, trace --save-restore, or a filter that\n"
+    "     does not end a section or the document within the host's bounds or that calls\n"
+    "     back with user words other than the host's\n";
 
 const char kTraceHelp[] =
     "Usage: ppt97 trace [OPTIONS] FILE...\n"
