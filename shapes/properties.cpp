@@ -182,6 +182,12 @@ void ApplyFillType(DrawObject *object, uint32_t value) {
 // Pass 2: one simple property.
 void ApplySimple(DrawObject *object, uint16_t id, uint32_t value) {
     const auto signedValue = static_cast<int32_t>(value);
+    if (id >= kPropAdjust1 && id <= kPropAdjust10) {
+        AdjustValue &adjust = object->adjust[id - kPropAdjust1];
+        adjust.value = signedValue;
+        adjust.isSet = 1;
+        return;
+    }
     switch (id) {
     case kPropRotation: {
         // Whole degrees in the high half, counter-clockwise in the file; kept as tenths of a
@@ -471,10 +477,12 @@ uint32_t PARSER_ESCHER_OPT_C145_C146(FreeForm *freeForm, ComplexList *complexLis
         freeForm->verticesSet = 1;
     }
 
-    // The segment list follows the vertices at once in the stream.
+    // The segment list follows the vertex array at once in the stream, past points of an
+    // element size that were not read as well.
     const bool segmentsFollow = index + 1 < complexList->count &&
                                 complexList->entries[index + 1].id == kPropSegmentInfo;
     if (!segmentsFollow) return valueEnd;
+    IODocumentSeek(start + kArrayHeaderBytes + count * unit, proc);
     const uint32_t at = IODocumentTell(proc);
     if (at >= complexList->recordEnd || complexList->recordEnd - at < kArrayHeaderBytes) return valueEnd;
     const uint16_t fileCount = IOGetWord(reader);
