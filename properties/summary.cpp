@@ -132,8 +132,10 @@ void ReadDictionary(BufferedReader *reader, uint32_t dictionaryOffset, PropertyE
     auto *order = static_cast<uint32_t *>(std::malloc(sizeof(uint32_t) * (count ? count : 1)));
     if (order == nullptr) return;
     for (uint32_t j = 0; j < count; ++j) order[j] = j;
-    std::stable_sort(order, order + count,
-                     [list](uint32_t a, uint32_t b) { return list[a].id < list[b].id; });
+    // By identifier, then by list position: the first of equal identifiers is the earliest.
+    std::sort(order, order + count, [list](uint32_t a, uint32_t b) {
+        return list[a].id != list[b].id ? list[a].id < list[b].id : a < b;
+    });
 
     VwCharSeek(reader, dictionaryOffset, DZ_SEEK_SET);
     uint32_t entries = sumgetdword(reader);
