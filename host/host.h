@@ -268,20 +268,70 @@ struct InfoSection {
     uint32_t unitsX = 0, unitsY = 0;
 };
 
+// The document properties, from the tagged spans the first section opens with: each span of
+// PropertyTag (0xA0010004) holds one property, its value as characters (in the character set
+// of the last SoTextCharSet), a yes/no text (SoBoolText), or a typed value (SoFieldValue; a
+// date when SoAttribute 0x54 came first); a user-defined one also holds its name in a span of
+// PropertyNameTag (0x201C0000). Values inside a format definition (FormatTag 0xA0100000) are
+// the format's, not the property's.
+class PropertyCollector : public OutputSink {
+public:
+    void Output(const OutputCall &call) override;
+    // Name and JSON value of each property, in the order reported; a name that came before
+    // keeps its first value.
+    const std::vector<std::pair<std::string, std::string>> &Properties() const {
+        return properties_;
+    }
+    // {"title":"...","author":"...",...}
+    void AppendJson(std::string &out) const;
+
+private:
+    enum class Value : uint8_t { None, Text, Bool, Integer, Number, Date };
+    void AddChar(uint32_t ch, std::string &bytes, std::u16string &units);
+    void Finish();
+
+    uint32_t charSet_ = 0;       // of the characters that follow
+    bool inProperty_ = false;
+    bool inName_ = false;
+    uint32_t formatDepth_ = 0;
+    bool dateNext_ = false;
+    uint32_t tagValue_ = 0;
+    Value kind_ = Value::None;
+    uint32_t valueCharSet_ = 0;
+    std::string valueBytes_;     // characters of an 8-bit character set
+    std::u16string valueUnits_;  // 16-bit characters
+    std::string nameBytes_;
+    std::u16string nameUnits_;
+    uint32_t nameCharSet_ = 0;
+    bool boolValue_ = false;
+    int32_t intValue_ = 0;
+    double numberValue_ = 0;
+    std::vector<std::pair<std::string, std::string>> properties_;
+};
+
+// Turns a date value (days since 1 January 1601, fraction for the time of day) into ISO 8601
+// ("1601-01-01T00:00:00Z"); empty when it lies outside years 1601 to 9999.
+std::string HostDateFromDays1601(double days);
+// Decodes characters of a host character-set word: 16-bit units for 0x14B00000, else bytes of
+// the word's code page; appends UTF-8.
+void HostAppendCharSetText(std::string &out, uint32_t charSet, const std::string &bytes);
+
 // Collects what `ppt97 info` reports. Each kind of information has its own small collector
-// fed from Output; the document properties join as one more (see properties_ in host/info.cpp).
+// fed from Output and written as one member of the info object.
 class InfoCollector : public OutputSink {
 public:
     void Entry(EntryPoint ep, int32_t result) override;
     void Output(const OutputCall &call) override;
     const std::vector<InfoSection> &Sections() const { return sections_; }
     const std::vector<std::string> &Fonts() const { return fonts_; }
+    const PropertyCollector &Properties() const { return properties_; }
     // Appends the members of the info object that come from the output ("sections", "pages",
-    // "fonts"), each preceded by a comma.
+    // "fonts", "properties"), each preceded by a comma.
     void AppendJsonMembers(std::string &out) const;
 
 private:
     std::vector<InfoSection> sections_;
     std::vector<std::string> fonts_; // SoFontDeclare names, UTF-8, in declaration order
+    PropertyCollector properties_;
     bool sectionOpen_ = false;
 };

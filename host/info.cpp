@@ -1,10 +1,8 @@
-// What `ppt97 info` reports of a document: its sections with their page bounds and units, and
-// the fonts it declares.
+// What `ppt97 info` reports of a document: its sections with their page bounds and units, the
+// fonts it declares and its properties.
 //
 // Each kind of information is gathered from the output calls in Output and written as one
-// member of the info object in AppendJsonMembers. The document properties (the tagged spans
-// that the first section opens with) are to join the same way: a collector of their tags,
-// values and names fed from Output, written as a "properties" object after "fonts".
+// member of the info object in AppendJsonMembers.
 #include "host/host.h"
 
 void InfoCollector::Entry(EntryPoint ep, int32_t /*result*/) {
@@ -20,6 +18,7 @@ void InfoCollector::Entry(EntryPoint ep, int32_t /*result*/) {
 }
 
 void InfoCollector::Output(const OutputCall &call) {
+    properties_.Output(call);
     switch (call.id) {
     case SO_SECTION_KIND: {
         InfoSection s;
@@ -70,6 +69,6 @@ void InfoCollector::AppendJsonMembers(std::string &out) const {
         if (i != 0) out.push_back(',');
         TraceAppendJsonString(out, fonts_[i]);
     }
-    out.push_back(']');
-    // The "properties" object goes here.
+    out += "],\"properties\":";
+    properties_.AppendJson(out);
 }

@@ -222,7 +222,12 @@ TEST(Ppt97Tool, InfoOfSampleShow) {
                          "\"right\":5760,\"bottom\":4320},\"units\":{\"x\":576,\"y\":576}},"
                          "{\"index\":3,\"notes\":true,\"bounds\":{\"left\":0,\"top\":0,"
                          "\"right\":5760,\"bottom\":4320},\"units\":{\"x\":576,\"y\":576}}],"
-                         "\"fonts\":[\"Calibri\",\"Arial\",\"Arial Black\"]}\n");
+                         "\"fonts\":[\"Calibri\",\"Arial\",\"Arial Black\"],"
+                         "\"properties\":{\"title\":\"SlideShow Sample\","
+                         "\"subject\":\"A sample slideshow\",\"author\":\"Nick Burch\","
+                         "\"keywords\":\"Sample Testing\",\"comments\":\"This is a sample "
+                         "slideshow, for use with testing etc\",\"lastAuthor\":\"kiwiwings\","
+                         "\"revision\":\"5\",\"company\":\"\"}}\n");
 }
 
 TEST(Ppt97Tool, TheFileTypeFollowsTheDualStorageUnlessGiven) {
