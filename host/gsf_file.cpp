@@ -3,6 +3,7 @@
 // end, and asks the position; a position past the end is kept and reads there deliver nothing,
 // as with a plain file.
 #include <gsf/gsf.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -141,6 +142,11 @@ HostFile *HostOpenCompoundFile(const char *path, std::string *error) {
     static std::once_flag once;
     std::call_once(once, [] { gsf_init(); });
 
+    struct stat st{};
+    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+        *error = "it is a directory";
+        return nullptr;
+    }
     GError *err = nullptr;
     GsfInput *input = gsf_input_mmap_new(path, nullptr);
     if (input == nullptr) input = gsf_input_stdio_new(path, &err);
