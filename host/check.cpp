@@ -7,7 +7,6 @@ namespace {
 constexpr size_t kMaxMessages = 50;
 
 enum : uint32_t {
-    kPen = 0x101,
     kBeginText = 0x400,
     kEndText = 0x401,
     kBeginPoints = 0x307,
@@ -234,7 +233,6 @@ void NestingChecker::VectorRecord(const OutputCall &call) {
         if (Close(kFrame, call)) stack_.pop_back();
         break;
     case kPointText: pointTextPending_ = true; break;
-    case kPen: break;
     default: break;
     }
 }
