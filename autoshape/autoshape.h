@@ -6,6 +6,7 @@
 
 struct FilterProc;
 struct DrawObject;
+struct FreeForm;
 
 // --- integer maths -----------------------------------------------------------------------------
 
@@ -131,3 +132,9 @@ int32_t AUTOUTIL_AdjustAngleIn(const int16_t *words, uint32_t *cursor, const Dra
 // The start of the definition of a shape type; types above 222 have none and resolve to the
 // empty record 0 without touching the index.
 uint32_t AUTOUTIL_ShapeRecordStart(uint32_t shapeType, const FilterProc *proc);
+
+// Reads the guide list of a freeform from the document stream (element count, two ignored
+// words, then four words per guide), taking no more guides than valueBytes can hold. Returns
+// freeForm with the new guide array and count; the caller stores it back and owns the array.
+FreeForm AUTOUTIL_CreateFreeFormBasePoints(const FreeForm *freeForm, uint32_t valueBytes,
+                                           FilterProc *proc);

@@ -65,6 +65,8 @@ void LIST_DestroySlideTableEntryList(ListHeader *list, FilterProc *proc);
 void LIST_DestroySlideTableEntry(SlideTableEntry *entry, FilterProc *proc);
 bool LIST_ResizeObjectList(ListHeader *list);
 void LIST_DestroyObjectList(ListHeader *list, FilterProc *proc);
+// Group transform records (184 bytes each) of a shape; the list is never grown.
+void LIST_DestroyGroupList(ListHeader *list, FilterProc *proc);
 
 // --- persist directory and slide table -----------------------------------------------------
 void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc);
@@ -85,4 +87,8 @@ int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc);
 
 // --- section header ------------------------------------------------------------------------
 void PARSEUTIL_SetupVectorHeader(FilterProc *proc);
+// The two halves of the header's work: settling the effective background and the number of
+// master shapes drawn behind the page, and emitting the header.
+void PARSEUTIL_ChooseBackground(FilterProc *proc);
+void PARSEUTIL_EmitVectorHeader(FilterProc *proc);
 uint32_t PARSEUTIL_SetFlags(uint32_t oldWord, uint32_t propertyWord);
