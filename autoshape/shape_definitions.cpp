@@ -451,6 +451,21 @@ constexpr void QuadArrowCallout(Builder &b) {
     b.End();
 }
 
+// 90 bent-up arrow: adjust 1 is the upright shaft's left edge, adjust 2 the head's left end,
+// adjust 3 the head's bottom; the right-hand edges mirror them about the head's axis.
+constexpr void BentUpArrow(Builder &b) {
+    constexpr Term s1 = N(1, 25), s2 = FO(1, 35, 60);
+    constexpr Term h1 = N(2, 20), h2 = FO(2, 40, 60);
+    constexpr Term base = N(3, 10);
+    constexpr Term top = NO(1, 30, 5);
+    b.Begin(90);
+    b.Group();
+    b.Polygon({P(0, top), P(s1, top), P(s1, base), P(h1, base), P(30, 0), P(h2, base),
+               P(s2, base), P(s2, 40), BL});
+    b.Text(P(0, top), P(s2, 40));
+    b.End();
+}
+
 // 93 striped right arrow: adjust 1 the head's left end, adjust 2 the shaft's top edge.
 constexpr void StripedRightArrow(Builder &b) {
     constexpr Term top = N(2, 10), bottom = F(2, 30), head = N(1, 30);
@@ -1167,6 +1182,7 @@ constexpr Builder Build() {
     RightBracket(b);
     LeftBrace(b);
     RightBrace(b);
+    BentUpArrow(b);
     StripedRightArrow(b);
     NotchedRightArrow(b);
     BlockArc(b);

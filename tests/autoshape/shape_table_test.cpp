@@ -23,7 +23,7 @@ const std::vector<int> &RecordTypes() {
         for (int i = 41; i <= 52; ++i) t.push_back(i);
         for (int i : {55, 56, 61, 62, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 76}) t.push_back(i);
         for (int i = 77; i <= 88; ++i) t.push_back(i);
-        for (int i : {93, 94, 95, 96}) t.push_back(i);
+        for (int i : {90, 93, 94, 95, 96}) t.push_back(i);
         for (int i = 110; i <= 128; ++i) t.push_back(i);
         for (int i = 130; i <= 135; ++i) t.push_back(i);
         for (int i = 177; i <= 181; ++i) t.push_back(i);
