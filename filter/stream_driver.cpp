@@ -1,21 +1,104 @@
-// The read cycle: open, section, read, tell, seek and close.
+// The read cycle: open, section, read, tell, seek and close. Each slide and notes page of the
+// slide table is one section.
 #include <cstring>
 
 #include "autoshape/autoshape.h"
 #include "filter/filter.h"
 #include "presentation/presentation.h"
 #include "render/render.h"
+#include "shapes/shapes.h"
 #include "storage/storage.h"
 
+namespace {
 
+constexpr uint16_t kRtHeadersFooters = 4057;
+constexpr uint16_t kRtShapeContainer = 0xF004;
+constexpr uint16_t kRtShapeAtom = 0xF00A;
+
+// Positions on the page at the current slide index and reads what the section needs before
+// the page is drawn: the page kind, its master, its colour scheme and its own background
+// shape; then settles the effective background. With announce set this is the section call,
+// which also announces the section to the host; without it the page state is only rebuilt (a
+// saved position being sought).
+int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
+    FilterState &st = proc->state;
+    SaveBlock &sb = st.save;
+    StreamSlot *doc = &st.streams[kStreamDocument];
+    BufferedReader *reader = doc->reader;
+
+    DRAW_DestroyObject(&st.pageBackground, proc);
+    DRAWUTIL_InitializeObjectDefaults(&st.pageBackground, proc);
+
+    IOSeekToLogicalSlide(sb.currentSlideIndex, proc);
+    const RecordHeader page = IOGetNextHeader(doc);
+    sb.pageKind = page.type;
+    if (announce && !firstSection) SoSectionKind(7, page.type == kRtNotes ? 1 : 0, 0, proc);
+
+    IOGotoNextHeader(doc, &page);
+    const RecordHeader atom = IOGetNextHeader(doc);
+    if (atom.length == 0) return 0;
+    if (page.type == kRtSlide) {
+        sb.slideLayout = static_cast<uint8_t>(IOGetLong(reader));
+        IOGetLong(reader);
+        IOGetLong(reader);
+        sb.pageMasterId = IOGetLong(reader);
+    } else if (page.type == kRtNotes) {
+        sb.pageMasterId = st.masters[kMasterNotes].id;
+        sb.notesTagState = 0;
+    }
+
+    IOSkipRecord(doc, &atom);
+    uint32_t backgroundStart = 0;
+    uint32_t backgroundEnd = 0;
+    const uint32_t end = PARSEUTIL_CurrentSlideEndOffset(proc);
+    while (st.slideTable.count != 0) {
+        const RecordHeader h = IOGetNextHeader(doc);
+        if (h.bodyOffset >= end) break;
+        switch (h.type) {
+        case kRtColorSchemeAtom:
+            for (uint32_t &colour : sb.slideColorScheme) colour = IOGetLong(reader);
+            break;
+        case kRtHeadersFooters: break;
+        case kRtShapeContainer: backgroundEnd = h.bodyOffset + h.length; break;
+        case kRtShapeAtom: {
+            DrawObject &own = st.pageBackground;
+            own.spid = IOGetLong(reader);
+            own.spFlags = IOGetLong(reader);
+            own.shapeType = h.instance;
+            if ((own.spFlags & kSpBackground) != 0) backgroundStart = h.bodyOffset - 8;
+            break;
+        }
+        default: break;
+        }
+        IOGotoNextHeader(doc, &h);
+    }
+
+    PARSER_ParseBackgroundShape(&st.pageBackground, backgroundStart, backgroundEnd, proc);
+    if (announce) PARSEUTIL_SetupVectorHeader(proc);
+    else PARSEUTIL_ChooseBackground(proc);
+    return 1;
+}
+
+// Checks the values of a save area the host gave back against what this document holds.
+bool SaveAreaInRange(const SaveBlock &sb, const FilterState &st) {
+    if (sb.currentSlideIndex > st.slideTable.count) return false;
+    if (sb.activeGroupStack >= kGroupStackCount) return false;
+    if (sb.pageGroupStack.count > kGroupStackSlots) return false;
+    if (sb.notesTagState > 1) return false;
+    if (sb.masterObjectsDrawn < 0 || sb.masterObjectsToDraw < 0) return false;
+    if (sb.masterObjectsDrawn > sb.masterObjectsToDraw) return false;
+    return true;
+}
+
+} // namespace
 
 extern "C" {
 
-int32_t VwStreamOpen(HostFile *file, uint32_t fileType, void * /*ignored*/,
-                               FilterInfoBlock *info, FilterProc *proc) {
+int32_t VwStreamOpen(HostFile *file, uint32_t fileType, void * /*ignored*/, FilterInfoBlock *info,
+                     FilterProc *proc) {
     FILTERUTIL_Initialize(info, static_cast<uint16_t>(fileType), proc);
     if (AUTOUTIL_CreateShapeTable(proc) != 0) return DZ_ERR_INTERNAL;
-    int32_t opened = OLE2Open(file, proc);
+    const int32_t opened = OLE2Open(file, proc);
     if (opened == DZ_ERR_ENCRYPTED) return DZ_ERR_ENCRYPTED;
     if (opened != 0) return DZ_ERR_NOT_PRESENTATION;
     SLIDEUTIL_CreatePersistentDirectory(proc);
@@ -24,15 +107,57 @@ int32_t VwStreamOpen(HostFile *file, uint32_t fileType, void * /*ignored*/,
 
 int32_t VwStreamSection(HostFile * /*file*/, FilterProc *proc) {
     FilterState &st = proc->state;
+    SaveBlock &sb = st.save;
+    sb.backgroundDrawn = 0;
+    sb.masterObjectsDrawn = 0;
+    sb.groupRecordSeen = 0;
+
+    bool firstSection = false;
     if (st.documentInfoEmitted == 0) {
+        // The first section announces itself before any document-level output.
         SoSectionKind(7, 0, 0, proc);
+        FILTERUTIL_SetupDocumentInfo(proc);
         st.documentInfoEmitted = 1;
+        firstSection = true;
     }
+    if (PreparePage(true, firstSection, proc) == 0) return 0;
+
+    sb.activeGroupStack = kGroupStackPage;
+    sb.pageGroupStack.count = 0;
+    IOSeekToCurrentSlideBegin(proc);
     return 0;
 }
 
 int32_t VwStreamRead(HostFile * /*file*/, FilterProc *proc) {
-    SoBreak(DZ_BREAK_LAST_SECTION, 0, proc);
+    FilterState &st = proc->state;
+    SaveBlock &sb = st.save;
+    if (sb.masterObjectsDrawn < sb.masterObjectsToDraw || sb.backgroundDrawn == 0) {
+        if (DRAW_BackgroundShape(proc) != 0) return 0;
+    }
+    if (st.noSlides != 0) {
+        SoBreak(DZ_BREAK_LAST_SECTION, 0, proc);
+        return 0;
+    }
+
+    sb.activeGroupStack = kGroupStackPage;
+    if (sb.pageKind == kRtNotes && sb.notesTagState == 0) {
+        SoTagOpen(DZ_TAG_NOTES_PAGE, 0, nullptr, proc);
+        sb.notesTagState = 1;
+    }
+    const SlideTableEntry *entry = SLIDEUTIL_Entry(sb.currentSlideIndex, proc);
+    const uint32_t slideId = entry != nullptr ? entry->slideId : 0;
+    if (PARSER_ParseSlide(slideId, 1, proc) != 0) return 0;
+    if (sb.pageKind == kRtNotes && sb.notesTagState == 1) {
+        SoTagClose(DZ_TAG_NOTES_PAGE, -1, proc);
+        sb.notesTagState = 0;
+    }
+
+    DRAWUTIL_GotoNextLogicalSlide(proc);
+    sb.groupRecordSeen = 0;
+    sb.useSlideHeaderFooter = 0;
+    DRAWUTIL_ActiveGroupStack(proc)->count = 0;
+    if (sb.currentSlideIndex != st.slideTable.count) SoBreak(DZ_BREAK_SECTION, 0, proc);
+    else SoBreak(DZ_BREAK_LAST_SECTION, 0, proc);
     return 0;
 }
 
@@ -42,9 +167,36 @@ int32_t VwStreamTell(HostFile * /*file*/, FilterProc *proc) {
 }
 
 int16_t VwStreamSeek(HostFile * /*file*/, FilterProc *proc) {
+    FilterState &st = proc->state;
     BufferedReader *reader = IODocumentReader(proc);
     if (reader == nullptr) return DZ_ERR_SEEK;
-    return VwCharSeek(reader, proc->state.save.savedPosition, DZ_SEEK_SET) == 0 ? 0 : DZ_ERR_SEEK;
+
+    if (st.saveRestorePending != 0) {
+        st.saveRestorePending = 0;
+        const SaveBlock before = st.saveBeforeRestore;
+        const SaveBlock restored = st.save;
+        if (!SaveAreaInRange(restored, st)) {
+            st.save = before;
+            return DZ_ERR_SEEK;
+        }
+        // The restored area holds plain values only; the page's own background record, which
+        // owns heap memory, is rebuilt from the page the area names, and the values of the
+        // area, those of the saved position, are kept.
+        if (st.documentInfoEmitted != 0) {
+            const uint32_t position = IODocumentTell(proc);
+            PreparePage(false, false, proc);
+            if (st.save.masterObjectsToDraw != restored.masterObjectsToDraw) {
+                // The area does not describe this document's page: put everything back.
+                st.save = before;
+                PreparePage(false, false, proc);
+                st.save = before;
+                IODocumentSeek(position, proc);
+                return DZ_ERR_SEEK;
+            }
+        }
+        st.save = restored;
+    }
+    return VwCharSeek(reader, st.save.savedPosition, DZ_SEEK_SET) == 0 ? 0 : DZ_ERR_SEEK;
 }
 
 void VwStreamClose(HostFile * /*file*/, FilterProc *proc) {
@@ -55,6 +207,7 @@ void VwStreamClose(HostFile * /*file*/, FilterProc *proc) {
     LIST_DestroyOffsetList(&st.persistentDirectory, proc);
     DRAW_DestroyObject(&st.pageBackground, proc);
     DRAW_DestroyObject(&st.documentDefault, proc);
+    // The effective background only ever borrows the buffers of other records.
     std::memset(&st.effectiveBackground, 0, sizeof st.effectiveBackground);
 }
 

@@ -1,10 +1,254 @@
-// The persist directory, built from the chain of user edits when a document is opened.
-#include "filter/filter_proc.h"
-#include "presentation/presentation.h"
+// The persist directory, built from the chain of user edits when a document is opened, and the
+// slide table with its three masters, filled while the Document container is walked.
+#include <cstdlib>
+#include <cstring>
 
-void SLIDEUTIL_CreatePersistentDirectory(FilterProc * /*proc*/) {}
+#include "filter/filter_proc.h"
+#include "paint/paint.h"
+#include "presentation/presentation.h"
+#include "shapes/shapes.h"
+#include "text/text.h"
+
+namespace {
+
+// A real document holds a handful of user edits; a chain longer than this is damaged.
+constexpr uint32_t kMaxUserEdits = 4096;
+
+// Bytes of a UserEditAtom that the build reads: up to the offset of its persist directory.
+constexpr uint32_t kUserEditBytesRead = 24;
+
+bool AlreadyVisited(const uint32_t *visited, uint32_t count, uint32_t offset) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (visited[i] == offset) return true;
+    return false;
+}
+
+// Raises the directory count to at least newCount (ids that cannot be held are dropped).
+bool GrowDirectory(ListHeader *directory, uint32_t newCount) {
+    if (newCount <= directory->count) return true;
+    if (newCount > kListMaxCapacity) newCount = kListMaxCapacity;
+    const uint16_t oldCount = directory->count;
+    directory->count = static_cast<uint16_t>(newCount);
+    if (LIST_ResizeOffsetList(directory)) return true;
+    directory->count = oldCount;
+    return false;
+}
+
+// Reads one PersistDirectoryAtom, positioned at its header, into the directory. Offsets of ids
+// already set come from a newer edit and are kept.
+void ReadPersistDirectory(FilterProc *proc) {
+    FilterState &st = proc->state;
+    StreamSlot *doc = &st.streams[kStreamDocument];
+    BufferedReader *reader = doc->reader;
+    const uint32_t streamLength = reader->streamLength;
+    RecordHeader header = IOGetNextHeader(doc);
+    auto remaining = static_cast<int32_t>(header.length);
+    while (remaining > 0) {
+        const uint32_t word = IOGetLong(reader);
+        const uint32_t first = word & 0xFFFFF;
+        const uint32_t n = word >> 20;
+        // The group's offsets must lie in the stream; a count the stream cannot hold is damage,
+        // not a reason to allocate.
+        const uint32_t position = IOLocalTell(reader);
+        if (position >= streamLength || n > (streamLength - position) / 4) return;
+        if (first + n > st.persistentDirectory.count) GrowDirectory(&st.persistentDirectory, first + n + 1);
+        remaining -= static_cast<int32_t>((n + 1) * 4);
+        auto *entries = LIST_Items<uint32_t>(st.persistentDirectory);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t offset = IOGetLong(reader);
+            const uint32_t id = first + i;
+            if (id < st.persistentDirectory.count && entries[id] == 0) entries[id] = offset;
+        }
+    }
+}
+
+} // namespace
+
+void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc) {
+    FilterState &st = proc->state;
+    BufferedReader *user = st.streams[kStreamCurrentUser].reader;
+    BufferedReader *document = st.streams[kStreamDocument].reader;
+    if (user == nullptr || document == nullptr) return;
+
+    IOLocalSeek(user, 16, DZ_SEEK_SET);
+    uint32_t edit = IOGetLong(user);
+
+    // Offsets of the edits read so far: an edit met again ends the chain.
+    auto *visited = static_cast<uint32_t *>(std::malloc(kMaxUserEdits * sizeof(uint32_t)));
+    if (visited == nullptr) return;
+    uint32_t visitedCount = 0;
+    const uint32_t streamLength = document->streamLength;
+    for (;;) {
+        if (streamLength < kUserEditBytesRead || edit > streamLength - kUserEditBytesRead) break;
+        if (visitedCount == kMaxUserEdits || AlreadyVisited(visited, visitedCount, edit)) break;
+        visited[visitedCount++] = edit;
+
+        IOLocalSeek(document, edit + 16, DZ_SEEK_SET);
+        const uint32_t previous = IOGetLong(document);
+        const uint32_t directory = IOGetLong(document);
+        if (directory >= streamLength) break;
+        IOLocalSeek(document, directory, DZ_SEEK_SET);
+        ReadPersistDirectory(proc);
+        if (previous == 0) break;
+        edit = previous;
+    }
+    std::free(visited);
+}
 
 uint32_t SLIDEUTIL_PersistentDirectoryOffset(uint32_t persistId, FilterProc *proc) {
     const ListHeader &directory = proc->state.persistentDirectory;
     return persistId < directory.count ? LIST_Items<uint32_t>(directory)[persistId] : 0;
 }
+
+SlideTableEntry *SLIDEUTIL_Entry(uint32_t slideIndex, FilterProc *proc) {
+    ListHeader &table = proc->state.slideTable;
+    return slideIndex < table.count ? LIST_Items<SlideTableEntry>(table) + slideIndex : nullptr;
+}
+
+uint32_t SLIDEUTIL_SlideCount(const FilterProc *proc) { return proc->state.slideTable.count; }
+
+void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
+    FilterState &st = proc->state;
+    BufferedReader *reader = IODocumentReader(proc);
+    SoVectorSectionHeader &vh = st.save.vectorHeader;
+    vh.size = sizeof(SoVectorSectionHeader);
+    vh.unitsX = 576;
+    vh.unitsY = 576;
+    vh.flags = 1;
+
+    const auto width = static_cast<int32_t>(IOGetLong(reader));
+    const auto height = static_cast<int32_t>(IOGetLong(reader));
+    st.slideRect = Rect{0, 0, width, height};
+    vh.left = 0;
+    vh.top = 0;
+    vh.right = width;
+    vh.bottom = height;
+
+    // The slide count starts again at 0. The entries a second DocumentAtom drops are released
+    // rather than left behind unreachable.
+    auto *entries = LIST_Items<SlideTableEntry>(st.slideTable);
+    for (uint32_t i = 0; i < st.slideTable.count; ++i) LIST_DestroySlideTableEntry(&entries[i], proc);
+    st.slideTable.count = 0;
+
+    IOLocalSeek(reader, header->bodyOffset + header->length - 8, DZ_SEEK_SET);
+    st.firstSlideNumber = IOGetWord(reader);
+    IOGetWord(reader); // slide size type
+    IOGetByte(reader); // save with fonts
+    st.titlePlaceholderShown = IOGetByte(reader) == 0 ? 1 : 0;
+}
+
+void PARSER_PST_VIEW_INFO_ATOM(FilterProc * /*proc*/) {}
+
+namespace {
+
+// The TextMasterStyleAtom met last in the walk, which the main master's text styles come from.
+struct TextMasterRef {
+    uint32_t length;
+    uint32_t instance;
+    uint32_t bodyOffset;
+};
+
+// Records a master, reads its colour scheme (and, for the main master, its text styles), then
+// parses its body into its object list with the master's group stack active.
+void TakeMaster(uint32_t masterIndex, uint32_t masterKind, uint32_t slideId, uint32_t headerOffset,
+                uint32_t endOffset, const TextMasterRef *styles, FilterProc *proc) {
+    FilterState &st = proc->state;
+    MasterRecord &master = st.masters[masterIndex];
+    master.id = slideId;
+    master.endOffset = endOffset;
+    st.save.currentSlideIndex = slideId;
+    st.masterKind = masterKind;
+    IODocumentSeek(headerOffset, proc);
+    PARSEUTIL_SetMasterColorScheme(slideId, proc);
+    if (styles != nullptr) {
+        IODocumentSeek(styles->bodyOffset, proc);
+        STYLE_CreateMaster(styles->length, styles->instance, styles->instance, proc);
+    }
+    IODocumentSeek(headerOffset, proc);
+    st.save.activeGroupStack = kGroupStackMainMaster + masterIndex;
+    PARSER_ParseSlide(slideId, 0, proc);
+}
+
+} // namespace
+
+SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
+                                               uint32_t textMasterInstance,
+                                               uint32_t textMasterBodyOffset, FilterProc *proc) {
+    FilterState &st = proc->state;
+    StreamSlot *doc = &st.streams[kStreamDocument];
+    BufferedReader *reader = doc->reader;
+    const uint32_t persistId = IOGetLong(reader);
+    IOGetLong(reader); // flags
+    IOGetLong(reader); // number of texts
+    const uint32_t slideId = IOGetLong(reader);
+
+    const uint32_t containerOffset = SLIDEUTIL_PersistentDirectoryOffset(persistId, proc);
+    IOSeekToPersistentDirectoryEntry(persistId, proc);
+    const uint32_t headerOffset = IOLocalTell(reader);
+    RecordHeader container = IOGetNextHeader(doc);
+    const uint32_t endOffset = container.bodyOffset + container.length;
+    const bool masterId = (slideId & kMasterIdBit) != 0;
+
+    switch (container.type) {
+    case kRtMainMaster: {
+        const TextMasterRef styles{textMasterLength, textMasterInstance, textMasterBodyOffset};
+        TakeMaster(kMasterMain, kRtMainMaster, slideId, headerOffset, endOffset, &styles, proc);
+        return nullptr;
+    }
+    case kRtSlide:
+        // A master-id slide below the title master id so far is the title master.
+        if (masterId && slideId < st.masters[kMasterTitle].id) {
+            TakeMaster(kMasterTitle, kRtSlide, slideId, headerOffset, endOffset, nullptr, proc);
+            return nullptr;
+        }
+        break;
+    case kRtNotes:
+        if (masterId) {
+            TakeMaster(kMasterNotes, kRtNotes, slideId, headerOffset, endOffset, nullptr, proc);
+            return nullptr;
+        }
+        break;
+    default:
+        return nullptr;
+    }
+
+    // A slide or notes page: a new entry of the slide table.
+    SlideTableEntry *entry =
+        LIST_Append<SlideTableEntry, LIST_ResizeSlideTableEntryList>(&st.slideTable);
+    if (entry == nullptr) return nullptr;
+    entry->startOffset = containerOffset;
+    entry->endOffset = endOffset;
+    entry->slideId = slideId;
+    if (container.type == kRtSlide) {
+        IOGotoNextHeader(doc, &container);
+        RecordHeader atom = IOGetNextHeader(doc);
+        IOLocalSeek(reader, atom.bodyOffset + atom.length - 4, DZ_SEEK_SET);
+        entry->slideFlags = IOGetLong(reader);
+    }
+    return entry;
+}
+
+int32_t PARSEUTIL_CurrentMaster(FilterProc *proc) {
+    const FilterState &st = proc->state;
+    const uint32_t pageMaster = st.save.pageMasterId;
+    if ((st.masterKind == kRtSlide || st.masterKind == kRtMainMaster) &&
+        pageMaster == st.masters[kMasterMain].id)
+        return 1;
+    if (st.noSlides != 0) return 1;
+    if (pageMaster == st.masters[kMasterTitle].id) return 2;
+    if (st.masterKind == kRtNotes && pageMaster == st.masters[kMasterNotes].id) return 3;
+    return -2;
+}
+
+uint32_t PARSEUTIL_CurrentSlideEndOffset(FilterProc *proc) {
+    FilterState &st = proc->state;
+    const uint32_t index = st.save.currentSlideIndex;
+    if (st.masterKind == kRtNotes && index == st.masters[kMasterNotes].id)
+        return st.masters[kMasterNotes].endOffset;
+    if (index == st.masters[kMasterMain].id) return st.masters[kMasterMain].endOffset;
+    if (index == st.masters[kMasterTitle].id) return st.masters[kMasterTitle].endOffset;
+    const SlideTableEntry *entry = SLIDEUTIL_Entry(index, proc);
+    return entry != nullptr ? entry->endOffset : 0;
+}
+
+void DRAWUTIL_GotoNextLogicalSlide(FilterProc *proc) { ++proc->state.save.currentSlideIndex; }

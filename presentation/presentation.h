@@ -85,4 +85,8 @@ int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc);
 
 // --- section header ------------------------------------------------------------------------
 void PARSEUTIL_SetupVectorHeader(FilterProc *proc);
+// The two halves of the header's work: settling the effective background and the number of
+// master shapes drawn behind the page, and emitting the header.
+void PARSEUTIL_ChooseBackground(FilterProc *proc);
+void PARSEUTIL_EmitVectorHeader(FilterProc *proc);
 uint32_t PARSEUTIL_SetFlags(uint32_t oldWord, uint32_t propertyWord);

@@ -162,6 +162,11 @@ enum GroupStackIndex : uint32_t {
     kGroupStackCount = 4
 };
 
+// Handlers of the drawing records of a page, called by the slide parse driver with the stream
+// at the record body.
+DrawObject *PARSER_ESCHER_SP_CONTAINER(DrawObject *localRecord, const RecordHeader *header,
+                                       uint32_t ownerId, FilterProc *proc);
+
 void DRAWUTIL_InitializeObjectDefaults(DrawObject *object, FilterProc *proc);
 void DRAWUTIL_DestroyObject(DrawObject *object, FilterProc *proc);
 GroupStack *DRAWUTIL_ActiveGroupStack(FilterProc *proc);

@@ -41,20 +41,27 @@ RecordHeader IOGetNextHeader(StreamSlot *slot) {
     return header;
 }
 
-void IOGotoNextHeader(StreamSlot *slot, const RecordHeader *header) {
-    // Every step moves strictly forward and stays within the stream. The next record of a
-    // header read at or past the end of the stream, or of a record whose length would carry it
-    // past the end (or wrap round 32 bits and lead backwards), is beyond the stream: the step
-    // lands past every end offset, so that whatever walk made it ends there.
+namespace {
+
+// Every step moves strictly forward and stays within the stream. The next record of a header
+// read at or past the end of the stream, or of a record whose length would carry it past the
+// end (or wrap round 32 bits and lead backwards), is beyond the stream: the step lands past
+// every end offset, so that whatever walk made it ends there.
+void StepFrom(StreamSlot *slot, const RecordHeader *header, bool enterContainer) {
     uint32_t streamEnd = slot->reader != nullptr ? slot->reader->streamLength : 0;
     uint64_t headerStart = header->bodyOffset >= 8 ? header->bodyOffset - 8u : 0;
-    uint64_t next = header->version == kContainerVersion
+    uint64_t next = enterContainer && header->version == kContainerVersion
                         ? header->bodyOffset
                         : static_cast<uint64_t>(header->bodyOffset) + header->length;
-    if (headerStart >= streamEnd || next > streamEnd)
-        next = kPastEndOfStream;
+    if (headerStart >= streamEnd || next > streamEnd) next = kPastEndOfStream;
     IOLocalSeek(slot->reader, static_cast<uint32_t>(next), DZ_SEEK_SET);
 }
+
+} // namespace
+
+void IOGotoNextHeader(StreamSlot *slot, const RecordHeader *header) { StepFrom(slot, header, true); }
+
+void IOSkipRecord(StreamSlot *slot, const RecordHeader *header) { StepFrom(slot, header, false); }
 
 BufferedReader *IODocumentReader(FilterProc *proc) {
     return proc->state.streams[kStreamDocument].reader;

@@ -90,6 +90,8 @@ void IOLocalSeek(BufferedReader *reader, uint32_t offset, int32_t origin);
 
 RecordHeader IOGetNextHeader(StreamSlot *slot);
 void IOGotoNextHeader(StreamSlot *slot, const RecordHeader *header);
+// Moves the stream past the whole record, container or atom, to the record after it.
+void IOSkipRecord(StreamSlot *slot, const RecordHeader *header);
 
 void IOSeekToDOCUMENT(FilterProc *proc);
 uint32_t IOSeekToPersistentDirectoryEntry(uint32_t persistId, FilterProc *proc);

@@ -58,5 +58,11 @@ void LIST_DestroyHyperLinkList(ListHeader *list, FilterProc *proc);
 bool LIST_ResizeHeaderFooterList(ListHeader *list);
 void LIST_DestroyHeaderFooterList(ListHeader *list, FilterProc *proc);
 
+// Builds the master text styles from the TextMasterStyleAtom whose body the stream is at.
+void STYLE_CreateMaster(uint32_t length, uint32_t instance, uint32_t textType, FilterProc *proc);
+
+// A TextMasterStyleAtom met inside a page.
+void PARSER_PST_TX_MASTER_STYLE_ATOM(uint32_t length, uint32_t instance, FilterProc *proc);
+
 // The font table entry handler of the document walk: declares one font to the host.
 void PARSER_PST_FONT_ENTITY_ATOM(FilterProc *proc);

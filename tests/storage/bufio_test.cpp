@@ -5,54 +5,18 @@
 #include <vector>
 
 #include "storage/storage.h"
+#include "tests/storage/counting_file.h"
 
 namespace {
 
-// A stream in memory behind the HostFile routines, counting host calls.
-struct CountingFile {
-    HostFile file;
-    std::vector<uint8_t> data;
-    uint32_t position = 0;
-    int seeks = 0;
-    int reads = 0;
-    int tells = 0;
-
-    explicit CountingFile(size_t size) : file{}, data(size) {
-        for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);
-        file.read = [](HostFile *h, void *buffer, uint32_t count, uint32_t *got) -> int32_t {
-            auto *self = reinterpret_cast<CountingFile *>(h);
-            ++self->reads;
-            uint32_t left = self->position < self->data.size()
-                                ? static_cast<uint32_t>(self->data.size()) - self->position
-                                : 0;
-            uint32_t n = count < left ? count : left;
-            std::memcpy(buffer, self->data.data() + self->position, n);
-            self->position += n;
-            *got = n;
-            return 0;
-        };
-        file.seek = [](HostFile *h, int32_t origin, int32_t offset) -> int32_t {
-            auto *self = reinterpret_cast<CountingFile *>(h);
-            ++self->seeks;
-            int64_t base = origin == DZ_SEEK_END ? static_cast<int64_t>(self->data.size()) : 0;
-            int64_t to = base + offset;
-            if (to < 0) return -1;
-            self->position = static_cast<uint32_t>(to);
-            return 0;
-        };
-        file.tell = [](HostFile *h, uint32_t *pos) -> int32_t {
-            auto *self = reinterpret_cast<CountingFile *>(h);
-            ++self->tells;
-            *pos = self->position;
-            return 0;
-        };
-    }
-};
-
 struct ReaderTest : ::testing::Test {
     CountingFile host{5000};
+    void Fill() {
+        for (size_t i = 0; i < host.data.size(); ++i) host.data[i] = static_cast<uint8_t>(i * 7 + 3);
+    }
     BufferedReader *reader = nullptr;
     void SetUp() override {
+        Fill();
         reader = VwBlockToChar(&host.file);
         ASSERT_NE(reader, nullptr);
         reader->streamLength = 5000;

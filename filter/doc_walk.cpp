@@ -1,0 +1,85 @@
+// The document walk: one pass over the Document container at the first section, reporting
+// the document's properties, character set and font table, and handing every document-level
+// record to its handler (the slide table and masters among them).
+#include <cstring>
+
+#include "filter/filter.h"
+#include "presentation/presentation.h"
+#include "properties/properties.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr uint16_t kRtTextMasterStyleAtom = 4003;
+constexpr uint16_t kRtFontEntityAtom = 4023;
+constexpr uint16_t kRtLineBreaking = 4050;
+
+// What the walk carries from record to record.
+struct WalkState {
+    int64_t budget;      // bytes of the Document container still to walk
+    bool done;
+    int32_t currentSlide; // slide-table index of the last SlidePersistAtom's entry, or -1
+    uint32_t textMasterLength;
+    uint32_t textMasterInstance;
+    uint32_t textMasterBodyOffset;
+};
+
+void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
+    FilterState &st = proc->state;
+    BufferedReader *reader = IODocumentReader(proc);
+    switch (h.type) {
+    case kRtDocument: ws.budget = h.length; break;
+    case kRtDocumentAtom: PARSER_PST_DOCUMENT_ATOM(&h, proc); break;
+    case kRtEndDocumentAtom: ws.done = true; break;
+    case kRtSlidePersistAtom: {
+        SlideTableEntry *entry = PARSER_PST_SLIDE_PERSIST_ATOM(
+            ws.textMasterLength, ws.textMasterInstance, ws.textMasterBodyOffset, proc);
+        ws.currentSlide =
+            entry != nullptr ? static_cast<int32_t>(entry - LIST_Items<SlideTableEntry>(st.slideTable))
+                             : -1;
+        break;
+    }
+    case kRtViewInfoAtom: PARSER_PST_VIEW_INFO_ATOM(proc); break;
+    case kRtTextMasterStyleAtom:
+        ws.textMasterLength = h.length;
+        ws.textMasterInstance = h.instance;
+        ws.textMasterBodyOffset = h.bodyOffset;
+        break;
+    case kRtFontEntityAtom: PARSER_PST_FONT_ENTITY_ATOM(proc); break;
+    case kRtLineBreaking: st.lineBreaking = IOGetLong(reader); break;
+    default: break; // containers are entered by the step
+    }
+}
+
+} // namespace
+
+int32_t FILTERUTIL_SetupDocumentInfo(FilterProc *proc) {
+    FilterState &st = proc->state;
+    StreamSlot *doc = &st.streams[kStreamDocument];
+    const uint32_t slideIndex = st.save.currentSlideIndex;
+
+    PARSEUTIL_GetDocumentProperties(proc);
+    SoTextCharSet(DZ_CHARSET_UNICODE, proc);
+    LIST_ResizeSlideTableEntryList(&st.slideTable);
+    SoFontTableOpen(proc);
+
+    IOSeekToDOCUMENT(proc);
+    WalkState ws{};
+    ws.budget = 1;
+    ws.currentSlide = -1;
+    const uint32_t streamLength = doc->reader != nullptr ? doc->reader->streamLength : 0;
+    while (!ws.done) {
+        // The walk is bounded by the Document container's length, and never reads on past the
+        // end of the stream, where every header would be another 8 bytes of 0xFF.
+        if (ws.budget <= 0 || IODocumentTell(proc) >= streamLength) break;
+        const RecordHeader h = IOGetNextHeader(doc);
+        Dispatch(ws, h, proc);
+        ws.budget -= h.version == kContainerVersion ? 8 : 8 + static_cast<int64_t>(h.length);
+        IOGotoNextHeader(doc, &h);
+    }
+
+    SoFontTableClose(proc);
+    st.save.currentSlideIndex = slideIndex;
+    if (st.slideTable.count == 0) st.noSlides = 1;
+    return 0;
+}

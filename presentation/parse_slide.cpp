@@ -1,0 +1,105 @@
+// The slide parse driver: walks the records of one page container (slide, notes page or
+// master) and hands each to its handler, finalising each shape when the stream passes the end
+// of its container, and polling the host after every record.
+#include <cstring>
+
+#include "filter/filter.h"
+#include "presentation/presentation.h"
+#include "render/render.h"
+#include "shapes/shapes.h"
+#include "text/text.h"
+
+namespace {
+
+// Record types of a page's shape records.
+constexpr uint16_t kRtOEPlaceholderAtom = 3011;
+constexpr uint16_t kRtOutlineTextRefAtom = 3998;
+constexpr uint16_t kRtTextHeaderAtom = 3999;
+constexpr uint16_t kRtTextCharsAtom = 4000;
+constexpr uint16_t kRtStyleTextPropAtom = 4001;
+constexpr uint16_t kRtMasterTextPropAtom = 4002;
+constexpr uint16_t kRtTextMasterStyleAtom = 4003;
+constexpr uint16_t kRtTextRulerAtom = 4006;
+constexpr uint16_t kRtTextBytesAtom = 4008;
+constexpr uint16_t kRtShapeContainer = 0xF004;
+
+struct ParseState {
+    DrawObject working; // the record of the shapes of slides and notes pages
+    DrawObject *current; // the record the shape's records are written to, or none
+    uint32_t pageId;
+};
+
+// Hands one record to its handler. The stream is at the record body.
+void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
+    DrawObject *object = ps.current;
+    BufferedReader *reader = IODocumentReader(proc);
+    switch (h.type) {
+    case kRtShapeContainer:
+        // The working record starts clear even when a damaged page opens a shape inside
+        // another one that never ended.
+        DRAWUTIL_DestroyObject(&ps.working, proc);
+        ps.current = PARSER_ESCHER_SP_CONTAINER(&ps.working, &h, ps.pageId, proc);
+        return;
+    case kRtTextMasterStyleAtom: PARSER_PST_TX_MASTER_STYLE_ATOM(h.length, h.instance, proc); return;
+    default: break;
+    }
+    if (object == nullptr) return; // the records below belong to a shape
+    switch (h.type) {
+    case kRtTextHeaderAtom:
+        object->textType = IOGetLong(reader);
+        object->hasTextHeader = 1;
+        break;
+    case kRtTextCharsAtom:
+        // A later text atom replaces an earlier one; the earlier text is released first.
+        STRING_Destroy(object->text);
+        object->text = STRING_AssignFromWordStream(h.length, proc);
+        object->hasText = 1;
+        break;
+    case kRtTextBytesAtom:
+        STRING_Destroy(object->text);
+        object->text = STRING_AssignFromByteStream(h.length, proc);
+        object->hasText = 1;
+        break;
+    case kRtMasterTextPropAtom:
+        object->hasMasterTextProps = 1;
+        object->styleAtomOffset = h.bodyOffset - 8;
+        break;
+    case kRtStyleTextPropAtom: object->styleAtomOffset = h.bodyOffset - 8; break;
+    case kRtTextRulerAtom: object->rulerAtomOffset = h.bodyOffset - 8; break;
+    default: break;
+    }
+}
+
+// Finalises the current shape (drawn, or kept by its master) and starts a fresh working record.
+void Finalize(ParseState &ps, FilterProc *proc) {
+    DRAW_FinalizeObject(ps.current, proc);
+    ps.current = nullptr;
+    // A dropped shape's buffers are released here; a drawn one is already clear.
+    DRAWUTIL_DestroyObject(&ps.working, proc);
+}
+
+} // namespace
+
+int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc) {
+    StreamSlot *doc = &proc->state.streams[kStreamDocument];
+    ParseState ps;
+    std::memset(&ps.working, 0, sizeof ps.working);
+    ps.current = nullptr;
+    ps.pageId = pageId;
+    int32_t answer = 0;
+
+    const uint32_t end = PARSEUTIL_CurrentSlideEndOffset(proc);
+    if (IODocumentTell(proc) >= end) return 0;
+    do {
+        const RecordHeader h = IOGetNextHeader(doc);
+        Dispatch(ps, h, proc);
+        IOGotoNextHeader(doc, &h);
+        if (ps.current != nullptr && IODocumentTell(proc) >= ps.current->endOffset) Finalize(ps, proc);
+        answer = SoPoll(proc);
+    } while (IODocumentTell(proc) < end && (answer == 0 || pollFlag == 0));
+
+    // A shape left open when the walk stops (a poll, or a container running past the page) is
+    // lost, as the next read continues with the following record; its buffers are released.
+    DRAWUTIL_DestroyObject(&ps.working, proc);
+    return answer;
+}

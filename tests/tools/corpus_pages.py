@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Counts the slides and notes pages of presentations and reads their slide size, straight from
+the records of the "PowerPoint Document" stream (extracted with `gsf cat`), independently of the
+filter. It prints the table the corpus sweep compares the filter's sections with:
+    file <TAB> slides <TAB> notes <TAB> width <TAB> height
+A deck whose stream cannot be read this way is listed with '-' fields."""
+import struct
+import subprocess
+import sys
+from pathlib import Path
+
+
+def stream(path, name):
+    r = subprocess.run(["gsf", "cat", str(path), name], capture_output=True)
+    return r.stdout if r.returncode == 0 else None
+
+
+def records(data, start, end):
+    pos = start
+    while pos + 8 <= end:
+        verinst, rtype, length = struct.unpack_from("<HHI", data, pos)
+        yield verinst & 0xF, verinst >> 4, rtype, pos + 8, length
+        if length > end - pos - 8:
+            return
+        pos += 8 + length
+
+
+def persist_directory(doc, user):
+    if user is None or len(user) < 20:
+        return {}
+    edit = struct.unpack_from("<I", user, 16)[0]
+    directory, seen = {}, set()
+    while edit and edit not in seen and edit + 24 <= len(doc):
+        seen.add(edit)
+        prev, dir_off = struct.unpack_from("<II", doc, edit + 16)
+        if dir_off + 8 > len(doc):
+            break
+        length = struct.unpack_from("<I", doc, dir_off + 4)[0]
+        pos, end = dir_off + 8, min(len(doc), dir_off + 8 + length)
+        while pos + 4 <= end:
+            word = struct.unpack_from("<I", doc, pos)[0]
+            first, n = word & 0xFFFFF, word >> 20
+            pos += 4
+            for i in range(n):
+                if pos + 4 > len(doc):
+                    break
+                directory.setdefault(first + i, struct.unpack_from("<I", doc, pos)[0])
+                pos += 4
+        edit = prev
+    return directory
+
+
+def pages(path):
+    # The dual 95/97 layout keeps the 97 streams in the storage "PP97_DUALSTORAGE".
+    listing = subprocess.run(["gsf", "list", str(path)], capture_output=True, text=True).stdout
+    prefix = "PP97_DUALSTORAGE/" if " PP97_DUALSTORAGE\n" in listing else ""
+    doc = stream(path, prefix + "PowerPoint Document")
+    user = stream(path, prefix + "Current User")
+    if doc is None:
+        return None
+    directory = persist_directory(doc, user)
+    off = directory.get(1)
+    if off is None or off + 8 > len(doc):
+        return None
+    v, inst, rtype, body, length = next(records(doc, off, off + 8))
+    if rtype != 1000:
+        return None
+    slides = notes = 0
+    width = height = 0
+    end = min(len(doc), body + length)
+    for v, inst, rtype, b, ln in records(doc, body, end):
+        if rtype == 1001 and b + 8 <= len(doc):
+            width, height = struct.unpack_from("<ii", doc, b)
+        if rtype == 4080 and inst in (0, 2):
+            for _, _, t, ab, al in records(doc, b, min(len(doc), b + ln)):
+                if t != 1011 or ab + 16 > len(doc):
+                    continue
+                ref, _, _, slide_id = struct.unpack_from("<IIII", doc, ab)
+                target = directory.get(ref)
+                if target is None or target + 8 > len(doc):
+                    continue
+                kind = struct.unpack_from("<H", doc, target + 2)[0]
+                if kind == 1006 and inst == 0 and not slide_id & 0x80000000:
+                    slides += 1
+                elif kind == 1008 and inst == 2 and not slide_id & 0x80000000:
+                    notes += 1
+    return slides, notes, width, height
+
+
+def main(paths):
+    for p in sorted(Path(x) for x in paths):
+        r = pages(p)
+        print(p.name, *(r if r else ("-", "-", "-", "-")), sep="\t")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
