@@ -8,13 +8,13 @@ using namespace dzfx;
 
 namespace {
 
-constexpr Rect kTitleArea{288, 173, 5472, 893};
-constexpr Rect kBodyArea{288, 1008, 5472, 3960};
-constexpr Rect kNotesImageArea{576, 432, 3744, 2808};
-constexpr Rect kNotesBodyArea{576, 3024, 3744, 5328};
+constexpr Bounds kTitleArea{288, 173, 5472, 893};
+constexpr Bounds kBodyArea{288, 1008, 5472, 3960};
+constexpr Bounds kNotesImageArea{576, 432, 3744, 2808};
+constexpr Bounds kNotesBodyArea{576, 3024, 3744, 5328};
 
 // A placeholder shape without fill or line of its own; the master's styles draw its text.
-Shape PlaceholderShape(const Rect &area, int32_t position, uint8_t id, std::vector<Record> text) {
+Shape PlaceholderShape(const Bounds &area, int32_t position, uint8_t id, std::vector<Record> text) {
     Shape s;
     s.type = kShapeRectangle;
     s.anchor = area;
@@ -24,7 +24,7 @@ Shape PlaceholderShape(const Rect &area, int32_t position, uint8_t id, std::vect
     return s;
 }
 
-Shape Filled(uint16_t type, const Rect &anchor, uint32_t fill, uint32_t line) {
+Shape Filled(uint16_t type, const Bounds &anchor, uint32_t fill, uint32_t line) {
     Shape s;
     s.type = type;
     s.anchor = anchor;
@@ -108,7 +108,7 @@ Presentation SampleDeck() {
     shapes.Add(ellipse);
     Shape group;
     group.anchor = {4176, 1152, 5472, 2880};
-    group.groupRect = Rect{0, 0, 1000, 1333};
+    group.groupRect = Bounds{0, 0, 1000, 1333};
     group.children = {Filled(kShapeRectangle, {0, 0, 1000, 600}, 0x0040C040, 0x00206020),
                       Filled(kShapeEllipse, {0, 733, 1000, 1333}, 0x004040E0, 0x00202070)};
     group.tag = "group";

@@ -249,6 +249,68 @@ TEST(FixturePresentation, TheDocumentContainerListsPagesAsPowerPointDoes) {
     EXPECT_EQ(TypeAt(doc, built.At("s.persist").end()), rt::kTextHeaderAtom) << "the outline follows its slide";
 }
 
+TEST(FixtureDrawing, ShapesAreNumberedAnchoredAndCountedByTheDrawingGroup) {
+    Presentation p;
+    p.AddMainMaster();
+    Drawing d(3);
+    d.Add({.type = kShapeRectangle, .anchor = {576, 288, 1152, 864},
+           .props = {Prop::Simple(prop::kFillColor, 0xFF), Prop::Complex(0x0145, Bytes{1, 2, 3})}, .tag = "box"});
+    Shape group{.anchor = {0, 0, 100, 200}, .groupRect = dzfx::Bounds{10, 20, 30, 40}, .tag = "group"};
+    group.children = {Shape{.type = kShapeEllipse, .anchor = {10, 20, 30, 40}, .tag = "child"}, Shape{}};
+    d.Add(group);
+    d.Background(Shape{.tag = "background"});
+    p.AddSlide({d.Build()}, {.tag = "slide"});
+    const Built built = p.Build();
+    const Bytes &doc = built.Document();
+    const uint32_t base = 3 << 10;
+
+    // The drawing: FDG first (6 shapes: patriarch, box, group, two children, background).
+    const uint32_t fdg = built.At("slide").bodyOffset + 8 + 24 + 8 + 8;
+    ASSERT_EQ(TypeAt(doc, fdg), rt::kFdg);
+    EXPECT_EQ(GetU16(doc, fdg) >> 4, 3u);
+    EXPECT_EQ(GetU32(doc, fdg + 8), 6u);
+    EXPECT_EQ(GetU32(doc, fdg + 12), base + 5);
+
+    // The box: FSP, OPT with its complex data after the fixed part, the 16-bit client anchor.
+    const uint32_t box = built.At("box").bodyOffset;
+    EXPECT_EQ(GetU16(doc, box) >> 4, kShapeRectangle);
+    EXPECT_EQ(GetU32(doc, box + 8), base + 1);
+    EXPECT_EQ(GetU32(doc, box + 12), kFspHaveAnchor | kFspHaveSpt);
+    const uint32_t opt = box + 16;
+    EXPECT_EQ(GetU16(doc, opt), 0x0023u) << "version 3, two properties";
+    EXPECT_EQ(GetU32(doc, opt + 4), 12u + 3u);
+    EXPECT_EQ(GetU16(doc, opt + 14), 0x8145u);
+    EXPECT_EQ(GetU32(doc, opt + 16), 3u);
+    EXPECT_EQ(doc[opt + 20], 1);
+    const uint32_t anchor = opt + 23;
+    EXPECT_EQ(TypeAt(doc, anchor), rt::kClientAnchor);
+    EXPECT_EQ(GetU32(doc, anchor + 8), 288u | (576u << 16)) << "top, then left";
+
+    // The group: its first shape holds the group rectangle; children are anchored in it.
+    const uint32_t group0 = built.At("group").bodyOffset;
+    EXPECT_EQ(TypeAt(doc, built.At("group").offset), rt::kSpgrContainer);
+    EXPECT_EQ(TypeAt(doc, group0 + 8), rt::kFspgr);
+    EXPECT_EQ(GetU32(doc, group0 + 16), 10u);
+    EXPECT_EQ(GetU32(doc, group0 + 44), kFspGroup | kFspHaveAnchor);
+    const uint32_t child = built.At("child").bodyOffset;
+    EXPECT_EQ(GetU32(doc, child + 8), base + 3);
+    EXPECT_EQ(GetU32(doc, child + 12), kFspHaveAnchor | kFspHaveSpt | kFspChild);
+    EXPECT_EQ(TypeAt(doc, child + 16), rt::kChildAnchor);
+    EXPECT_EQ(GetU32(doc, child + 16 + 8 + 12), 40u);
+    EXPECT_EQ(GetU32(doc, built.At("background").bodyOffset + 12), kFspBackground | kFspHaveSpt);
+
+    // The document's drawing group accounts for the drawing.
+    uint32_t fdgg = 0;
+    for (uint32_t at = built.At("document").bodyOffset; at + 8 < doc.size() && fdgg == 0; ++at)
+        if (TypeAt(doc, at) == rt::kFdgg && GetU16(doc, at) == 0) fdgg = at;
+    ASSERT_NE(fdgg, 0u);
+    EXPECT_EQ(GetU32(doc, fdgg + 8), base + 6) << "largest shape id + 1";
+    EXPECT_EQ(GetU32(doc, fdgg + 12), 4u) << "clusters + 1";
+    EXPECT_EQ(GetU32(doc, fdgg + 16), 6u);
+    EXPECT_EQ(GetU32(doc, fdgg + 20), 1u);
+    EXPECT_EQ(GetU32(doc, fdgg + 24 + 16), 3u) << "the third cluster is drawing 3's";
+}
+
 // --- compound files ----------------------------------------------------------------------------
 
 std::string TempPath(const std::string &name) {

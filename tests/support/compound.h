@@ -24,11 +24,11 @@ struct Storage {
 
 // Where the streams go.
 struct Layout {
-    bool dualStorage = false;      // inside "PP97_DUALSTORAGE" instead of at the root
-    bool encryptedSummary = false; // an "EncryptedSummary" stream beside them
+    bool dualStorage = false;       // inside "PP97_DUALSTORAGE" instead of at the root
+    bool encryptedSummary = false;  // an "EncryptedSummary" stream beside them
     Bytes encryptedSummaryBytes = {0, 0, 0, 0};
-    std::vector<std::string> omit{}; // streams left out, by name
-    StreamSet rootStreams{};         // more streams at the root (for example the older format's)
+    std::vector<std::string> omit{};  // streams left out, by name
+    StreamSet rootStreams{};          // more streams at the root (for example the older format's)
 };
 
 Storage Arrange(const StreamSet &streams, const Layout &layout = {});

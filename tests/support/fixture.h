@@ -1,8 +1,28 @@
-// The fixture builder: tests write the documents they need in code. Record trees
-// (record.h), the records of a presentation and its drawings (ppt_records.h), the streams of
-// a presentation with its persist directory and user edits (presentation.h), property sets
-// (property_set.h), compound files through libgsf (compound.h) and an in-memory storage
-// behind the host file interface (memory_storage.h).
+// The fixture builder: tests write the documents they need in code.
+//
+//   record.h          record trees: Record::Container / Atom / Raw, little-endian fields,
+//                     lengths computed or forced (Length), Tag to learn where a record went
+//   ppt_records.h     the records of a presentation (DocumentAtom, SlideAtom, text, fonts,
+//                     colour schemes) and of its drawings (Drawing, Shape, Opt, anchors)
+//   presentation.h    Presentation: masters, slides, notes pages and other persist objects,
+//                     the Document container, user edits, "Current User"; Build() gives the
+//                     streams and the offsets of everything that was placed
+//   property_set.h    summary and document summary property-set streams
+//   compound.h        Arrange the streams (root, "PP97_DUALSTORAGE", "EncryptedSummary",
+//                     streams left out), write them as a compound file, read one back
+//   memory_storage.h  MemoryStorage: the streams behind the host file interface, with call
+//                     counters; SplitFuzzInput for fuzz targets
+//
+// A slide with one rectangle, opened by the filter over the in-memory storage:
+//
+//   dzfx::Presentation p;
+//   p.AddMainMaster();
+//   dzfx::Drawing d(1);
+//   d.Add({.type = dzfx::kShapeRectangle, .anchor = {576, 576, 1152, 1152}, .tag = "box"});
+//   p.AddSlide({d.Build()});
+//   const dzfx::Built built = p.Build();          // built.At("box").offset: where it went
+//   dzfx::MemoryStorage storage(dzfx::Arrange(built));
+//   VwStreamOpen(storage.Root(), DZ_FILETYPE_PP97_98, nullptr, &info, proc);
 #pragma once
 
 #include "tests/support/compound.h"

@@ -110,17 +110,17 @@ Record Fsp(uint16_t shapeType, uint32_t spid, uint32_t flags) {
     return Record::Atom(rt::kFsp, 2, shapeType).U32(spid).U32(flags);
 }
 
-Record Fspgr(const Rect &r) {
+Record Fspgr(const Bounds &r) {
     return Record::Atom(rt::kFspgr, 1).I32(r.left).I32(r.top).I32(r.right).I32(r.bottom);
 }
 
-Record ClientAnchor(const Rect &r) {
+Record ClientAnchor(const Bounds &r) {
     return Record::Atom(rt::kClientAnchor)
         .I16(static_cast<int16_t>(r.top)).I16(static_cast<int16_t>(r.left))
         .I16(static_cast<int16_t>(r.right)).I16(static_cast<int16_t>(r.bottom));
 }
 
-Record ChildAnchor(const Rect &r) {
+Record ChildAnchor(const Bounds &r) {
     return Record::Atom(rt::kChildAnchor).I32(r.left).I32(r.top).I32(r.right).I32(r.bottom);
 }
 
@@ -156,12 +156,12 @@ struct SpidCounter {
 
 Record BuildShape(const Shape &s, bool inGroup, SpidCounter &spids) {
     const Record anchor = inGroup ? ChildAnchor(s.anchor) : ClientAnchor(s.anchor);
-    const uint32_t child = inGroup ? kSpChild : 0;
+    const uint32_t child = inGroup ? kFspChild : 0;
     if (!s.children.empty()) {
         Record group = Record::Container(rt::kSpgrContainer);
         Record first = Record::Container(rt::kSpContainer);
         first.Add(Fspgr(s.groupRect.value_or(s.anchor)));
-        first.Add(Fsp(kShapeNone, spids.Take(), s.flags | kSpGroup | kSpHaveAnchor | child));
+        first.Add(Fsp(kShapeNone, spids.Take(), s.flags | kFspGroup | kFspHaveAnchor | child));
         if (!s.props.empty()) first.Add(Opt(s.props));
         first.Add(anchor);
         if (!s.clientData.empty()) first.Add(ClientData(s.clientData));
@@ -172,7 +172,7 @@ Record BuildShape(const Shape &s, bool inGroup, SpidCounter &spids) {
         return group;
     }
     Record sp = Record::Container(rt::kSpContainer);
-    sp.Add(Fsp(s.type, spids.Take(), s.flags | kSpHaveAnchor | kSpHaveSpt | child));
+    sp.Add(Fsp(s.type, spids.Take(), s.flags | kFspHaveAnchor | kFspHaveSpt | child));
     if (!s.props.empty()) sp.Add(Opt(s.props));
     sp.Add(anchor);
     if (!s.clientData.empty()) sp.Add(ClientData(s.clientData));
@@ -188,8 +188,8 @@ Record Drawing::Build() const {
     SpidCounter spids{id_ << 10};
     Record spgr = Record::Container(rt::kSpgrContainer);
     Record patriarch = Record::Container(rt::kSpContainer);
-    patriarch.Add(Fspgr(Rect{}));
-    patriarch.Add(Fsp(kShapeNone, spids.Take(), kSpGroup | kSpPatriarch));
+    patriarch.Add(Fspgr(Bounds{}));
+    patriarch.Add(Fsp(kShapeNone, spids.Take(), kFspGroup | kFspPatriarch));
     spgr.Add(std::move(patriarch));
     for (const Shape &s : shapes_) spgr.Add(BuildShape(s, false, spids));
 
@@ -197,7 +197,7 @@ Record Drawing::Build() const {
     if (background_) {
         const Shape &b = *background_;
         Record sp = Record::Container(rt::kSpContainer);
-        sp.Add(Fsp(b.type, spids.Take(), b.flags | kSpBackground | kSpHaveSpt));
+        sp.Add(Fsp(b.type, spids.Take(), b.flags | kFspBackground | kFspHaveSpt));
         if (!b.props.empty()) sp.Add(Opt(b.props));
         sp.Add(b.extra);
         if (!b.tag.empty()) sp.Tag(b.tag);

@@ -168,7 +168,8 @@ std::vector<Record> ShapeText(uint32_t textType, std::string_view utf8);
 
 // --- OfficeArt drawings ------------------------------------------------------------------------
 
-struct Rect {
+// A rectangle in master units (page coordinates) or in a group's own coordinates.
+struct Bounds {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
@@ -177,7 +178,7 @@ struct Prop {
     uint16_t id = 0;      // the property number
     uint32_t value = 0;   // the value, or the size of the complex data
     bool blipId = false;  // the value is a picture index
-    Bytes complex{};        // complex data (sets the complex bit; the value becomes its size)
+    Bytes complex{};      // complex data (sets the complex bit; the value becomes its size)
     static Prop Simple(uint16_t id, uint32_t value) { return Prop{id, value, false, {}}; }
     static Prop Blip(uint16_t id, uint32_t index) { return Prop{id, index, true, {}}; }
     static Prop Complex(uint16_t id, Bytes data) {
@@ -200,17 +201,17 @@ constexpr uint16_t kShapeBooleans = 0x033F;
 // An OPT record: version 3, instance = number of properties, fixed part then complex data.
 Record Opt(const std::vector<Prop> &props, uint16_t type = rt::kOpt);
 Record Fsp(uint16_t shapeType, uint32_t spid, uint32_t flags);
-Record Fspgr(const Rect &r);
-Record ClientAnchor(const Rect &r); // 16-bit top, left, right, bottom
-Record ChildAnchor(const Rect &r);  // 32-bit left, top, right, bottom
+Record Fspgr(const Bounds &r);
+Record ClientAnchor(const Bounds &r); // 16-bit top, left, right, bottom
+Record ChildAnchor(const Bounds &r);  // 32-bit left, top, right, bottom
 Record ClientData(const std::vector<Record> &children);
 Record ClientTextbox(const std::vector<Record> &children);
 
 // FSP flags.
-constexpr uint32_t kSpGroup = 0x001, kSpChild = 0x002, kSpPatriarch = 0x004,
-                   kSpHaveMaster = 0x020, kSpFlipH = 0x040, kSpFlipV = 0x080,
-                   kSpConnector = 0x100, kSpHaveAnchor = 0x200, kSpBackground = 0x400,
-                   kSpHaveSpt = 0x800;
+constexpr uint32_t kFspGroup = 0x001, kFspChild = 0x002, kFspPatriarch = 0x004,
+                   kFspHaveMaster = 0x020, kFspFlipH = 0x040, kFspFlipV = 0x080,
+                   kFspConnector = 0x100, kFspHaveAnchor = 0x200, kFspBackground = 0x400,
+                   kFspHaveSpt = 0x800;
 
 // Shape types.
 constexpr uint16_t kShapeNone = 0, kShapeRectangle = 1, kShapeRoundRectangle = 2,
@@ -220,15 +221,15 @@ constexpr uint16_t kShapeNone = 0, kShapeRectangle = 1, kShapeRoundRectangle = 2
 // whose group rectangle is the coordinate space of its children.
 struct Shape {
     uint16_t type = kShapeRectangle;
-    Rect anchor{};                  // client anchor at the top level, child anchor in a group
+    Bounds anchor{};                   // client anchor at the top level, child anchor in a group
     std::vector<Prop> props{};
-    std::vector<Record> clientData{}; // e.g. a Placeholder
-    std::vector<Record> textbox{};    // e.g. ShapeText(...) or an OutlineTextRef
-    std::vector<Shape> children{};    // a group when not empty
-    std::optional<Rect> groupRect{};  // default: the anchor
-    uint32_t flags = 0;             // more FSP flags; the drawing sets group, child, anchor, spt
-    std::vector<Record> extra{};      // more records at the end of the shape container
-    std::string tag{};                // tags the shape container
+    std::vector<Record> clientData{};  // e.g. a Placeholder
+    std::vector<Record> textbox{};     // e.g. ShapeText(...) or an OutlineTextRef
+    std::vector<Shape> children{};     // a group when not empty
+    std::optional<Bounds> groupRect{}; // default: the anchor
+    uint32_t flags = 0;                // more FSP flags; the drawing sets group, child, anchor, spt
+    std::vector<Record> extra{};       // more records at the end of the shape container
+    std::string tag{};                 // tags the shape container
 };
 
 // The drawing of one page (a PPDrawing record around an OfficeArt drawing container). Shape

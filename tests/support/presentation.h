@@ -41,29 +41,29 @@ struct Page {
 
 // How a page is written and listed. Every field has a default that PowerPoint would write.
 struct PageOptions {
-    std::optional<uint32_t> slideId{};   // default: the next id of the page's kind
-    std::optional<Record> firstAtom{};   // replaces the SlideAtom or NotesAtom made from the fields below
-    std::optional<uint32_t> layout{};    // SlideAtom layout (master title for a title master, else title and body)
+    std::optional<uint32_t> slideId{};    // default: the next id of the page's kind
+    std::optional<Record> firstAtom{};    // replaces the SlideAtom or NotesAtom made from these fields
+    std::optional<uint32_t> layout{};     // default: master title on a title master, else title and body
     std::array<uint8_t, 8> placeholders{};
-    std::optional<uint32_t> masterId{};  // a slide's master (default: the first main master); 0 on masters
-    std::optional<uint32_t> notesId{};   // a slide's notes page (default: set by AddNotes for the slide)
-    std::optional<uint16_t> flags{};     // SlideAtom/NotesAtom flags (default: follow the master, 0 on masters)
-    std::optional<uint32_t> slide{};     // a notes page's slide (NotesAtom slide id)
-    std::vector<Record> outline{};       // records after the page's persist atom in its slide list
-    std::optional<bool> listed{};        // listed in a slide list (default: all but the notes master)
-    uint32_t persistFlags = 0;         // SlidePersistAtom flags
-    std::optional<uint32_t> texts{};     // SlidePersistAtom text count (default: TextHeaderAtoms of outline)
-    std::string tag{};                   // tags the page container; its persist atom gets tag + ".persist"
+    std::optional<uint32_t> masterId{};   // a slide's master (default: the first main master)
+    std::optional<uint32_t> notesId{};    // a slide's notes page (default: set by AddNotes)
+    std::optional<uint16_t> flags{};      // default: follow the master on pages, 0 on masters
+    std::optional<uint32_t> slide{};      // a notes page's slide (NotesAtom slide id)
+    std::vector<Record> outline{};        // records after the page's persist atom in its slide list
+    std::optional<bool> listed{};         // default: listed, but for the notes master
+    uint32_t persistFlags = 0;            // SlidePersistAtom flags
+    std::optional<uint32_t> texts{};      // SlidePersistAtom text count (default: outline's TextHeaderAtoms)
+    std::string tag{};                    // tags the page container; its persist atom gets tag + ".persist"
 };
 
 // The result of building: the streams and where things ended up in the document stream.
 struct Built {
     StreamSet streams{};
-    Placements places;                            // tags of "PowerPoint Document"
-    std::vector<uint32_t> editOffsets{};            // UserEditAtom offset of each edit
-    std::vector<uint32_t> directoryOffsets{};       // PersistDirectoryAtom offset of each edit
-    std::vector<std::map<uint32_t, uint32_t>> objectsByEdit{}; // persist id -> offset, per edit
-    uint32_t currentEditOffset = 0;               // what "Current User" points at
+    Placements places;                                          // tags of "PowerPoint Document"
+    std::vector<uint32_t> editOffsets{};                        // UserEditAtom offset of each edit
+    std::vector<uint32_t> directoryOffsets{};                   // PersistDirectoryAtom offset of each edit
+    std::vector<std::map<uint32_t, uint32_t>> objectsByEdit{};  // persist id -> offset, per edit
+    uint32_t currentEditOffset = 0;                             // what "Current User" points at
 
     const Bytes &Stream(const std::string &name) const; // a missing stream aborts
     const Bytes &Document() const { return Stream(kDocumentStream); }
@@ -124,17 +124,17 @@ public:
     Presentation();
 
     // --- the Document container --------------------------------------------------------------
-    DocumentAtomFields document;            // notesMasterPersist is filled from AddNotesMaster
-    std::optional<Record> documentAtom{};     // replaces the DocumentAtom made from `document`
-    bool environment = true;                // write the Environment container
-    std::vector<Record> environmentRecords{}; // more records at the end of the Environment
-    bool drawingGroup = true;               // write a drawing group when a page has a drawing
-    std::vector<Record> drawingGroupRecords{}; // more records in the drawing group container
-    std::vector<Record> documentRecords{};    // after the Environment and drawing group
-    std::vector<Record> documentTrailer{};    // after the slide lists, before the EndDocumentAtom
+    DocumentAtomFields document;                // notesMasterPersist is filled from AddNotesMaster
+    std::optional<Record> documentAtom{};       // replaces the DocumentAtom made from `document`
+    bool environment = true;                    // write the Environment container
+    std::vector<Record> environmentRecords{};   // more records at the end of the Environment
+    bool drawingGroup = true;                   // write a drawing group when a page has a drawing
+    std::vector<Record> drawingGroupRecords{};  // more records in the drawing group container
+    std::vector<Record> documentRecords{};      // after the Environment and drawing group
+    std::vector<Record> documentTrailer{};      // after the slide lists, before the EndDocumentAtom
     bool endDocumentAtom = true;
-    std::optional<Record> documentOverride{}; // the whole Document container as it stands
-    std::string documentTag = "document";   // tag of the Document container
+    std::optional<Record> documentOverride{};  // the whole Document container as it stands
+    std::string documentTag = "document";      // tag of the Document container
 
     // A FontEntityAtom in the Environment's font collection; returns the font's index.
     uint16_t AddFont(std::string_view face, uint8_t charSet = 0, uint8_t pitchAndFamily = 0x22);
