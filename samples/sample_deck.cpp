@@ -148,12 +148,12 @@ Presentation SampleDeck() {
         p.AddNotes({d.Build()}, {.slide = slide.slideId, .tag = "notes-" + std::to_string(n++)});
     }
 
-    p.summary = SummaryInformation("dozud_iz97 sample deck", "The dozud team");
-    p.docSummary = PropertySet(kDocSummaryFmtid)
-                       .CodePage(1252)
-                       .I4(pid::kSlideCount, 3)
-                       .I4(pid::kNoteCount, 2)
-                       .String(pid::kCompany, "dozud")
-                       .Stream();
+    p.summary = props::SummaryStream("dozud_iz97 sample deck", "The dozud team");
+    p.docSummary = props::Stream()
+                       .Add(props::Section(props::kDocSummaryInformation)
+                                .CodePage(1252)
+                                .Add(props::did::kSlideCount, props::Value::I4(3))
+                                .String(props::did::kCompany, "dozud"))
+                       .Build();
     return p;
 }

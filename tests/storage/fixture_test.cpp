@@ -336,8 +336,8 @@ Built FullDeck() {
     p.AddMainMaster();
     p.AddSlide();
     p.pictures = Bytes(5000, 0x5A); // large enough for the big-block stream area
-    p.summary = SummaryInformation("Title", "Author");
-    p.docSummary = PropertySet(kDocSummaryFmtid).CodePage().Stream();
+    p.summary = props::SummaryStream("Title", "Author");
+    p.docSummary = props::Stream().Add(props::Section(props::kDocSummaryInformation).CodePage(1252)).Build();
     return p.Build();
 }
 

@@ -21,8 +21,8 @@ Built SmallDeck(bool withOptionalStreams) {
     p.AddSlide();
     if (withOptionalStreams) {
         p.pictures = Bytes(64, 0xAB);
-        p.summary = SummaryInformation("Title", "Author");
-        p.docSummary = PropertySet(kDocSummaryFmtid).CodePage().Stream();
+        p.summary = props::SummaryStream("Title", "Author");
+        p.docSummary = props::Stream().Add(props::Section(props::kDocSummaryInformation).CodePage(1252)).Build();
     }
     return p.Build();
 }

@@ -7,7 +7,7 @@
 //   presentation.h    Presentation: masters, slides, notes pages and other persist objects,
 //                     the Document container, user edits, "Current User"; Build() gives the
 //                     streams and the offsets of everything that was placed
-//   property_set.h    summary and document summary property-set streams
+//   property_sets.h   property-set streams (summary, document summary, user-defined)
 //   compound.h        Arrange the streams (root, "PP97_DUALSTORAGE", "EncryptedSummary",
 //                     streams left out), write them as a compound file, read one back
 //   memory_storage.h  MemoryStorage: the streams behind the host file interface, with call
@@ -29,5 +29,5 @@
 #include "tests/support/memory_storage.h"
 #include "tests/support/ppt_records.h"
 #include "tests/support/presentation.h"
-#include "tests/support/property_set.h"
+#include "tests/support/property_sets.h"
 #include "tests/support/record.h"
