@@ -6,6 +6,7 @@
 #include "filter/filter.h"
 #include "presentation/presentation.h"
 #include "properties/properties.h"
+#include "shapes/shapes.h"
 #include "text/text.h"
 
 namespace {
@@ -13,6 +14,8 @@ namespace {
 constexpr uint16_t kRtTextMasterStyleAtom = 4003;
 constexpr uint16_t kRtFontEntityAtom = 4023;
 constexpr uint16_t kRtLineBreaking = 4050;
+constexpr uint16_t kRtShapeProperties = 0xF00B;
+constexpr uint16_t kRtShapeProperties2 = 0xF122;
 
 // What the walk carries from record to record.
 struct WalkState {
@@ -47,6 +50,11 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         break;
     case kRtFontEntityAtom: PARSER_PST_FONT_ENTITY_ATOM(proc); break;
     case kRtLineBreaking: st.lineBreaking = IOGetLong(reader); break;
+    case kRtShapeProperties:
+    case kRtShapeProperties2:
+        // The drawing group's property table: the document's default shape properties.
+        PARSER_ESCHER_OPT(&h, &st.documentDefault, proc);
+        break;
     default: break; // containers are entered by the step
     }
 }

@@ -83,7 +83,11 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
 bool SaveAreaInRange(const SaveBlock &sb, const FilterState &st) {
     if (sb.currentSlideIndex > st.slideTable.count) return false;
     if (sb.activeGroupStack >= kGroupStackCount) return false;
-    if (sb.pageGroupStack.count > kGroupStackSlots) return false;
+    // Groups nested past the stack's slots still count (the pops stay in step), but never more
+    // deeply than the document stream could nest containers.
+    const BufferedReader *reader = st.streams[kStreamDocument].reader;
+    const uint32_t streamLength = reader != nullptr ? reader->streamLength : 0;
+    if (sb.pageGroupStack.count > streamLength / 16 + kGroupStackSlots) return false;
     if (sb.notesTagState > 1) return false;
     if (sb.masterObjectsDrawn < 0 || sb.masterObjectsToDraw < 0) return false;
     if (sb.masterObjectsDrawn > sb.masterObjectsToDraw) return false;

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 struct FilterProc;
+struct DrawObject;
+struct STRING;
 
 constexpr uint32_t kSchemeColours = 8;
 
@@ -19,3 +21,9 @@ uint32_t COLOR_EscherColorTranslate(uint32_t colour, uint32_t ownerFlag, FilterP
 uint32_t COLOR_UseMasterObjectsOnSlide(FilterProc *proc);
 uint32_t COLOR_UseMasterSlideColorScheme(FilterProc *proc);
 uint32_t COLOR_UseMasterSlideBackgroundObject(FilterProc *proc);
+
+// The built-in fill names. FindPattern returns the name's index 0..47 and makes the fill a
+// pattern fill of that pattern, or returns 48; FindTexture returns 0..23 and makes the fill a
+// texture fill, or returns 24. An empty name matches nothing.
+uint32_t BRUSHUTIL_FindPattern(DrawObject *object, const STRING &name, FilterProc *proc);
+uint32_t BRUSHUTIL_FindTexture(DrawObject *object, const STRING &name);

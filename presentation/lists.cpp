@@ -73,6 +73,13 @@ void LIST_DestroyObjectList(ListHeader *list, FilterProc *proc) {
     DestroyPlain(list);
 }
 
+// Group transform records: 184-byte elements that own nothing.
+struct GroupListSlot {
+    uint8_t bytes[184];
+};
+static_assert(sizeof(GroupListSlot) == 184, "a group transform record is 184 bytes");
+void LIST_DestroyGroupList(ListHeader *list, FilterProc *) { DestroyPlain(list); }
+
 bool LIST_ResizeOutlineTextEntryList(ListHeader *list) { return ResizeKind<OutlineTextEntry>(list); }
 
 void LIST_DestroyOutlineTextEntry(OutlineTextEntry *entry, FilterProc *proc) {

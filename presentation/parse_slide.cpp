@@ -21,7 +21,14 @@ constexpr uint16_t kRtMasterTextPropAtom = 4002;
 constexpr uint16_t kRtTextMasterStyleAtom = 4003;
 constexpr uint16_t kRtTextRulerAtom = 4006;
 constexpr uint16_t kRtTextBytesAtom = 4008;
+constexpr uint16_t kRtGroupContainer = 0xF003;
 constexpr uint16_t kRtShapeContainer = 0xF004;
+constexpr uint16_t kRtGroupAtom = 0xF009;
+constexpr uint16_t kRtShapeAtom = 0xF00A;
+constexpr uint16_t kRtShapeProperties = 0xF00B;
+constexpr uint16_t kRtChildAnchor = 0xF00F;
+constexpr uint16_t kRtClientAnchor = 0xF010;
+constexpr uint16_t kRtShapeProperties2 = 0xF122;
 
 struct ParseState {
     DrawObject working; // the record of the shapes of slides and notes pages
@@ -41,6 +48,8 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
         ps.current = PARSER_ESCHER_SP_CONTAINER(&ps.working, &h, ps.pageId, proc);
         return;
     case kRtTextMasterStyleAtom: PARSER_PST_TX_MASTER_STYLE_ATOM(h.length, h.instance, proc); return;
+    case kRtGroupContainer: PARSER_ESCHER_SPGR_CONTAINER(&h, proc); return;
+    case kRtGroupAtom: PARSER_ESCHER_SPGR(proc); return;
     default: break;
     }
     if (object == nullptr) return; // the records below belong to a shape
@@ -66,6 +75,11 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
         break;
     case kRtStyleTextPropAtom: object->styleAtomOffset = h.bodyOffset - 8; break;
     case kRtTextRulerAtom: object->rulerAtomOffset = h.bodyOffset - 8; break;
+    case kRtShapeAtom: PARSER_ESCHER_SP(object, &h, proc); break;
+    case kRtShapeProperties:
+    case kRtShapeProperties2: PARSER_ESCHER_OPT(&h, object, proc); break;
+    case kRtChildAnchor: PARSER_ESCHER_CHILD_ANCHOR(object, proc); break;
+    case kRtClientAnchor: PARSER_ESCHER_CLIENT_ANCHOR(object, proc); break;
     default: break;
     }
 }

@@ -65,6 +65,8 @@ void LIST_DestroySlideTableEntryList(ListHeader *list, FilterProc *proc);
 void LIST_DestroySlideTableEntry(SlideTableEntry *entry, FilterProc *proc);
 bool LIST_ResizeObjectList(ListHeader *list);
 void LIST_DestroyObjectList(ListHeader *list, FilterProc *proc);
+// Group transform records (184 bytes each) of a shape; the list is never grown.
+void LIST_DestroyGroupList(ListHeader *list, FilterProc *proc);
 
 // --- persist directory and slide table -----------------------------------------------------
 void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc);

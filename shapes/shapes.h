@@ -130,6 +130,17 @@ constexpr uint32_t kSpFlipH = 0x0040;
 constexpr uint32_t kSpFlipV = 0x0080;
 constexpr uint32_t kSpBackground = 0x0400;
 
+// Fill kinds (fillKind).
+constexpr uint16_t kFillNone = 0;
+constexpr uint16_t kFillSolid = 1;
+constexpr uint16_t kFillHollow = 2;
+constexpr uint16_t kFillPattern = 4;
+constexpr uint16_t kFillTexture = 8;
+constexpr uint16_t kFillPicture = 16;
+constexpr uint16_t kFillGradient = 32;
+constexpr uint16_t kFillSlideBackground = 64;
+constexpr uint16_t kFillSemiTransparent = 128;
+
 // Internal shape types.
 constexpr uint16_t kShapeTypeBackgroundOrOle = 203;
 constexpr uint16_t kShapeTypeOwnFreeForm = 204;
@@ -162,10 +173,51 @@ enum GroupStackIndex : uint32_t {
     kGroupStackCount = 4
 };
 
+// One complex value of a property table: its length and property id.
+struct ComplexEntry {
+    uint32_t length;
+    uint16_t id;
+};
+
+// The complex values of one property table, in the order of their entries. Lives for one
+// reading of the table.
+struct ComplexList {
+    ComplexEntry *entries;
+    uint32_t count;
+    uint32_t capacity; // 16 at first, doubled when full
+    uint64_t totalLength; // sum of the lengths of all entries
+    uint32_t recordEnd;   // the values never reach past the record (nor the stream)
+    int64_t slack;        // record length - table - complex lengths; normally 0
+    uint8_t exhausted;    // the list could not grow: the values after its last entry are not read
+};
+
 // Handlers of the drawing records of a page, called by the slide parse driver with the stream
 // at the record body.
+void PARSER_ESCHER_SPGR_CONTAINER(const RecordHeader *header, FilterProc *proc);
+void PARSER_ESCHER_SPGR(FilterProc *proc);
 DrawObject *PARSER_ESCHER_SP_CONTAINER(DrawObject *localRecord, const RecordHeader *header,
                                        uint32_t ownerId, FilterProc *proc);
+void PARSER_ESCHER_SP(DrawObject *object, const RecordHeader *header, FilterProc *proc);
+void PARSER_ESCHER_CLIENT_ANCHOR(DrawObject *object, FilterProc *proc);
+void PARSER_ESCHER_CHILD_ANCHOR(DrawObject *object, FilterProc *proc);
+
+// The shape property table (records 0xF00B and 0xF122) into object. The stream is left where
+// the last complex value ended.
+void PARSER_ESCHER_OPT(const RecordHeader *header, DrawObject *object, FilterProc *proc);
+// A vertex list and the segment list after it, into freeForm. Returns the stream offset at
+// which the vertex value ends.
+uint32_t PARSER_ESCHER_OPT_C145_C146(FreeForm *freeForm, ComplexList *complexList, uint32_t index,
+                                     FilterProc *proc);
+// Reads the length of one complex entry and adds {length, id} to the list unless it is 0.
+uint32_t PARSEUTIL_SaveOptionListLength(DrawObject *object, ComplexList *complexList, uint16_t id,
+                                        FilterProc *proc);
+
+// Rectangle readers. The first three read from the document stream and normalise.
+Rect PARSEUTIL_GetOriginalRect(FilterProc *proc);
+Rect PARSEUTIL_GetChildBoundingRect(FilterProc *proc);
+Rect PARSEUTIL_GetClientBoundingRect(FilterProc *proc);
+Rect PARSEUTIL_GetDefaultRect(FilterProc *proc);
+Rect PARSEUTIL_GetRotationRect(Rect rect, FilterProc *proc);
 
 void DRAWUTIL_InitializeObjectDefaults(DrawObject *object, FilterProc *proc);
 void DRAWUTIL_DestroyObject(DrawObject *object, FilterProc *proc);

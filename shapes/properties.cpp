@@ -1,0 +1,545 @@
+// The shape property table: the master-shape reference, the simple properties of the table and
+// the complex values after it, read into a shape's record.
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "autoshape/autoshape.h"
+#include "filter/filter_proc.h"
+#include "filter/vsd_pp97.h"
+#include "paint/paint.h"
+#include "shapes/shapes.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr uint16_t kComplexFlag = 0x8000;
+constexpr uint32_t kEntryBytes = 6;
+constexpr uint32_t kArrayHeaderBytes = 6;
+constexpr uint32_t kComplexListFirstCapacity = 16;
+constexpr uint16_t kShapeTypeArc = 19;
+
+// Property ids, flag bits included.
+enum : uint16_t {
+    kPropRotation = 0x0004,
+    kPropTextLeft = 0x0081,
+    kPropTextTop = 0x0082,
+    kPropTextRight = 0x0083,
+    kPropTextBottom = 0x0084,
+    kPropWrapText = 0x0085,
+    kPropAnchorText = 0x0087,
+    kPropTextFlow = 0x0088,
+    kPropFontDirection = 0x0089,
+    kPropTextBooleans = 0x00BF,
+    kPropWordArtSize = 0x00C3,
+    kPropCropTop = 0x0100,
+    kPropCropBottom = 0x0101,
+    kPropCropLeft = 0x0102,
+    kPropCropRight = 0x0103,
+    kPropPictureTransparent = 0x0107,
+    kPropGeoLeft = 0x0140,
+    kPropGeoTop = 0x0141,
+    kPropGeoRight = 0x0142,
+    kPropGeoBottom = 0x0143,
+    kPropAdjust1 = 0x0147,
+    kPropAdjust10 = 0x0150,
+    kPropFillType = 0x0180,
+    kPropFillColor = 0x0181,
+    kPropFillOpacity = 0x0182,
+    kPropFillBackColor = 0x0183,
+    kPropFillBlip = 0x0186,
+    kPropFillBlipId = 0x4186,
+    kPropFillAngle = 0x018B,
+    kPropFillFocus = 0x018C,
+    kPropFillToLeft = 0x018D,
+    kPropFillToTop = 0x018E,
+    kPropFillToRight = 0x018F,
+    kPropFillToBottom = 0x0190,
+    kPropFillRectLeft = 0x0191,
+    kPropFillRectTop = 0x0192,
+    kPropFillRectRight = 0x0193,
+    kPropFillRectBottom = 0x0194,
+    kPropFillShadePreset = 0x0196,
+    kPropFillShadeType = 0x019C,
+    kPropFillBooleans = 0x01BF,
+    kPropLineColor = 0x01C0,
+    kPropLineWidth = 0x01CB,
+    kPropLineStyle = 0x01CD,
+    kPropLineDashing = 0x01CE,
+    kPropLineStartArrowhead = 0x01D0,
+    kPropLineEndArrowhead = 0x01D1,
+    kPropLineStartArrowWidth = 0x01D2,
+    kPropLineStartArrowLength = 0x01D3,
+    kPropLineEndArrowWidth = 0x01D4,
+    kPropLineEndArrowLength = 0x01D5,
+    kPropLineBooleans = 0x01FF,
+    kPropMasterShape = 0x0301,
+    kPropGroupBooleans = 0x03BF,
+    kPropPicture = 0x4104,
+    // complex values
+    kPropWordArtText = 0xC0C0,
+    kPropWordArtFont = 0xC0C5,
+    kPropPictureName = 0xC105,
+    kPropVertices = 0xC145,
+    kPropSegmentInfo = 0xC146,
+    kPropGuides = 0xC156,
+    kPropFillBlipName = 0xC187,
+};
+
+constexpr uint32_t kFilled = 0x10;             // fill booleans: the shape is filled
+constexpr uint32_t kHidden = 0x2;              // group shape booleans: fHidden
+constexpr uint32_t kSystemColour = 0x10000000; // colour word: a system colour index
+constexpr uint32_t kShadeOneColour = 0x8;      // fill shade type that cancels a preset
+
+uint32_t WrapSub(uint32_t a, uint32_t b) { return a - b; }
+
+// Adds one complex value. The list keeps the order of the values; once it cannot grow, the
+// values after it are not read (their place in the stream is unknown without the ones before).
+void ComplexAppend(ComplexList *list, uint32_t length, uint16_t id) {
+    list->totalLength += length;
+    if (list->exhausted != 0) return;
+    if (list->count == list->capacity) {
+        const uint32_t grown = list->capacity == 0 ? kComplexListFirstCapacity : list->capacity * 2;
+        void *block = std::realloc(list->entries, static_cast<size_t>(grown) * sizeof(ComplexEntry));
+        if (block == nullptr) {
+            list->exhausted = 1;
+            return;
+        }
+        list->entries = static_cast<ComplexEntry *>(block);
+        list->capacity = grown;
+    }
+    list->entries[list->count].length = length;
+    list->entries[list->count].id = id;
+    ++list->count;
+}
+
+// The object list of the current page's master, or null.
+ListHeader *CurrentMasterObjects(FilterProc *proc) {
+    switch (PARSEUTIL_CurrentMaster(proc)) {
+    case 1: return &proc->state.masterObjects[kMasterMain];
+    case 2: return &proc->state.masterObjects[kMasterTitle];
+    case 3: return &proc->state.masterObjects[kMasterNotes];
+    default: return nullptr;
+    }
+}
+
+// Copies the members of a record from the one at offset first up to the one ending at end.
+void CopyMembers(DrawObject *to, const DrawObject *from, size_t first, size_t end) {
+    std::memcpy(reinterpret_cast<uint8_t *>(to) + first, reinterpret_cast<const uint8_t *>(from) + first,
+                end - first);
+}
+
+// A shape that names a master placeholder takes its fill and line groups, its text anchoring
+// and its placeholder type. The fill name becomes a string of the shape's own.
+void InheritFromMaster(DrawObject *object, const DrawObject *master) {
+    STRING_Destroy(object->fillBlipName);
+    CopyMembers(object, master, offsetof(DrawObject, fillBlipName),
+                            offsetof(DrawObject, pictureTransparentSet) +
+                                sizeof object->pictureTransparentSet);
+    object->fillBlipName = STRING_Copy(master->fillBlipName);
+    CopyMembers(object, master, offsetof(DrawObject, lineColor),
+                            offsetof(DrawObject, lineFlags) + sizeof object->lineFlags);
+    object->anchorText = master->anchorText;
+    object->placeholderType = master->placeholderType;
+}
+
+// Pass 1: the master-shape reference.
+void ReadMasterReference(DrawObject *object, uint32_t entries, FilterProc *proc) {
+    BufferedReader *reader = IODocumentReader(proc);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint16_t id = IOGetWord(reader);
+        const uint32_t value = IOGetLong(reader);
+        if (id != kPropMasterShape) continue;
+        object->hspMaster = value;
+        if ((object->ownerId & kMasterIdBit) != 0) continue; // a master's own shape
+        const ListHeader *list = CurrentMasterObjects(proc);
+        if (list == nullptr || list->count == 0) return;
+        const DrawObject *shapes = LIST_Items<DrawObject>(*list);
+        for (uint32_t k = 0; k < list->count; ++k) {
+            const DrawObject &candidate = shapes[k];
+            if (candidate.spid != value || candidate.isPlaceholder == 0) continue;
+            if (&candidate != object) InheritFromMaster(object, &candidate);
+            return;
+        }
+    }
+}
+
+void ApplyFillType(DrawObject *object, uint32_t value) {
+    static constexpr uint16_t kKinds[10] = {kFillSolid,    kFillPattern,  kFillTexture, kFillPicture,
+                                            kFillGradient, kFillGradient, kFillGradient, kFillGradient,
+                                            kFillSolid,    kFillSlideBackground};
+    static constexpr uint32_t kGradients[10] = {0, 0, 0, 0, 1, 4, 2, 8, 0, 0};
+    if (value > 9) {
+        object->fillKind = kFillNone;
+        object->fillSet &= ~4u;
+        return;
+    }
+    object->fillKind = kKinds[value];
+    if (kGradients[value] != 0) object->gradientKind = kGradients[value];
+    object->fillSet |= 4;
+}
+
+// Pass 2: one simple property.
+void ApplySimple(DrawObject *object, uint16_t id, uint32_t value) {
+    const auto signedValue = static_cast<int32_t>(value);
+    if (id >= kPropAdjust1 && id <= kPropAdjust10) {
+        AdjustValue &adjust = object->adjust[id - kPropAdjust1];
+        adjust.value = signedValue;
+        adjust.isSet = 1;
+        return;
+    }
+    switch (id) {
+    case kPropRotation: {
+        // Whole degrees in the high half, counter-clockwise in the file; kept as tenths of a
+        // degree measured the other way, 0..3590.
+        int32_t degrees = static_cast<int16_t>(value >> 16);
+        degrees = ((degrees - 1) % 360 + 360) % 360 + 1; // 1..360
+        object->rotation = static_cast<int16_t>(3600 - 10 * degrees);
+        break;
+    }
+    case kPropTextLeft:
+        object->textInsetLeft = MATH_EMUsToLogicalUnits(signedValue);
+        object->textInsetSet |= 1;
+        break;
+    case kPropTextTop:
+        object->textInsetTop = MATH_EMUsToLogicalUnits(signedValue);
+        object->textInsetSet |= 2;
+        break;
+    case kPropTextRight:
+        object->textInsetRight = MATH_EMUsToLogicalUnits(signedValue);
+        object->textInsetSet |= 4;
+        break;
+    case kPropTextBottom:
+        object->textInsetBottom = MATH_EMUsToLogicalUnits(signedValue);
+        object->textInsetSet |= 8;
+        break;
+    case kPropWrapText: object->wrapText = value; break;
+    case kPropAnchorText: object->anchorText = value; break;
+    case kPropTextFlow:
+        if (value != 0) object->propsSet |= 0x80;
+        break;
+    case kPropFontDirection:
+        object->textRotation = value == 1 ? 2700 : value == 2 ? 1800 : value == 3 ? 900 : 0;
+        break;
+    case kPropTextBooleans: object->propsSet |= 0x100000; break;
+    case kPropWordArtSize: object->wordArtSize = value >> 16; break;
+    case kPropCropTop: object->crop[1] = signedValue; break;
+    case kPropCropBottom: object->crop[3] = signedValue; break;
+    case kPropCropLeft: object->crop[0] = signedValue; break;
+    case kPropCropRight: object->crop[2] = signedValue; break;
+    case kPropPictureTransparent:
+        object->pictureTransparent = value;
+        object->pictureTransparentSet = 1;
+        break;
+    case kPropGeoLeft:
+        object->freeForm.geoWidth = signedValue;
+        object->propsSet |= 0x200;
+        break;
+    case kPropGeoTop:
+        object->freeForm.geoHeight = signedValue;
+        object->propsSet |= 0x400;
+        break;
+    case kPropGeoRight:
+        // With geoLeft given first, the width is right - left.
+        object->freeForm.geoWidth =
+            (object->propsSet & 0x200) != 0
+                ? static_cast<int32_t>(WrapSub(value, static_cast<uint32_t>(object->freeForm.geoWidth)))
+                : signedValue;
+        object->propsSet |= 0x200;
+        break;
+    case kPropGeoBottom:
+        object->freeForm.geoHeight =
+            (object->propsSet & 0x400) != 0
+                ? static_cast<int32_t>(WrapSub(value, static_cast<uint32_t>(object->freeForm.geoHeight)))
+                : signedValue;
+        object->propsSet |= 0x400;
+        break;
+    case kPropFillType: ApplyFillType(object, value); break;
+    case kPropFillColor:
+        object->fillColor = value;
+        object->fillSet |= 1 | 4;
+        break;
+    case kPropFillOpacity:
+        if ((value & 0x8000) != 0) object->fillKind = kFillSemiTransparent;
+        else if (value == 0) object->fillKind = kFillHollow;
+        break;
+    case kPropFillBackColor:
+        object->fillBackColor = value;
+        object->fillSet |= 8;
+        if ((value & kSystemColour) != 0) object->fillBackIsSystemColor = 1;
+        break;
+    case kPropFillBlip:
+    case kPropFillBlipId: object->fillBlip = value & 0xFFFF; break;
+    case kPropFillAngle:
+        object->fillAngle = signedValue;
+        object->fillSet |= 0x200;
+        break;
+    case kPropFillFocus:
+        object->fillFocus = signedValue;
+        object->fillSet |= 0x100;
+        break;
+    case kPropFillToLeft: object->fillSet |= 0x400; break;
+    case kPropFillToTop: object->fillSet |= 0x800; break;
+    case kPropFillToRight: object->fillSet |= 0x1000; break;
+    case kPropFillToBottom: object->fillSet |= 0x2000; break;
+    case kPropFillRectLeft:
+        object->fillRect.left = signedValue;
+        object->propsSet |= 0x1000;
+        break;
+    case kPropFillRectTop:
+        object->fillRect.top = signedValue;
+        object->propsSet |= 0x1000;
+        break;
+    case kPropFillRectRight:
+        object->fillRect.right = signedValue;
+        object->propsSet |= 0x1000;
+        break;
+    case kPropFillRectBottom:
+        object->fillRect.bottom = signedValue;
+        object->propsSet |= 0x1000;
+        break;
+    case kPropFillShadePreset:
+        if (object->fillKind == kFillGradient) {
+            object->fillBlip = value;
+            object->fillExtra |= 0x20;
+        }
+        break;
+    case kPropFillShadeType:
+        if ((value & kShadeOneColour) != 0) object->fillExtra &= ~0x20u;
+        break;
+    case kPropFillBooleans:
+        object->fillFlags = static_cast<uint8_t>(PARSEUTIL_SetFlags(object->fillFlags, value));
+        if ((object->fillFlags & kFilled) == 0) object->fillKind = kFillHollow;
+        break;
+    case kPropLineColor:
+        object->lineColor = value;
+        object->lineSet |= 1;
+        break;
+    case kPropLineWidth:
+        object->lineWidth = MATH_EMUsToLogicalUnits(signedValue);
+        object->lineSet |= 2;
+        break;
+    case kPropLineStyle:
+        object->lineStyle = value;
+        object->lineSet |= 4;
+        break;
+    case kPropLineDashing:
+        object->lineDashing = value;
+        object->lineSet |= 8;
+        break;
+    case kPropLineStartArrowhead:
+        object->lineStartArrowhead = value;
+        object->lineSet |= 0x10;
+        object->lineStartArrowWidth = 1;
+        object->lineStartArrowLength = 1;
+        break;
+    case kPropLineEndArrowhead:
+        object->lineEndArrowhead = value;
+        object->lineSet |= 0x20;
+        object->lineEndArrowWidth = 1;
+        object->lineEndArrowLength = 1;
+        break;
+    case kPropLineStartArrowWidth:
+        object->lineStartArrowWidth = value;
+        object->lineSet |= 0x40;
+        break;
+    case kPropLineStartArrowLength:
+        object->lineStartArrowLength = value;
+        object->lineSet |= 0x80;
+        break;
+    case kPropLineEndArrowWidth:
+        object->lineEndArrowWidth = value;
+        object->lineSet |= 0x100;
+        break;
+    case kPropLineEndArrowLength:
+        object->lineEndArrowLength = value;
+        object->lineSet |= 0x200;
+        break;
+    case kPropLineBooleans:
+        object->lineFlags = static_cast<uint8_t>(PARSEUTIL_SetFlags(object->lineFlags, value));
+        break;
+    case kPropGroupBooleans:
+        if ((value & kHidden) != 0) object->isHidden = 1;
+        break;
+    case kPropPicture: object->picture = value; break;
+    default: break; // among them 0x0301, read in pass 1, and the shadow and 3-D properties
+    }
+}
+
+// The four values of an arc's vertex list: 32-bit values for an element size of 8, else 16-bit.
+void ReadArcVertices(DrawObject *object, uint32_t valueBytes, FilterProc *proc) {
+    if (valueBytes < kArrayHeaderBytes) return;
+    BufferedReader *reader = IODocumentReader(proc);
+    IOGetWord(reader); // element count
+    IOGetWord(reader); // number allocated
+    const bool wide = IOGetWord(reader) == 8;
+    if (valueBytes - kArrayHeaderBytes < (wide ? 16u : 8u)) return;
+    for (int32_t &v : object->arcVertices) v = wide ? static_cast<int32_t>(IOGetLong(reader)) : IOGetWord(reader);
+    object->arcVerticesSet = 1;
+}
+
+// Replaces a string member by the complex value read as 16-bit characters.
+void ReadString(STRING &member, uint32_t valueBytes, FilterProc *proc) {
+    STRING_Destroy(member);
+    member = STRING_AssignFromWordStream(valueBytes, proc);
+}
+
+// Pass 3: one complex value, from the current position to valueEnd. Returns where the value
+// ends (the vertex list may end further on).
+uint32_t ApplyComplex(DrawObject *object, ComplexList *list, uint32_t index, uint32_t valueEnd,
+                      FilterProc *proc) {
+    const uint32_t start = IODocumentTell(proc);
+    const uint32_t bytes = valueEnd - start;
+    switch (list->entries[index].id) {
+    case kPropWordArtText:
+        ReadString(object->text, bytes, proc);
+        object->hasWordArt = 1;
+        break;
+    case kPropWordArtFont: ReadString(object->wordArtFont, bytes, proc); break;
+    case kPropPictureName: ReadString(object->pictureName, bytes, proc); break;
+    case kPropVertices:
+        if (object->shapeType == kShapeTypeArc) {
+            ReadArcVertices(object, bytes, proc);
+            break;
+        }
+        object->shapeType = kShapeTypeOwnFreeForm;
+        return PARSER_ESCHER_OPT_C145_C146(&object->freeForm, list, index, proc);
+    case kPropGuides: {
+        const FreeForm read = AUTOUTIL_CreateFreeFormBasePoints(&object->freeForm, bytes, proc);
+        std::free(object->freeForm.guides);
+        object->freeForm = read;
+        break;
+    }
+    case kPropFillBlipName:
+        if (object->fillKind != kFillPattern && object->fillKind != kFillTexture &&
+            object->fillKind != kFillPicture)
+            break;
+        object->fillExtra |= 0x4000;
+        ReadString(object->fillBlipName, bytes, proc);
+        if (BRUSHUTIL_FindPattern(object, object->fillBlipName, proc) == kPatternNameCount &&
+            BRUSHUTIL_FindTexture(object, object->fillBlipName) != kTextureNameCount)
+            object->fillNameIsTexture = 1;
+        break;
+    default: break; // skipped by its length
+    }
+    return valueEnd;
+}
+
+} // namespace
+
+uint32_t PARSEUTIL_SaveOptionListLength(DrawObject * /*object*/, ComplexList *complexList, uint16_t id,
+                                        FilterProc *proc) {
+    const uint32_t length = IOGetLong(IODocumentReader(proc));
+    if (length != 0) ComplexAppend(complexList, length, id);
+    return length;
+}
+
+uint32_t PARSER_ESCHER_OPT_C145_C146(FreeForm *freeForm, ComplexList *complexList, uint32_t index,
+                                     FilterProc *proc) {
+    BufferedReader *reader = IODocumentReader(proc);
+    const uint32_t start = IODocumentTell(proc);
+    uint64_t end = static_cast<uint64_t>(start) + complexList->entries[index].length;
+    // Some writers leave the 6-byte array header out of the length; the slack shows it.
+    if (complexList->slack >= 1) {
+        end += kArrayHeaderBytes;
+        complexList->slack -= kArrayHeaderBytes;
+    }
+    if (end > complexList->recordEnd) end = complexList->recordEnd;
+    const auto valueEnd = static_cast<uint32_t>(end);
+    if (valueEnd < start || valueEnd - start < kArrayHeaderBytes) return valueEnd;
+
+    uint32_t count = IOGetWord(reader);
+    IOGetWord(reader); // number allocated
+    const uint16_t elementSize = IOGetWord(reader);
+    const bool wide = elementSize == 8;
+    const bool narrow = elementSize == 4 || elementSize == 0xFFF0;
+    // No more points than the value's bytes hold at the element size given.
+    const uint32_t unit = wide ? 8 : narrow ? 4 : elementSize;
+    const uint32_t fits = unit != 0 ? (valueEnd - start - kArrayHeaderBytes) / unit : 0;
+    if (count > fits) count = fits;
+
+    std::free(freeForm->vertices);
+    freeForm->vertices = nullptr;
+    freeForm->vertexCursor = 0;
+    freeForm->vertexCount = 0;
+    freeForm->verticesSet = 0;
+    if (count != 0) {
+        freeForm->vertices = static_cast<VertexPoint *>(std::calloc(count, sizeof(VertexPoint)));
+        if (freeForm->vertices == nullptr) return valueEnd;
+        freeForm->vertexCount = static_cast<uint16_t>(count);
+    }
+    if (wide || narrow) {
+        for (uint32_t i = 0; i < count; ++i) {
+            VertexPoint &p = freeForm->vertices[i];
+            p.x = wide ? static_cast<int32_t>(IOGetLong(reader)) : IOGetWord(reader);
+            p.y = wide ? static_cast<int32_t>(IOGetLong(reader)) : IOGetWord(reader);
+        }
+        freeForm->verticesSet = 1;
+    }
+
+    // The segment list follows the vertex array at once in the stream, past points of an
+    // element size that were not read as well.
+    const bool segmentsFollow = index + 1 < complexList->count &&
+                                complexList->entries[index + 1].id == kPropSegmentInfo;
+    if (!segmentsFollow) return valueEnd;
+    IODocumentSeek(start + kArrayHeaderBytes + count * unit, proc);
+    const uint32_t at = IODocumentTell(proc);
+    if (at >= complexList->recordEnd || complexList->recordEnd - at < kArrayHeaderBytes) return valueEnd;
+    const uint16_t fileCount = IOGetWord(reader);
+    IOGetWord(reader); // number allocated
+    IOGetWord(reader); // element size
+    std::free(freeForm->segments);
+    freeForm->segments = nullptr;
+    freeForm->segmentCursor = 0;
+    freeForm->segmentCount = static_cast<int16_t>(fileCount);
+    if (freeForm->segmentCount <= 0) return valueEnd;
+
+    uint32_t segments = fileCount;
+    const uint32_t segmentFits = (complexList->recordEnd - at - kArrayHeaderBytes) / 2;
+    if (segments > segmentFits) segments = segmentFits;
+    freeForm->segmentCount = 0;
+    if (segments == 0) return valueEnd;
+    freeForm->segments = static_cast<uint32_t *>(std::malloc(static_cast<size_t>(segments) * 4));
+    if (freeForm->segments == nullptr) return valueEnd;
+    for (uint32_t i = 0; i < segments; ++i) freeForm->segments[i] = IOGetWord(reader);
+    freeForm->segmentCount = static_cast<int16_t>(segments);
+    return valueEnd;
+}
+
+void PARSER_ESCHER_OPT(const RecordHeader *header, DrawObject *object, FilterProc *proc) {
+    BufferedReader *reader = IODocumentReader(proc);
+    if (reader == nullptr) return;
+    const uint32_t tableStart = IODocumentTell(proc);
+    // Nothing is read past the record, nor past the end of the stream.
+    uint64_t recordEnd = static_cast<uint64_t>(header->bodyOffset) + header->length;
+    if (recordEnd > reader->streamLength) recordEnd = reader->streamLength;
+    const uint32_t room = recordEnd > tableStart ? static_cast<uint32_t>(recordEnd - tableStart) : 0;
+    uint32_t entries = header->instance;
+    if (entries > room / kEntryBytes) entries = room / kEntryBytes;
+
+    ReadMasterReference(object, entries, proc);
+
+    IODocumentSeek(tableStart, proc);
+    ComplexList list{};
+    list.recordEnd = static_cast<uint32_t>(recordEnd);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint16_t id = IOGetWord(reader);
+        if ((id & kComplexFlag) != 0) {
+            PARSEUTIL_SaveOptionListLength(object, &list, id, proc);
+            continue;
+        }
+        ApplySimple(object, id, IOGetLong(reader));
+    }
+
+    list.slack = static_cast<int64_t>(header->length) - static_cast<int64_t>(kEntryBytes) * header->instance -
+                 static_cast<int64_t>(list.totalLength);
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const uint32_t start = IODocumentTell(proc);
+        if (start >= list.recordEnd) break;
+        uint64_t end = static_cast<uint64_t>(start) + list.entries[i].length;
+        if (end > list.recordEnd) end = list.recordEnd;
+        const uint32_t valueEnd = ApplyComplex(object, &list, i, static_cast<uint32_t>(end), proc);
+        IODocumentSeek(valueEnd, proc);
+    }
+    std::free(list.entries);
+}
