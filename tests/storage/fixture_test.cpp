@@ -423,7 +423,7 @@ TEST(FixtureMemoryStorage, BehavesLikeACompoundFileStream) {
     std::snprintf(request.name, sizeof request.name, "missing");
     HostFile *s = nullptr;
     EXPECT_NE(root->open(&s, DZ_OPEN_STREAM, &request, 1), 0);
-    std::snprintf(request.name, sizeof request.name, "s");
+    std::snprintf(request.name, sizeof request.name, "S");
     EXPECT_NE(root->open(&s, DZ_OPEN_STORAGE, &request, 1), 0) << "a stream is no storage";
     ASSERT_EQ(root->open(&s, DZ_OPEN_STREAM, &request, 1), 0);
     ASSERT_NE(s, nullptr);
@@ -456,7 +456,7 @@ TEST(FixtureMemoryStorage, BehavesLikeACompoundFileStream) {
     EXPECT_EQ(storage.calls().seek, 3);
     EXPECT_EQ(storage.calls().tell, 2);
     EXPECT_EQ(storage.calls().close, 1);
-    EXPECT_EQ(storage.OpenedNames(), std::vector<std::string>{"s"});
+    EXPECT_EQ(storage.OpenedNames(), std::vector<std::string>{"S"}) << "names compare without case";
     EXPECT_TRUE(storage.EveryHandleClosedOnce());
 }
 

@@ -20,6 +20,25 @@ struct MemoryStorage::Handle {
 
 namespace {
 
+bool SameIgnoringAsciiCase(const std::string &a, const std::string &b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// A child by name: the exact name first, then without regard to ASCII case, as compound files
+// compare names.
+template <typename List> auto FindChild(const List &list, const std::string &name) -> decltype(&list.front().second) {
+    for (const auto &[n, child] : list)
+        if (n == name) return &child;
+    for (const auto &[n, child] : list)
+        if (SameIgnoringAsciiCase(n, name)) return &child;
+    return nullptr;
+}
+
 // Every live handle of every storage, so that a handle the filter passes back (the parent of
 // an open request above all) is recognised before it is used.
 std::set<const void *> &Registry() {
@@ -155,9 +174,11 @@ int32_t MemoryStorage::Open(HostFile **result, int32_t mode, HostOpenRequest *re
     Handle *opened = nullptr;
     if (parent->storage != nullptr && result != nullptr) {
         if (mode == DZ_OPEN_STREAM) {
-            if (const Bytes *s = parent->storage->FindStream(call.name)) opened = &self->NewHandle(call.name, nullptr, s);
+            if (const Bytes *s = FindChild(parent->storage->streams, call.name))
+                opened = &self->NewHandle(call.name, nullptr, s);
         } else if (mode == DZ_OPEN_STORAGE) {
-            if (const Storage *s = parent->storage->FindStorage(call.name)) opened = &self->NewHandle(call.name, s, nullptr);
+            if (const Storage *s = FindChild(parent->storage->storages, call.name))
+                opened = &self->NewHandle(call.name, s, nullptr);
         }
     }
     call.ok = opened != nullptr;

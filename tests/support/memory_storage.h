@@ -1,5 +1,7 @@
 // A storage in memory behind the host file interface: the root storage handle opens streams
-// (mode 11) and sub-storages (mode 12) by 8-bit name; stream handles read, seek and tell.
+// (mode 11) and sub-storages (mode 12) by 8-bit name (the exact name first, then without
+// regard to ASCII case, as compound files and the reference host compare names); stream
+// handles read, seek and tell.
 // Every routine call is counted, per handle and in total, so that tests can check what the
 // filter asked of its host and that it closed every handle it opened exactly once.
 #pragma once
