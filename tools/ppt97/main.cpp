@@ -1,1 +1,366 @@
-int main(){return 0;}
+// ppt97: reads PowerPoint 97-2003 presentations through dozud_iz97.so as an engine does and
+// prints what the filter says: the full trace of its calls, or a summary per file.
+#include <glib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitUnreadable = 2;
+constexpr int kExitRefused = 3;
+constexpr int kExitHostCheck = 4;
+
+const char kMainHelp[] =
+    "Usage: ppt97 COMMAND [OPTIONS] FILE...\n"
+    "\n"
+    "Reads PowerPoint 97-2003 presentations (.ppt, OLE2 compound documents) through the\n"
+    "filter dozud_iz97.so, calling it as a document engine does, and prints what it reports.\n"
+    "\n"
+    "Commands:\n"
+    "  trace FILE...   the JSON Lines trace of every entry-point call and output call\n"
+    "  info FILE...    one JSON object per file: file type, open result, sections with their\n"
+    "                  page bounds and units, declared fonts, document properties\n"
+    "\n"
+    "Run 'ppt97 trace --help' or 'ppt97 info --help' for the options of a command.\n"
+    "\n"
+    "Exit codes (with several files, the highest code of any file):\n"
+    "  0  every document was read to the end\n"
+    "  1  usage error, or the filter library cannot be loaded\n"
+    "  2  a file cannot be read as a compound document (the message names the file and why)\n"
+    "  3  the filter refused a file; the message gives the code and its meaning:\n"
+    "     -4 encrypted or not a storage, -5 not a presentation, -2 internal error\n"
+    "  4  a host-side check failed: trace --check, trace --save-restore, or a filter that\n"
+    "     does not end a section or the document within the host's bounds or that calls\n"
+    "     back with user words other than the host's\n";
+
+const char kTraceHelp[] =
+    "Usage: ppt97 trace [OPTIONS] FILE...\n"
+    "\n"
+    "Writes the JSON Lines trace to standard output: one line per entry-point call\n"
+    "({\"ep\":\"open\",\"ret\":0}, then \"section\", \"read\" and \"close\"; each line follows\n"
+    "the output of its call) and one line per output call\n"
+    "({\"rt\":ID,\"fn\":\"SoName\",\"a\":[arguments]}), with strings as JSON strings,\n"
+    "structures passed by address as \"p\":[32-bit words], handles the host gave as \"h\":N,\n"
+    "and vector records as {\"rt\":38,\"fn\":\"SoVectorRecord\",\"code\":C,\"p\":[...]}.\n"
+    "With several files, each file's trace starts with a line {\"file\":\"PATH\"}; progress\n"
+    "and errors go to standard error.\n"
+    "\n"
+    "Options:\n"
+    "  --polls              show the polls (SoBreak with code 10) too; an interrupting answer\n"
+    "                       shows as \"ret\":1\n"
+    "  --interrupt-every N  answer every Nth poll with 1 (N >= 1); the filter returns from the\n"
+    "                       read and the host calls read again to continue, as an engine does\n"
+    "  --save-restore       after each section call, save the position (VwStreamTell, then\n"
+    "                       VwGetData); after the last section, restore each saved position\n"
+    "                       in reverse order (VwSetData, VwStreamSeek), read that section again\n"
+    "                       and compare with its first read; a difference exits with 4.\n"
+    "                       The printed trace is the plain one.\n"
+    "  --check              check the nesting of the vector records: paths 778...779, point\n"
+    "                       lists 775, 787..., 776 whose points add up to the count of 775,\n"
+    "                       transforms 782/783 balanced like brackets, text frames 804/805 and\n"
+    "                       texts 1024/1025 in order, payload sizes; a violation is reported\n"
+    "                       on standard error with its line in the file's trace (the open\n"
+    "                       line is 1, polls not counted) and exits with 4\n"
+    "  --type ID            open with this file-type id: 0x0638 (Dual PowerPoint 95/97),\n"
+    "                       0x062D (PowerPoint 97/98) or 0x0640 (PowerPoint 2000). Default:\n"
+    "                       0x0638 when the file holds the storage PP97_DUALSTORAGE, else 0x062D\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  -h, --help           this text\n"
+    "\n"
+    "Exit codes: 0 read to the end; 1 usage error or the filter cannot be loaded; 2 not\n"
+    "readable as a compound document; 3 refused by the filter (-4 encrypted or not a storage,\n"
+    "-5 not a presentation, -2 internal); 4 a host-side check failed. With several files,\n"
+    "the highest code of any file.\n";
+
+const char kInfoHelp[] =
+    "Usage: ppt97 info [OPTIONS] FILE...\n"
+    "\n"
+    "Reads each file to the end and writes one JSON object per file, one per line:\n"
+    "  {\"file\":PATH,\"fileType\":ID,\"open\":RESULT,\"sections\":N,\n"
+    "   \"pages\":[{\"index\":I,\"notes\":BOOL,\"bounds\":{\"left\":..,\"top\":..,\"right\":..,\n"
+    "   \"bottom\":..},\"units\":{\"x\":..,\"y\":..}}...],\"fonts\":[NAME...],\n"
+    "   \"properties\":{\"title\":..,\"author\":..,...}}\n"
+    "A section without a section header has \"bounds\":null and \"units\":null. Properties\n"
+    "carry the standard names (title, subject, author, keywords, comments, lastAuthor,\n"
+    "revision, category, manager, company) and user-defined ones their own; values are\n"
+    "strings, numbers, booleans, dates in ISO 8601, or null for a value type not reported.\n"
+    "A file that cannot be read or that the filter refuses gets an object with an \"error\"\n"
+    "message.\n"
+    "\n"
+    "Options:\n"
+    "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
+    "                       as for trace\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  -h, --help           this text\n"
+    "\n"
+    "Exit codes as for trace: 0, 1, 2, 3 (refused), 4 (the filter did not end within the\n"
+    "host's bounds); with several files, the highest.\n";
+
+// The file being read, for messages of the compound-file library.
+const char *gCurrentFile = "";
+
+// libgsf reports damaged compound files through the GLib log; say which file it means.
+void LogToStderr(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
+    const char *kind = (level & G_LOG_LEVEL_CRITICAL) != 0 ? "critical" : "warning";
+    if ((level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0) return;
+    std::fprintf(stderr, "ppt97: %s: %s %s: %s\n", gCurrentFile, domain != nullptr ? domain : "",
+                 kind, message != nullptr ? message : "");
+}
+
+enum class Command { Trace, Info };
+
+struct Options {
+    Command command = Command::Trace;
+    bool polls = false;
+    bool check = false;
+    bool saveRestore = false;
+    uint32_t interruptEvery = 0;
+    int32_t fileType = -1;
+    std::string filter;
+    std::vector<std::string> files;
+};
+
+int Usage(const char *message, const char *detail = nullptr) {
+    std::fprintf(stderr, "ppt97: %s%s%s\nTry 'ppt97 --help'.\n", message,
+                 detail != nullptr ? ": " : "", detail != nullptr ? detail : "");
+    return kExitUsage;
+}
+
+bool ParseNumber(const char *s, unsigned long long max, unsigned long long *value) {
+    if (s == nullptr || *s == 0 || *s == '-' || *s == '+') return false;
+    errno = 0;
+    char *end = nullptr;
+    const unsigned long long v = std::strtoull(s, &end, 0);
+    if (errno != 0 || end == s || *end != 0 || v > max) return false;
+    *value = v;
+    return true;
+}
+
+// Returns -1 when the options are good, else the exit code to end with (0 after --help).
+int ParseOptions(int argc, char **argv, Options *o) {
+    const char *name = argv[1];
+    if (std::strcmp(name, "trace") == 0) o->command = Command::Trace;
+    else if (std::strcmp(name, "info") == 0) o->command = Command::Info;
+    else return Usage("unknown command", name);
+    const bool trace = o->command == Command::Trace;
+
+    bool filesOnly = false;
+    for (int i = 2; i < argc; ++i) {
+        const char *a = argv[i];
+        if (filesOnly || a[0] != '-' || a[1] == 0) {
+            o->files.emplace_back(a);
+            continue;
+        }
+        std::string arg(a);
+        std::string value;
+        bool hasValue = false;
+        const size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> const char * {
+            if (hasValue) return value.c_str();
+            if (i + 1 >= argc) return nullptr;
+            return argv[++i];
+        };
+        if (arg == "--") {
+            filesOnly = true;
+        } else if (arg == "-h" || arg == "--help") {
+            std::fputs(trace ? kTraceHelp : kInfoHelp, stdout);
+            return kExitOk;
+        } else if (trace && arg == "--polls" && !hasValue) {
+            o->polls = true;
+        } else if (trace && arg == "--check" && !hasValue) {
+            o->check = true;
+        } else if (trace && arg == "--save-restore" && !hasValue) {
+            o->saveRestore = true;
+        } else if (trace && arg == "--interrupt-every") {
+            const char *v = takeValue();
+            unsigned long long n = 0;
+            if (!ParseNumber(v, UINT32_MAX, &n) || n == 0)
+                return Usage("--interrupt-every needs a whole number of polls, 1 or more",
+                             v);
+            o->interruptEvery = static_cast<uint32_t>(n);
+        } else if (arg == "--type") {
+            const char *v = takeValue();
+            unsigned long long id = 0;
+            if (!ParseNumber(v, 0xFFFF, &id) ||
+                (id != DZ_FILETYPE_DUAL_PP95_97 && id != DZ_FILETYPE_PP97_98 &&
+                 id != DZ_FILETYPE_PP2000))
+                return Usage("--type takes 0x0638, 0x062D or 0x0640", v);
+            o->fileType = static_cast<int32_t>(id);
+        } else if (arg == "--filter") {
+            const char *v = takeValue();
+            if (v == nullptr || *v == 0) return Usage("--filter needs a path");
+            o->filter = v;
+        } else {
+            return Usage("unknown option", a);
+        }
+    }
+    if (o->files.empty()) return Usage("no file given");
+    return -1;
+}
+
+DriveOptions DriveOptionsOf(const Options &o) {
+    DriveOptions d;
+    d.fileType = o.fileType;
+    d.interruptEvery = o.interruptEvery;
+    d.saveRestore = o.saveRestore;
+    return d;
+}
+
+int TraceFile(const FilterLibrary &library, const Options &o, const std::string &file,
+              TraceWriter &writer, bool several) {
+    if (several) {
+        std::string line = "{\"file\":";
+        TraceAppendJsonString(line, file);
+        line += "}";
+        writer.Line(line);
+    }
+    std::string error;
+    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    if (root == nullptr) {
+        std::fprintf(stderr, "ppt97: %s: cannot be read as a compound document: %s\n",
+                     file.c_str(), error.c_str());
+        return kExitUnreadable;
+    }
+    NestingChecker checker;
+    TeeSink tee;
+    tee.Add(&writer);
+    if (o.check) tee.Add(&checker);
+    const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), tee);
+    HostCloseFile(root);
+
+    int code = kExitOk;
+    if (r.status == DriveStatus::Refused) {
+        std::fprintf(stderr, "ppt97: %s: the filter refused the file: code %d (%s)\n",
+                     file.c_str(), r.openResult, HostOpenResultMeaning(r.openResult));
+        return kExitRefused;
+    }
+    if (r.status == DriveStatus::HostError) {
+        std::fprintf(stderr, "ppt97: %s: host-side check failed: %s\n", file.c_str(),
+                     r.error.c_str());
+        code = kExitHostCheck;
+    }
+    if (o.check && !checker.Finish()) {
+        for (const std::string &m : checker.Messages())
+            std::fprintf(stderr, "ppt97: %s: check: %s\n", file.c_str(), m.c_str());
+        const uint64_t more = checker.Violations() - checker.Messages().size();
+        if (more != 0)
+            std::fprintf(stderr, "ppt97: %s: check: %llu more violations\n", file.c_str(),
+                         static_cast<unsigned long long>(more));
+        code = kExitHostCheck;
+    }
+    if (several && code == kExitOk)
+        std::fprintf(stderr, "ppt97: %s: read to the end, %u sections\n", file.c_str(),
+                     r.sections);
+    return code;
+}
+
+int InfoFile(const FilterLibrary &library, const Options &o, const std::string &file,
+             TraceWriter &writer) {
+    std::string line = "{\"file\":";
+    TraceAppendJsonString(line, file);
+    std::string error;
+    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    if (root == nullptr) {
+        std::fprintf(stderr, "ppt97: %s: cannot be read as a compound document: %s\n",
+                     file.c_str(), error.c_str());
+        line += ",\"error\":";
+        TraceAppendJsonString(line, "cannot be read as a compound document: " + error);
+        writer.Line(line + "}");
+        return kExitUnreadable;
+    }
+    InfoCollector info;
+    const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), info);
+    HostCloseFile(root);
+
+    line += ",\"fileType\":" + std::to_string(r.fileType);
+    line += ",\"open\":" + std::to_string(r.openResult);
+    int code = kExitOk;
+    if (r.status == DriveStatus::Refused) {
+        std::fprintf(stderr, "ppt97: %s: the filter refused the file: code %d (%s)\n",
+                     file.c_str(), r.openResult, HostOpenResultMeaning(r.openResult));
+        line += ",\"error\":";
+        TraceAppendJsonString(line, std::string("the filter refused the file: ") +
+                                        HostOpenResultMeaning(r.openResult));
+        writer.Line(line + "}");
+        return kExitRefused;
+    }
+    info.AppendJsonMembers(line);
+    if (r.status == DriveStatus::HostError) {
+        std::fprintf(stderr, "ppt97: %s: host-side check failed: %s\n", file.c_str(),
+                     r.error.c_str());
+        line += ",\"error\":";
+        TraceAppendJsonString(line, "host-side check failed: " + r.error);
+        code = kExitHostCheck;
+    }
+    writer.Line(line + "}");
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) return Usage("no command given");
+    if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0 ||
+        std::strcmp(argv[1], "help") == 0) {
+        std::fputs(kMainHelp, stdout);
+        return kExitOk;
+    }
+    Options o;
+    const int parsed = ParseOptions(argc, argv, &o);
+    if (parsed >= 0) return parsed;
+
+    const std::string path = o.filter.empty() ? HostDefaultFilterPath() : o.filter;
+    FilterLibrary library;
+    std::string error;
+    if (!HostLoadFilter(path, &library, &error)) {
+        std::fprintf(stderr, "ppt97: cannot load the filter %s: %s\n", path.c_str(),
+                     error.c_str());
+        return kExitUsage;
+    }
+
+    for (const char *domain : {"libgsf", "libgsf:msole", "GLib-GObject", "GLib"})
+        g_log_set_handler(domain,
+                          static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
+                                                      G_LOG_FLAG_RECURSION),
+                          LogToStderr, nullptr);
+
+    int worst = kExitOk;
+    {
+        TraceWriter writer(stdout, o.polls);
+        const bool several = o.files.size() > 1;
+        for (const std::string &file : o.files) {
+            int code = kExitOk;
+            gCurrentFile = file.c_str();
+            try {
+                code = o.command == Command::Trace ? TraceFile(library, o, file, writer, several)
+                                                   : InfoFile(library, o, file, writer);
+            } catch (...) {
+                std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", file.c_str());
+                code = kExitHostCheck;
+            }
+            if (code > worst) worst = code;
+            if (several) writer.Flush();
+        }
+        if (!writer.Flush()) {
+            std::fprintf(stderr, "ppt97: writing to standard output failed\n");
+            if (worst < kExitUsage) worst = kExitUsage;
+        }
+    }
+    std::fflush(stdout);
+    HostUnloadFilter(&library);
+    return worst;
+}

@@ -1,0 +1,243 @@
+// The host-side check of the vector records: brackets that must open and close in order,
+// point lists that deliver the points they announce, and payloads the host can read.
+#include "host/host.h"
+
+namespace {
+
+constexpr size_t kMaxMessages = 50;
+
+enum : uint32_t {
+    kBeginText = 0x400,
+    kEndText = 0x401,
+    kBeginPoints = 0x307,
+    kEndPoints = 0x308,
+    kBeginPath = 0x30A,
+    kEndPath = 0x30B,
+    kBeginTransform = 0x30E,
+    kEndTransform = 0x30F,
+    kPointText = 0x312,
+    kPoints = 0x313,
+    kTextFrame = 0x324,
+    kEndTextFrame = 0x325,
+};
+
+constexpr uint32_t kVariable = 0xFFFFFFFFu;
+
+// Payload size of a drawing-state record (routine 39); kVariable when the code is unknown.
+uint32_t SettingSize(uint32_t code, bool *known) {
+    *known = true;
+    switch (code) {
+    case 0x101: return 16;
+    case 0x102: return 12;
+    case 0x105: case 0x106: case 0x107: case 0x108: return 4;
+    case 0x10F: return 20;
+    case 0x114: case 0x115: return 24;
+    case 0x400: case 0x401: return 0;
+    default: *known = false; return kVariable;
+    }
+}
+
+// Payload size of a drawing record (routine 38); kVariable for 782 and 787, whose sizes depend
+// on their contents.
+uint32_t RecordSize(uint32_t code, bool *known) {
+    *known = true;
+    switch (code) {
+    case 0x101: return 16;
+    case 0x103: return 4;
+    case 0x300: case 0x306: case 0x31F: return 32;
+    case 0x303: case 0x305: case 0x309: case 0x312: return 16;
+    case 0x307: return 8;
+    case 0x308: case 0x30B: case 0x30C: case 0x30F: case 0x325: return 0;
+    case 0x30A: case 0x310: case 0x314: case 0x315: case 0x316: case 0x320: case 0x328:
+    case 0x32B: return 24;
+    case 0x30D: return 4;
+    case 0x318: return 8;
+    case 0x324: case 0x32C: return 40;
+    case 0x30E: case 0x313: return kVariable;
+    default: *known = false; return kVariable;
+    }
+}
+
+std::string Where(uint64_t line) { return "line " + std::to_string(line) + ": "; }
+
+std::string RecordName(const OutputCall &call) {
+    return std::to_string(call.code) + " (" + call.name + ")";
+}
+
+} // namespace
+
+const char *NestingChecker::BracketName(Bracket kind) {
+    switch (kind) {
+    case kPath: return "path 778";
+    case kPointList: return "point list 775";
+    case kTransform: return "transform 782";
+    case kFrame: return "text frame 804";
+    case kText: return "text 1024";
+    }
+    return "?";
+}
+
+void NestingChecker::Violation(std::string message) {
+    ++violations_;
+    if (messages_.size() < kMaxMessages) messages_.push_back(std::move(message));
+}
+
+void NestingChecker::CloseAll(const char *where) {
+    for (size_t i = stack_.size(); i-- > 0;)
+        Violation(Where(line_) + BracketName(stack_[i].kind) + " opened at line " +
+                  std::to_string(stack_[i].line) + " is still open " + where);
+    stack_.clear();
+    pointTextPending_ = false;
+}
+
+bool NestingChecker::Close(Bracket kind, const OutputCall &call) {
+    if (!stack_.empty() && stack_.back().kind == kind) return true;
+    size_t at = stack_.size();
+    while (at > 0 && stack_[at - 1].kind != kind) --at;
+    if (at == 0) {
+        Violation(Where(line_) + RecordName(call) + " ends a " + BracketName(kind) +
+                  " that is not open");
+        return false;
+    }
+    // The bracket is open further out: whatever was opened inside it is cut off with it.
+    for (size_t i = stack_.size(); i-- > at;)
+        Violation(Where(line_) + RecordName(call) + " ends the " + BracketName(kind) +
+                  " of line " + std::to_string(stack_[at - 1].line) + " while the " +
+                  BracketName(stack_[i].kind) + " of line " + std::to_string(stack_[i].line) +
+                  " inside it is open");
+    stack_.resize(at);
+    return true;
+}
+
+void NestingChecker::Entry(EntryPoint ep, int32_t /*result*/) {
+    ++line_;
+    if (ep == EntryPoint::Close && !stack_.empty()) CloseAll("at close");
+}
+
+void NestingChecker::Output(const OutputCall &call) {
+    if (call.poll) return;
+    ++line_;
+    if (!call.known) {
+        Violation(Where(line_) + "routine " + std::to_string(call.id) +
+                  " is not one that the filter calls");
+        return;
+    }
+    if (call.id == SO_BREAK) {
+        const uint32_t kind = call.Arg(0);
+        if ((kind == DZ_BREAK_SECTION || kind == DZ_BREAK_LAST_SECTION) && !stack_.empty())
+            CloseAll("at the section break");
+        return;
+    }
+    if (call.id == SO_VECTOR_RECORD || call.id == SO_VECTOR_SETTING) {
+        if (call.payloadSize == 0 && call.payload != nullptr)
+            Violation(Where(line_) + RecordName(call) + " has no payload but an address");
+        if (call.payloadSize != 0 && call.payload == nullptr)
+            Violation(Where(line_) + RecordName(call) + " has a payload size of " +
+                      std::to_string(call.payloadSize) + " but no address");
+        if (call.id == SO_VECTOR_RECORD) VectorRecord(call);
+        else VectorSetting(call);
+        return;
+    }
+    if (call.hasPayload && call.payload == nullptr && call.id != SO_TAG_OPEN)
+        Violation(Where(line_) + call.name + " passed no structure");
+    if (!stack_.empty() && stack_.back().kind == kPointList)
+        Violation(Where(line_) + call.name + " inside the point list of line " +
+                  std::to_string(stack_.back().line));
+}
+
+void NestingChecker::VectorSetting(const OutputCall &call) {
+    bool known = false;
+    const uint32_t size = SettingSize(call.code, &known);
+    if (!known) Violation(Where(line_) + RecordName(call) + " is not a drawing-state record");
+    else if (size != call.payloadSize)
+        Violation(Where(line_) + RecordName(call) + " has " + std::to_string(call.payloadSize) +
+                  " bytes of payload, not " + std::to_string(size));
+
+    if (!stack_.empty() && stack_.back().kind == kPointList)
+        Violation(Where(line_) + RecordName(call) + " inside the point list of line " +
+                  std::to_string(stack_.back().line));
+    if (call.code == kBeginText) {
+        const bool framed = !stack_.empty() && stack_.back().kind == kFrame;
+        if (!framed && !pointTextPending_)
+            Violation(Where(line_) + "text 1024 begins without a text frame 804 or point text "
+                      "786 before it");
+        pointTextPending_ = false;
+        stack_.push_back({kText, line_, 0, 0});
+    } else if (call.code == kEndText) {
+        if (Close(kText, call)) stack_.pop_back();
+    }
+}
+
+void NestingChecker::VectorRecord(const OutputCall &call) {
+    bool known = false;
+    const uint32_t size = RecordSize(call.code, &known);
+    if (!known) {
+        Violation(Where(line_) + RecordName(call) + " is not a drawing record");
+    } else if (size != kVariable && size != call.payloadSize) {
+        Violation(Where(line_) + RecordName(call) + " has " + std::to_string(call.payloadSize) +
+                  " bytes of payload, not " + std::to_string(size));
+    } else if (call.code == kBeginTransform) {
+        const uint32_t items = call.payloadSize >= 24 ? (call.payloadSize - 24) / 40 : 0;
+        if (call.payloadSize < 24 || (call.payloadSize - 24) % 40 != 0 ||
+            (call.payload != nullptr && static_cast<uint32_t>(call.Word(5)) != items))
+            Violation(Where(line_) + "transform 782 of " + std::to_string(call.payloadSize) +
+                      " bytes does not hold the 24-byte header and the 40-byte items it counts");
+    } else if (call.code == kPoints && call.payloadSize % 8 != 0) {
+        Violation(Where(line_) + "points 787 of " + std::to_string(call.payloadSize) +
+                  " bytes is not a whole number of points");
+    }
+
+    const bool inList = !stack_.empty() && stack_.back().kind == kPointList;
+    if (inList && call.code != kPoints && call.code != kEndPoints)
+        Violation(Where(line_) + RecordName(call) + " inside the point list of line " +
+                  std::to_string(stack_.back().line));
+
+    switch (call.code) {
+    case kBeginPoints:
+        if (inList) stack_.pop_back(); // reported above; the new list replaces it
+        stack_.push_back({kPointList, line_, call.payload != nullptr && call.payloadSize >= 8
+                                                 ? static_cast<uint32_t>(call.Word(1))
+                                                 : 0,
+                          0});
+        break;
+    case kPoints:
+        if (!inList) Violation(Where(line_) + "points 787 outside a point list");
+        else stack_.back().points += call.payloadSize / 8;
+        break;
+    case kEndPoints:
+        if (Close(kPointList, call)) {
+            const Open &list = stack_.back();
+            if (list.points != list.count)
+                Violation(Where(line_) + "the point list of line " + std::to_string(list.line) +
+                          " announced " + std::to_string(list.count) + " points but gave " +
+                          std::to_string(list.points));
+            stack_.pop_back();
+        }
+        break;
+    case kBeginPath:
+        for (const Open &o : stack_)
+            if (o.kind == kPath)
+                Violation(Where(line_) + "path 778 begins inside the path of line " +
+                          std::to_string(o.line));
+        stack_.push_back({kPath, line_, 0, 0});
+        break;
+    case kEndPath:
+        if (Close(kPath, call)) stack_.pop_back();
+        break;
+    case kBeginTransform: stack_.push_back({kTransform, line_, 0, 0}); break;
+    case kEndTransform:
+        if (Close(kTransform, call)) stack_.pop_back();
+        break;
+    case kTextFrame: stack_.push_back({kFrame, line_, 0, 0}); break;
+    case kEndTextFrame:
+        if (Close(kFrame, call)) stack_.pop_back();
+        break;
+    case kPointText: pointTextPending_ = true; break;
+    default: break;
+    }
+}
+
+bool NestingChecker::Finish() {
+    if (!stack_.empty()) CloseAll("at the end of the trace");
+    return Ok();
+}

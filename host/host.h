@@ -1,0 +1,337 @@
+// The reference host: loads dozud_iz97.so, hands it a compound document through the HostFile
+// routines, drives the read cycle section by section, and passes every output call, decoded,
+// to a sink. Sinks for the JSON Lines trace, for the nesting rules of the vector records and for
+// the per-file summary of `ppt97 info` live here too, so that tests can use them on any run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dozud_iz97.h"
+
+// ------------------------------------------------------------------------------------------
+// The filter library
+// ------------------------------------------------------------------------------------------
+
+// A loaded filter. Only VwGetRtns is resolved by name; every other entry point comes from the
+// table it fills, as an engine takes them. A test may fill getRtns by hand (a scripted filter
+// in the same process) and leave handle null.
+struct FilterLibrary {
+    void *handle = nullptr;         // from dlopen; null when getRtns was set by hand
+    VwGetRtnsFn getRtns = nullptr;
+    SoRoutine soDummy = nullptr;    // the library's SODummy, when it exports one
+};
+
+// The entry points a host uses, taken from the table of VwGetRtns (host version 29).
+struct FilterEntryPoints {
+    VwStreamOpenFn streamOpen;
+    VwStreamSectionFn streamSection;
+    VwStreamReadFn streamRead;
+    VwStreamTellFn streamTell;
+    VwStreamSeekFn streamSeek;
+    VwGetInfoFn getInfo;
+    VwGetDataFn getData;
+    VwSetDataFn setData;
+    VwLocalUpFn localUp;
+    VwLocalDownFn localDown;
+    VwAllocProcFn allocProc;
+    VwFreeProcFn freeProc;
+    VwSetUserFn setUser;
+    VwSetSoRtnFn setSoRtn;
+    VwStreamCloseFn streamClose;
+};
+
+constexpr uint32_t kHostVersion = 29;
+
+// The dozud_iz97.so in the directory of the running executable.
+std::string HostDefaultFilterPath();
+// dlopen and dlsym; on failure returns false with the loader's reason in error.
+bool HostLoadFilter(const std::string &path, FilterLibrary *library, std::string *error);
+void HostUnloadFilter(FilterLibrary *library);
+// Fills the entry points from VwGetRtns; false (with a reason) when a slot the host needs is
+// empty.
+bool HostGetEntryPoints(const FilterLibrary &library, FilterEntryPoints *entry,
+                        std::string *error);
+
+// ------------------------------------------------------------------------------------------
+// Compound documents
+// ------------------------------------------------------------------------------------------
+
+// Opens a compound document with libgsf and returns its root storage as a HostFile, or null
+// with the reason in error (missing file, not an OLE2 compound document, ...). Streams and
+// sub-storages are opened through the HostFile open routine (mode 11 and 12 by 8-bit name;
+// names match exactly first, then without regard to ASCII case, as compound files compare
+// them). Release the root with HostCloseFile.
+HostFile *HostOpenCompoundFile(const char *path, std::string *error);
+void HostCloseFile(HostFile *file);
+
+// The file-type id for a root storage: 0x0638 when it holds the storage "PP97_DUALSTORAGE",
+// 0x062D otherwise. Works on any HostFile implementation (it asks the root's open routine).
+uint16_t HostChooseFileType(HostFile *root);
+
+// ------------------------------------------------------------------------------------------
+// Output calls
+// ------------------------------------------------------------------------------------------
+
+enum class ArgType : uint8_t { Unsigned, Signed, Text };
+
+// One of a routine's own arguments, in order. Text stands for the string argument, whose
+// UTF-8 form is OutputCall::text.
+struct OutputArg {
+    ArgType type;
+    uint32_t value; // the 32 bits as passed; Signed reads them as int32_t
+};
+
+// One call of an output routine, decoded. Pointers are valid only during the sink call.
+struct OutputCall {
+    uint16_t id = 0;          // routine id, 1 to 118
+    const char *name = "";    // "SoBreak", ...; "SoRoutineN" for an id the interface lists not
+    bool known = true;        // false for an id no filter is supposed to call
+    uint8_t argCount = 0;
+    OutputArg args[6] = {};
+    std::string_view text;    // the string argument, decoded to UTF-8
+    bool hasCode = false;     // routines 38 and 39: the record code
+    uint32_t code = 0;
+    bool hasPayload = false;  // the routine passes a structure by address
+    const uint8_t *payload = nullptr; // null when the filter passed none
+    uint32_t payloadSize = 0; // bytes
+    bool hasHandle = false;   // routines 51, 91, 92, 96: the handle the host gave
+    uint32_t handle = 0;
+    bool poll = false;        // SoBreak with code 10
+    int32_t answer = 0;       // what the host answered (polls only)
+
+    uint32_t Arg(unsigned i) const { return i < argCount ? args[i].value : 0; }
+    // The payload as 32-bit words; a trailing partial word is padded with zero bytes.
+    uint32_t WordCount() const { return (payloadSize + 3) / 4; }
+    int32_t Word(uint32_t i) const;
+};
+
+enum class EntryPoint : uint8_t { Open, Section, Read, Close };
+const char *EntryPointName(EntryPoint ep);
+
+// Receives what the host does and what the filter says, in order. An entry-point event comes
+// after the output of that call, when the call has returned (close has no result).
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    virtual void Entry(EntryPoint /*ep*/, int32_t /*result*/) {}
+    virtual void Output(const OutputCall &call) = 0;
+};
+
+// Forwards to several sinks in order.
+class TeeSink : public OutputSink {
+public:
+    void Add(OutputSink *sink) { sinks_.push_back(sink); }
+    void Entry(EntryPoint ep, int32_t result) override {
+        for (OutputSink *s : sinks_) s->Entry(ep, result);
+    }
+    void Output(const OutputCall &call) override {
+        for (OutputSink *s : sinks_) s->Output(call);
+    }
+
+private:
+    std::vector<OutputSink *> sinks_;
+};
+
+// The name of a routine id ("SoVectorRecord"), or null for an id the interface does not list.
+const char *HostRoutineName(int id);
+
+// ------------------------------------------------------------------------------------------
+// Driving a document
+// ------------------------------------------------------------------------------------------
+
+struct DriveOptions {
+    int32_t fileType = -1;        // -1: HostChooseFileType
+    uint32_t interruptEvery = 0;  // answer every Nth poll with 1 (0: never)
+    bool saveRestore = false;     // save each section, re-read them in reverse and compare
+    uint32_t hostCharSet = 0x14E40100u; // the host's character set (Western, code page 1252)
+    // Bounds against a filter that never ends; exceeding one is a host-side error.
+    uint32_t maxSections = 1u << 20;
+    uint32_t maxReadsPerSection = 1u << 24;
+    uint64_t maxCallsPerSection = 1ull << 28;
+};
+
+enum class DriveStatus : uint8_t {
+    Done,      // read to the final break
+    Refused,   // VwStreamOpen returned non-zero
+    HostError  // a host-side check failed (bounds, save and restore, user words, unknown id)
+};
+
+struct DriveResult {
+    DriveStatus status = DriveStatus::Done;
+    int32_t openResult = 0;
+    uint16_t fileType = 0;
+    uint32_t sections = 0;  // section calls made in the plain pass
+    uint64_t polls = 0;
+    std::string error;      // for HostError
+    FilterInfoBlock info{}; // as the filter left it after open
+};
+
+// Runs the whole calling order on one document: VwGetRtns, VwGetInfo item 1, VwAllocProc,
+// VwLocalUp, VwSetSoRtn for every id, VwSetUser, VwStreamOpen, then section and read (read
+// again while a read ends without a section break) until the final break, VwStreamClose,
+// VwFreeProc. Never throws.
+DriveResult HostDriveDocument(const FilterLibrary &library, HostFile *root,
+                              const DriveOptions &options, OutputSink &sink);
+
+// The meaning of an open result: "encrypted, or not a storage" for -4, ...
+const char *HostOpenResultMeaning(int32_t code);
+
+// ------------------------------------------------------------------------------------------
+// The trace
+// ------------------------------------------------------------------------------------------
+
+// Appends the JSON Lines form of one call or entry point, newline included.
+void TraceAppendOutput(std::string &out, const OutputCall &call);
+void TraceAppendEntry(std::string &out, EntryPoint ep, int32_t result);
+// Appends s as a JSON string, quotes included; s is UTF-8.
+void TraceAppendJsonString(std::string &out, std::string_view s);
+// Appends 16-bit text as UTF-8 (unpaired surrogates become U+FFFD).
+void TraceAppendUtf16(std::string &out, const uint16_t *units, size_t count);
+
+// Writes the trace to a stdio stream through a large buffer (no flush per line).
+class TraceWriter : public OutputSink {
+public:
+    TraceWriter(FILE *out, bool showPolls) : out_(out), showPolls_(showPolls) {
+        buffer_.reserve(kFlushAt + 4096);
+    }
+    ~TraceWriter() override { Flush(); }
+    void Entry(EntryPoint ep, int32_t result) override;
+    void Output(const OutputCall &call) override;
+    // Writes a line of its own (already JSON, without the newline).
+    void Line(std::string_view json);
+    bool Flush(); // false when the stream reported an error
+
+private:
+    static constexpr size_t kFlushAt = 1 << 16;
+    FILE *out_;
+    bool showPolls_;
+    std::string buffer_;
+};
+
+// ------------------------------------------------------------------------------------------
+// The nesting checker
+// ------------------------------------------------------------------------------------------
+
+// Checks the order rules of the vector records on a trace: a path is 778 ... 779; a point list
+// is 775, then 787 records whose points add up to the count of 775, then 776, with nothing
+// else between; transforms 782/783, text frames 804/805 and texts 1024/1025 open and close
+// like brackets, and a text begins after its 804 or 786; nothing stays open over a section
+// break or at close. It also checks what the filter must keep for the host to read a record:
+// the payload sizes of the catalogue, a null address exactly when the size is 0, and calls of
+// listed routines only. Positions are trace lines of the plain trace (polls not counted).
+class NestingChecker : public OutputSink {
+public:
+    void Entry(EntryPoint ep, int32_t result) override;
+    void Output(const OutputCall &call) override;
+    // Ends the trace: anything still open is a violation. Returns Ok().
+    bool Finish();
+    bool Ok() const { return violations_ == 0; }
+    uint64_t Violations() const { return violations_; }
+    // The first violations, one message each.
+    const std::vector<std::string> &Messages() const { return messages_; }
+
+private:
+    enum Bracket : uint8_t { kPath, kPointList, kTransform, kFrame, kText };
+    struct Open {
+        Bracket kind;
+        uint64_t line;
+        uint32_t count;  // point list: points announced
+        uint32_t points; // point list: points delivered so far
+    };
+    void Violation(std::string message);
+    void CloseAll(const char *where);
+    void VectorRecord(const OutputCall &call);
+    void VectorSetting(const OutputCall &call);
+    bool Close(Bracket kind, const OutputCall &call);
+    static const char *BracketName(Bracket kind);
+
+    std::vector<Open> stack_;
+    uint64_t line_ = 0;
+    bool pointTextPending_ = false;
+    uint64_t violations_ = 0;
+    std::vector<std::string> messages_;
+};
+
+// ------------------------------------------------------------------------------------------
+// The per-file summary of `ppt97 info`
+// ------------------------------------------------------------------------------------------
+
+struct InfoSection {
+    uint32_t index = 0;
+    bool notes = false;
+    bool hasHeader = false;  // a section header (SoVectorHeader) was given
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    uint32_t unitsX = 0, unitsY = 0;
+};
+
+// The document properties, from the tagged spans the first section opens with: each span of
+// PropertyTag (0xA0010004) holds one property, its value as characters (in the character set
+// of the last SoTextCharSet), a yes/no text (SoBoolText), or a typed value (SoFieldValue; a
+// date when SoAttribute 0x54 came first); a user-defined one also holds its name in a span of
+// PropertyNameTag (0x201C0000). Values inside a format definition (FormatTag 0xA0100000) are
+// the format's, not the property's.
+class PropertyCollector : public OutputSink {
+public:
+    void Output(const OutputCall &call) override;
+    // Name and JSON value of each property, in the order reported; a name that came before
+    // keeps its first value.
+    const std::vector<std::pair<std::string, std::string>> &Properties() const {
+        return properties_;
+    }
+    // {"title":"...","author":"...",...}
+    void AppendJson(std::string &out) const;
+
+private:
+    enum class Value : uint8_t { None, Text, Bool, Integer, Number, Date };
+    void AddChar(uint32_t ch, std::string &bytes, std::u16string &units);
+    void Finish();
+
+    uint32_t charSet_ = 0;       // of the characters that follow
+    bool inProperty_ = false;
+    bool inName_ = false;
+    uint32_t formatDepth_ = 0;
+    bool dateNext_ = false;
+    uint32_t tagValue_ = 0;
+    Value kind_ = Value::None;
+    uint32_t valueCharSet_ = 0;
+    std::string valueBytes_;     // characters of an 8-bit character set
+    std::u16string valueUnits_;  // 16-bit characters
+    std::string nameBytes_;
+    std::u16string nameUnits_;
+    uint32_t nameCharSet_ = 0;
+    bool boolValue_ = false;
+    int32_t intValue_ = 0;
+    double numberValue_ = 0;
+    std::vector<std::pair<std::string, std::string>> properties_;
+};
+
+// Turns a date value (days since 1 January 1601, fraction for the time of day) into ISO 8601
+// ("1601-01-01T00:00:00Z"); empty when it lies outside years 1601 to 9999.
+std::string HostDateFromDays1601(double days);
+// Decodes characters of a host character-set word: 16-bit units for 0x14B00000, else bytes of
+// the word's code page; appends UTF-8.
+void HostAppendCharSetText(std::string &out, uint32_t charSet, const std::string &bytes);
+
+// Collects what `ppt97 info` reports. Each kind of information has its own small collector
+// fed from Output and written as one member of the info object.
+class InfoCollector : public OutputSink {
+public:
+    void Entry(EntryPoint ep, int32_t result) override;
+    void Output(const OutputCall &call) override;
+    const std::vector<InfoSection> &Sections() const { return sections_; }
+    const std::vector<std::string> &Fonts() const { return fonts_; }
+    const PropertyCollector &Properties() const { return properties_; }
+    // Appends the members of the info object that come from the output ("sections", "pages",
+    // "fonts", "properties"), each preceded by a comma.
+    void AppendJsonMembers(std::string &out) const;
+
+private:
+    std::vector<InfoSection> sections_;
+    std::vector<std::string> fonts_; // SoFontDeclare names, UTF-8, in declaration order
+    PropertyCollector properties_;
+    bool sectionOpen_ = false;
+};

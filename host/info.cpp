@@ -1,0 +1,74 @@
+// What `ppt97 info` reports of a document: its sections with their page bounds and units, the
+// fonts it declares and its properties.
+//
+// Each kind of information is gathered from the output calls in Output and written as one
+// member of the info object in AppendJsonMembers.
+#include "host/host.h"
+
+void InfoCollector::Entry(EntryPoint ep, int32_t /*result*/) {
+    if (ep == EntryPoint::Section) {
+        // A section call that announced nothing still counts as a section.
+        if (!sectionOpen_) {
+            InfoSection s;
+            s.index = static_cast<uint32_t>(sections_.size());
+            sections_.push_back(s);
+        }
+        sectionOpen_ = false;
+    }
+}
+
+void InfoCollector::Output(const OutputCall &call) {
+    properties_.Output(call);
+    switch (call.id) {
+    case SO_SECTION_KIND: {
+        InfoSection s;
+        s.index = static_cast<uint32_t>(sections_.size());
+        s.notes = call.Arg(1) != 0;
+        sections_.push_back(s);
+        sectionOpen_ = true;
+        break;
+    }
+    case SO_VECTOR_HEADER:
+        if (!sections_.empty() && call.payload != nullptr && call.payloadSize >= 28) {
+            InfoSection &s = sections_.back();
+            s.hasHeader = true;
+            s.left = call.Word(1);
+            s.top = call.Word(2);
+            s.right = call.Word(3);
+            s.bottom = call.Word(4);
+            s.unitsX = static_cast<uint32_t>(call.Word(5));
+            s.unitsY = static_cast<uint32_t>(call.Word(6));
+        }
+        break;
+    case SO_FONT_DECLARE: fonts_.emplace_back(call.text); break;
+    default: break;
+    }
+}
+
+void InfoCollector::AppendJsonMembers(std::string &out) const {
+    out += ",\"sections\":" + std::to_string(sections_.size());
+    out += ",\"pages\":[";
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const InfoSection &s = sections_[i];
+        if (i != 0) out.push_back(',');
+        out += "{\"index\":" + std::to_string(s.index);
+        out += s.notes ? ",\"notes\":true" : ",\"notes\":false";
+        if (s.hasHeader) {
+            out += ",\"bounds\":{\"left\":" + std::to_string(s.left) +
+                   ",\"top\":" + std::to_string(s.top) + ",\"right\":" + std::to_string(s.right) +
+                   ",\"bottom\":" + std::to_string(s.bottom) + "}";
+            out += ",\"units\":{\"x\":" + std::to_string(s.unitsX) +
+                   ",\"y\":" + std::to_string(s.unitsY) + "}";
+        } else {
+            out += ",\"bounds\":null,\"units\":null";
+        }
+        out.push_back('}');
+    }
+    out += "],\"fonts\":[";
+    for (size_t i = 0; i < fonts_.size(); ++i) {
+        if (i != 0) out.push_back(',');
+        TraceAppendJsonString(out, fonts_[i]);
+    }
+    out += "],\"properties\":";
+    properties_.AppendJson(out);
+}
