@@ -64,7 +64,7 @@ inline int32_t SoVectorSetting(uint32_t code, uint32_t size, const void *payload
 inline int32_t SoPicture(const void *pictureObject, FilterProc *proc) {
     return SO_Call<SO_PICTURE, SoPictureFn>(proc, pictureObject);
 }
-inline int32_t SoTagOpen(uint32_t tag, uint32_t value, const void *payload, FilterProc *proc) {
+inline int32_t SoTagOpen(uint32_t tag, int32_t value, const void *payload, FilterProc *proc) {
     return SO_Call<SO_TAG_OPEN, SoTagOpenFn>(proc, tag, value, payload);
 }
 inline int32_t SoTagClose(uint32_t tag, int32_t value, FilterProc *proc) {

@@ -227,10 +227,10 @@ int32_t R39(uint32_t code, uint32_t size, const void *payload, uint32_t u1, uint
 int32_t R45(const void *picture, uint32_t u1, uint32_t u2) {
     return Run(SO_PICTURE, u1, u2, [&](HostContext &, OutputCall &c) { P(c, picture, 160); });
 }
-int32_t R49(uint32_t tag, uint32_t value, const void *payload, uint32_t u1, uint32_t u2) {
+int32_t R49(uint32_t tag, int32_t value, const void *payload, uint32_t u1, uint32_t u2) {
     return Run(SO_TAG_OPEN, u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, tag);
-        U(c, value);
+        S(c, value);
         // A tag's payload is known by its code; an unknown one, or none, shows no words.
         const uint32_t size = payload != nullptr ? TagPayloadSize(tag) : 0;
         P(c, size != 0 ? payload : nullptr, size);

@@ -339,7 +339,7 @@ typedef int32_t (*SoVectorSettingFn)(uint32_t code, uint32_t size, const void *p
                                      uint32_t u1, uint32_t u2);
 typedef int32_t (*SoPictureFn)(const void *pictureObject /* 160 bytes */, uint32_t u1,
                                uint32_t u2);                                              /* 45 */
-typedef int32_t (*SoTagOpenFn)(uint32_t tag, uint32_t value, const void *payload, uint32_t u1,
+typedef int32_t (*SoTagOpenFn)(uint32_t tag, int32_t value, const void *payload, uint32_t u1,
                                uint32_t u2);                                              /* 49 */
 typedef int32_t (*SoTagCloseFn)(uint32_t tag, int32_t value, uint32_t u1, uint32_t u2);   /* 50 */
 /* 51: 16-bit text of count code units in the given character set; stores a handle. */

@@ -206,7 +206,7 @@ void SUMHandleNormalPropertySet(BufferedReader *reader, uint32_t *charSet, const
         VwCharSeek(reader, p.valueOffset, DZ_SEEK_SET);
         const uint32_t type = sumgetdword(reader);
         const uint32_t tag = TagValue(type, field);
-        SoTagOpen(kPropertyTag, tag, &kZero, proc);
+        SoTagOpen(kPropertyTag, static_cast<int32_t>(tag), &kZero, proc);
         SUMHandlePropertyValue(reader, type, charSet, proc);
         SoTagClose(kPropertyTag, static_cast<int32_t>(tag), proc);
     }
@@ -248,9 +248,9 @@ int32_t SUMHandleUserDefinedPropertySet(BufferedReader *reader, uint32_t setOffs
         const uint32_t afterType = VwCharTell(reader);
         const uint32_t tag = TagValue(type, kUserDefinedFirstField + j);
 
-        SoTagOpen(kPropertyTag, tag, &kZero, proc);
+        SoTagOpen(kPropertyTag, static_cast<int32_t>(tag), &kZero, proc);
         SoTextCharSet(*charSet, proc);
-        SoTagOpen(kPropertyNameTag, tag, &kZero, proc);
+        SoTagOpen(kPropertyNameTag, static_cast<int32_t>(tag), &kZero, proc);
         VwCharSeek(reader, p.namePosition, DZ_SEEK_SET);
         const uint32_t nameLength = sumgetdword(reader);
         if (nameLength != 0) SUMOutputLPSTR(reader, nameLength, *charSet, proc);

@@ -49,7 +49,7 @@ void PutDouble(ValueBuffer *buffer, double value) { std::memcpy(buffer->bytes, &
 // Defines a format from its tokens: the format tag opened with the format number, one special
 // character per token, the tag closed.
 void DefineFormat(int32_t number, const uint16_t *tokens, uint32_t count, FilterProc *proc) {
-    SoTagOpen(kFormatTag, static_cast<uint32_t>(number), nullptr, proc);
+    SoTagOpen(kFormatTag, number, nullptr, proc);
     for (uint32_t i = 0; i < count; ++i) SoSpecialChar(tokens[i], proc);
     SoTagClose(kFormatTag, number, proc);
 }
@@ -127,7 +127,7 @@ void SUMHandlePropertyValue(BufferedReader *reader, uint32_t type, const uint32_
     case kTypeDouble: {
         // Format -14 is made of two parts, formats -13 and -12, each given with the largest
         // number it is laid out for.
-        SoTagOpen(kFormatTag, static_cast<uint32_t>(-14), nullptr, proc);
+        SoTagOpen(kFormatTag, -14, nullptr, proc);
         PutDouble(&value, kNumberFormatLimit);
         SoAttribute(kAttributeNumberPart, 2, 0, -13, proc);
         SoFieldValue(kFieldDouble, 0, value.bytes, proc);

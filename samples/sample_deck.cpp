@@ -1,0 +1,159 @@
+// The content of the built-in sample deck. Page coordinates are master units (576 to the
+// inch) on a 10 x 7.5 inch slide and a 7.5 x 10 inch notes page.
+#include "samples/sample_deck.h"
+
+#include <string>
+
+using namespace dzfx;
+
+namespace {
+
+constexpr Bounds kTitleArea{288, 173, 5472, 893};
+constexpr Bounds kBodyArea{288, 1008, 5472, 3960};
+constexpr Bounds kNotesImageArea{576, 432, 3744, 2808};
+constexpr Bounds kNotesBodyArea{576, 3024, 3744, 5328};
+
+// A placeholder shape without fill or line of its own; the master's styles draw its text.
+Shape PlaceholderShape(const Bounds &area, int32_t position, uint8_t id, std::vector<Record> text) {
+    Shape s;
+    s.type = kShapeRectangle;
+    s.anchor = area;
+    s.props = {Prop::Simple(prop::kFillBooleans, 0x00100000), Prop::Simple(prop::kLineBooleans, 0x00080000)};
+    s.clientData = {Placeholder(position, id)};
+    s.textbox = std::move(text);
+    return s;
+}
+
+Shape Filled(uint16_t type, const Bounds &anchor, uint32_t fill, uint32_t line) {
+    Shape s;
+    s.type = type;
+    s.anchor = anchor;
+    s.props = {Prop::Simple(prop::kFillColor, fill), Prop::Simple(prop::kFillBooleans, 0x00100010),
+               Prop::Simple(prop::kLineColor, line), Prop::Simple(prop::kLineWidth, 19050),
+               Prop::Simple(prop::kLineBooleans, 0x00080008)};
+    return s;
+}
+
+Shape WhiteBackground() {
+    Shape s;
+    s.type = kShapeRectangle;
+    s.props = {Prop::Simple(prop::kFillColor, 0x00FFFFFF), Prop::Simple(prop::kFillBooleans, 0x00100010),
+               Prop::Simple(prop::kLineBooleans, 0x00080000)};
+    return s;
+}
+
+// The outline text of a placeholder as the slide list keeps it.
+std::vector<Record> Outline(uint32_t textType, const std::string &text) { return ShapeText(textType, text); }
+
+std::vector<Record> Join(std::vector<Record> a, const std::vector<Record> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+Presentation SampleDeck() {
+    Presentation p;
+    p.AddFont("Arial", 0, 0x22);
+    p.AddFont("Times New Roman", 0, 0x12);
+    p.environmentRecords = {TextSIException(), TextMasterStyle(kTextOther, 0, 18, 1)};
+
+    // Masters.
+    Drawing mainDrawing(1);
+    mainDrawing.Add(PlaceholderShape(kTitleArea, 0, kPhMasterTitle, ShapeText(kTextTitle, "Click to edit Master title style")));
+    mainDrawing.Add(PlaceholderShape(kBodyArea, 1, kPhMasterBody, ShapeText(kTextBody, "Click to edit Master text styles")));
+    mainDrawing.Background(WhiteBackground());
+    const Page mainMaster = p.AddMainMaster(
+        {ColorScheme(), TextMasterStyle(kTextTitle, 0, 44, 3), TextMasterStyle(kTextBody, 0, 32, 1),
+         TextMasterStyle(kTextNotes, 1, 12, 1), mainDrawing.Build()},
+        {.placeholders = {kPhMasterTitle, kPhMasterBody, kPhMasterDate, kPhMasterSlideNumber, kPhMasterFooter},
+         .tag = "main-master"});
+
+    Drawing titleDrawing(2);
+    titleDrawing.Add(PlaceholderShape({432, 1342, 5328, 2268}, 0, kPhMasterCenterTitle,
+                                      ShapeText(kTextCenterTitle, "Click to edit Master title style")));
+    titleDrawing.Add(PlaceholderShape({864, 2448, 4896, 3528}, 1, kPhMasterSubtitle,
+                                      ShapeText(kTextCenterBody, "Click to edit Master subtitle style")));
+    titleDrawing.Background(WhiteBackground());
+    const Page titleMaster = p.AddTitleMaster(
+        {ColorScheme(), titleDrawing.Build()},
+        {.placeholders = {kPhMasterCenterTitle, kPhMasterSubtitle, kPhMasterDate, kPhMasterSlideNumber, kPhMasterFooter},
+         .masterId = mainMaster.slideId, .tag = "title-master"});
+
+    Drawing notesMasterDrawing(3);
+    notesMasterDrawing.Add(PlaceholderShape(kNotesImageArea, 0, kPhMasterNotesSlideImage, {}));
+    notesMasterDrawing.Add(PlaceholderShape(kNotesBodyArea, 1, kPhMasterNotesBody,
+                                            ShapeText(kTextNotes, "Click to edit Master text styles")));
+    p.AddNotesMaster({ColorScheme(), notesMasterDrawing.Build()}, {.tag = "notes-master"});
+
+    // Slide 1: the title slide; its placeholder texts live in the slide list.
+    Drawing titleSlide(4);
+    titleSlide.Add(PlaceholderShape({432, 1342, 5328, 2268}, 0, kPhCenterTitle, {OutlineTextRef(0)}));
+    titleSlide.Add(PlaceholderShape({864, 2448, 4896, 3528}, 1, kPhSubtitle, {OutlineTextRef(1)}));
+    const Page slide1 = p.AddSlide(
+        {titleSlide.Build()},
+        {.layout = kLayoutTitleSlide, .placeholders = {kPhCenterTitle, kPhSubtitle}, .masterId = titleMaster.slideId,
+         .outline = Join(Outline(kTextCenterTitle, "dozud_iz97 sample deck"),
+                         Outline(kTextCenterBody, "PowerPoint 97-2003 presentations, read page by page")),
+         .tag = "slide-1"});
+
+    // Slide 2: shapes, a group and a text box.
+    Drawing shapes(5);
+    shapes.Add(PlaceholderShape(kTitleArea, 0, kPhTitle, {OutlineTextRef(0)}));
+    Shape rectangle = Filled(kShapeRectangle, {576, 1152, 2016, 2160}, 0x00C07030, 0x00603818);
+    rectangle.tag = "rectangle";
+    shapes.Add(rectangle);
+    Shape ellipse = Filled(kShapeEllipse, {2448, 1152, 3888, 2160}, 0x0030A0F0, 0x00205080);
+    ellipse.tag = "ellipse";
+    shapes.Add(ellipse);
+    Shape group;
+    group.anchor = {4176, 1152, 5472, 2880};
+    group.groupRect = Bounds{0, 0, 1000, 1333};
+    group.children = {Filled(kShapeRectangle, {0, 0, 1000, 600}, 0x0040C040, 0x00206020),
+                      Filled(kShapeEllipse, {0, 733, 1000, 1333}, 0x004040E0, 0x00202070)};
+    group.tag = "group";
+    shapes.Add(group);
+    Shape textBox;
+    textBox.type = kShapeTextBox;
+    textBox.anchor = {576, 2592, 3888, 3168};
+    textBox.props = {Prop::Simple(prop::kFillBooleans, 0x00100000), Prop::Simple(prop::kLineBooleans, 0x00080000)};
+    textBox.textbox = ShapeText(kTextOther, "A text box beside a rectangle, an ellipse and a group");
+    textBox.tag = "text-box";
+    shapes.Add(textBox);
+    const Page slide2 = p.AddSlide({shapes.Build()},
+                                   {.layout = kLayoutTitleOnly, .placeholders = {kPhTitle},
+                                    .outline = Outline(kTextTitle, "Shapes"), .tag = "slide-2"});
+
+    // Slide 3: a title and a body of two paragraphs.
+    Drawing text(6);
+    text.Add(PlaceholderShape(kTitleArea, 0, kPhTitle, {OutlineTextRef(0)}));
+    text.Add(PlaceholderShape(kBodyArea, 1, kPhBody, {OutlineTextRef(1)}));
+    p.AddSlide({text.Build()},
+               {.layout = kLayoutTitleBody, .placeholders = {kPhTitle, kPhBody},
+                .outline = Join(Outline(kTextTitle, "Text"),
+                                Outline(kTextBody, "A first paragraph\rA second paragraph")),
+                .tag = "slide-3"});
+
+    // Notes of the first two slides; notes text lives in the notes body shape.
+    const std::pair<Page, std::string> notes[] = {
+        {slide1, "Speaker notes of the title slide"},
+        {slide2, "Speaker notes of the slide with shapes"},
+    };
+    uint32_t drawingId = 7;
+    int n = 1;
+    for (const auto &[slide, words] : notes) {
+        Drawing d(drawingId++);
+        d.Add(PlaceholderShape(kNotesImageArea, 0, kPhNotesSlideImage, {}));
+        d.Add(PlaceholderShape(kNotesBodyArea, 1, kPhNotesBody, ShapeText(kTextNotes, words)));
+        p.AddNotes({d.Build()}, {.slide = slide.slideId, .tag = "notes-" + std::to_string(n++)});
+    }
+
+    p.summary = props::SummaryStream("dozud_iz97 sample deck", "The dozud team");
+    p.docSummary = props::Stream()
+                       .Add(props::Section(props::kDocSummaryInformation)
+                                .CodePage(1252)
+                                .Add(props::did::kSlideCount, props::Value::I4(3))
+                                .String(props::did::kCompany, "dozud"))
+                       .Build();
+    return p;
+}
