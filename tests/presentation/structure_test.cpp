@@ -1,0 +1,365 @@
+// The page structure of a document: persist directory, slide table and masters, the document
+// walk, the section header and the read cycle, on documents written by the fixture builder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/presentation/harness.h"
+
+namespace {
+
+using namespace dzfx;
+using ptest::Calls;
+using ptest::Opened;
+
+uint32_t DirectoryEntry(Opened &o, uint32_t id) { return SLIDEUTIL_PersistentDirectoryOffset(id, o.proc); }
+
+// --- persist directory ---------------------------------------------------------------------------
+
+TEST(PersistDirectory, TheNewestEditWinsForAPersistId) {
+    Presentation p;
+    p.AddMainMaster();
+    const Page slide = p.AddSlide();
+    p.AddEdit().Rewrite(slide.persistId);
+    const Built built = p.Build();
+    ASSERT_EQ(built.objectsByEdit.size(), 2u);
+    const uint32_t older = built.objectsByEdit[0].at(slide.persistId);
+    const uint32_t newer = built.objectsByEdit[1].at(slide.persistId);
+    ASSERT_NE(older, newer);
+
+    Opened o(built);
+    ASSERT_EQ(o.result, DZ_OK);
+    EXPECT_EQ(DirectoryEntry(o, slide.persistId), newer);
+    EXPECT_EQ(DirectoryEntry(o, 1), built.objectsByEdit[0].at(1)) << "older entries still count";
+}
+
+TEST(PersistDirectory, AGroupSetsItsIdsAndRaisesTheCount) {
+    Presentation p;
+    p.AddMainMaster();
+    Bytes body;
+    PutU32(body, 0x12u | (3u << 20));
+    for (uint32_t offset : {100u, 200u, 300u}) PutU32(body, offset);
+    p.AddEdit().DirectoryBody(body);
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+    EXPECT_GE(o.st().persistentDirectory.count, 0x16);
+    EXPECT_EQ(DirectoryEntry(o, 0x12), 100u);
+    EXPECT_EQ(DirectoryEntry(o, 0x13), 200u);
+    EXPECT_EQ(DirectoryEntry(o, 0x14), 300u);
+    EXPECT_EQ(DirectoryEntry(o, 0x15), 0u);
+    EXPECT_EQ(DirectoryEntry(o, 0x11), 0u);
+    EXPECT_EQ(DirectoryEntry(o, 2), p.Build().objectsByEdit[0].at(2)) << "the first edit is still read";
+}
+
+TEST(PersistDirectory, DamagedChainsAndGroupsEndTheBuild) {
+    // The damage is in the newest edit; `reached` tells whether the chain still leads to the
+    // first edit, which located the slide.
+    struct Case {
+        const char *what;
+        void (*damage)(Presentation &);
+        bool reached;
+    } cases[] = {
+        {"an edit that chains to itself", [](Presentation &p) { p.AddEdit().ChainTo(1); }, false},
+        {"two edits that chain to each other",
+         [](Presentation &p) {
+             p.AddEdit();
+             p.FirstEdit().ChainTo(1);
+         },
+         true},
+        {"a previous edit outside the stream",
+         [](Presentation &p) { p.AddEdit().PreviousOffset(0x7FFFFFF0u); }, false},
+        {"a directory outside the stream",
+         [](Presentation &p) { p.AddEdit().DirectoryOffset(0xFFFFFF00u); }, false},
+        {"a group whose count the stream cannot hold",
+         [](Presentation &p) {
+             Bytes body;
+             PutU32(body, 5u | (4095u << 20));
+             PutU32(body, 1234);
+             p.AddEdit().DirectoryBody(body);
+         },
+         true},
+        {"persist ids past 65535",
+         [](Presentation &p) {
+             Bytes body;
+             PutU32(body, 0xFFFF0u | (2u << 20));
+             PutU32(body, 64);
+             PutU32(body, 64);
+             p.AddEdit().DirectoryBody(body);
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        Presentation p;
+        p.AddMainMaster();
+        const Page slide = p.AddSlide();
+        c.damage(p);
+        const Built built = p.Build();
+        Opened o(built);
+        ASSERT_EQ(o.result, DZ_OK) << c.what;
+        const uint32_t located = c.reached ? built.objectsByEdit[0].at(slide.persistId) : 0;
+        EXPECT_EQ(DirectoryEntry(o, slide.persistId), located) << c.what;
+        EXPECT_LT(o.st().persistentDirectory.count, 0x1000u) << c.what << ": nothing allocated for it";
+        EXPECT_EQ(o.ReadAll(), 1) << c.what;
+    }
+}
+
+// --- slide table and masters ---------------------------------------------------------------------
+
+TEST(SlideTable, TitleMasterCandidates) {
+    // A master-id slide below the title master id so far replaces it; one above becomes a page.
+    struct Case {
+        uint32_t first, second;
+        uint32_t titleId;
+        uint32_t pages;
+    } cases[] = {
+        {0x80000010u, 0x80000020u, 0x80000010u, 2},
+        {0x80000020u, 0x80000010u, 0x80000010u, 1},
+    };
+    for (const Case &c : cases) {
+        Presentation p;
+        p.AddMainMaster({}, {.slideId = 0x80000001u});
+        p.AddTitleMaster({}, {.slideId = c.first});
+        p.AddTitleMaster({}, {.slideId = c.second});
+        p.AddSlide();
+        Opened o(p.Build());
+        ASSERT_EQ(o.result, DZ_OK);
+        VwStreamSection(o.storage.Root(), o.proc);
+        EXPECT_EQ(o.st().masters[kMasterTitle].id, c.titleId) << std::hex << c.first << " " << c.second;
+        EXPECT_EQ(o.st().slideTable.count, c.pages) << std::hex << c.first << " " << c.second;
+    }
+}
+
+TEST(SlideTable, DocumentAtomGivesSizeFirstNumberAndTitlePlaceholder) {
+    Presentation p;
+    p.document.slideWidth = 7680;
+    p.document.firstSlideNumber = 7;
+    p.document.omitTitlePlaceholder = 1;
+    p.AddMainMaster();
+    p.AddSlide();
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+    o.ReadAll();
+    EXPECT_EQ(o.st().slideRect.right, 7680);
+    EXPECT_EQ(o.st().slideRect.bottom, 4320);
+    EXPECT_EQ(o.st().firstSlideNumber, 7);
+    EXPECT_EQ(o.st().titlePlaceholderShown, 0);
+    EXPECT_EQ(o.Only("Header"), Calls{"Header(0,0,7680,4320,units 576,576,flags 16,brush 0,ffffff,0)"});
+}
+
+// --- the read cycle ------------------------------------------------------------------------------
+
+TEST(ReadCycle, TwoSlidesAndTwoNotesPagesGiveFourSections) {
+    Presentation p;
+    p.AddFont("Arial");
+    p.AddMainMaster();
+    const Page s1 = p.AddSlide();
+    const Page s2 = p.AddSlide();
+    p.AddNotes({}, {.slide = s1.slideId});
+    p.AddNotes({}, {.slide = s2.slideId});
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+    EXPECT_EQ(o.ReadAll(), 4);
+
+    EXPECT_EQ(o.Only("Break"), (Calls{"Break(3)", "Break(3)", "Break(3)", "Break(2)"}));
+    EXPECT_EQ(o.Only("SectionKind"), (Calls{"SectionKind(7,0,0)", "SectionKind(7,0,0)",
+                                            "SectionKind(7,1,0)", "SectionKind(7,1,0)"}));
+    EXPECT_EQ(o.Only("Header").size(), 4u);
+    // The notes bodies are bracketed by the notes-page tag.
+    EXPECT_EQ(o.Only("Tag"), (Calls{"TagOpen(270000,0,null)", "TagClose(270000,-1)",
+                                    "TagOpen(270000,0,null)", "TagClose(270000,-1)"}));
+    // The first section announces itself before the document-level output.
+    ASSERT_GE(o.log.calls.size(), 5u);
+    EXPECT_EQ(o.log.calls[0], "SectionKind(7,0,0)");
+    EXPECT_EQ(o.log.calls[1], "TextCharSet(14b00000)");
+    EXPECT_EQ(o.log.calls[2], "FontTableOpen");
+    EXPECT_EQ(o.log.calls[3], "FontDeclare(0,1,Arial,5,14b00000)");
+    EXPECT_EQ(o.log.calls[4], "FontTableClose");
+}
+
+TEST(ReadCycle, ADocumentOfOnlyMastersIsOneSectionEndingTheDocument) {
+    Presentation p;
+    p.AddFont("Arial");
+    p.AddMainMaster();
+    p.AddTitleMaster();
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+    EXPECT_EQ(o.ReadAll(), 1);
+    EXPECT_EQ(o.st().slideTable.count, 0);
+    EXPECT_EQ(o.st().noSlides, 1);
+    EXPECT_EQ(o.Only("FontTable"), (Calls{"FontTableOpen", "FontTableClose"}));
+    EXPECT_EQ(o.Only("Break"), Calls{"Break(2)"});
+    EXPECT_EQ(o.Only("Header").size(), 1u);
+}
+
+TEST(ReadCycle, APageWhoseFirstChildIsEmptyHasNoSectionHeader) {
+    Presentation p;
+    p.AddMainMaster();
+    p.AddSlide();
+    p.AddSlide({}, {.firstAtom = Record::Atom(rt::kSlideAtom, 2)});
+    p.AddSlide();
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+    EXPECT_EQ(o.ReadAll(), 3);
+    EXPECT_EQ(o.Only("Header").size(), 2u);
+    EXPECT_EQ(o.Only("Break"), (Calls{"Break(3)", "Break(3)", "Break(2)"}));
+}
+
+// A master with four shapes and its background shape, and a slide that follows it.
+Built MasterWithShapes(uint16_t slideFlags, bool ownBackground = false) {
+    Presentation p;
+    Drawing master(1);
+    for (int i = 0; i < 4; ++i) master.Add({.anchor = {100 * i, 0, 100 * i + 50, 50}});
+    master.Background({.type = kShapeRectangle});
+    p.AddMainMaster({master.Build()});
+    Drawing slide(2);
+    slide.Add({.anchor = {10, 10, 20, 20}});
+    if (ownBackground) slide.Background({.type = kShapeRectangle});
+    p.AddSlide({slide.Build()}, {.flags = slideFlags});
+    return p.Build();
+}
+
+TEST(SectionHeader, BackgroundAndMasterShapeCount) {
+    struct Case {
+        const char *what;
+        uint16_t flags;
+        bool ownBackground;
+        int32_t masterShapes;
+        bool masterBackground;
+    } cases[] = {
+        {"follows the master's background and objects", kFollowMasterAll, false, 4, true},
+        {"own background, master objects", kFollowMasterObjects, true, 4, false},
+        {"master background, no master objects", kFollowMasterBackground, false, 0, true},
+        {"neither", 0, true, 0, false},
+    };
+    for (const Case &c : cases) {
+        Opened o(MasterWithShapes(c.flags, c.ownBackground));
+        ASSERT_EQ(o.result, DZ_OK) << c.what;
+        VwStreamSection(o.storage.Root(), o.proc);
+        const FilterState &st = o.st();
+        ASSERT_EQ(st.masterObjects[kMasterMain].count, 5) << c.what;
+        EXPECT_EQ(st.save.masterObjectsToDraw, c.masterShapes) << c.what;
+        const DrawObject &master = LIST_Items<DrawObject>(st.masterObjects[kMasterMain])[4];
+        const DrawObject &own = st.pageBackground;
+        const DrawObject &expected = c.masterBackground ? master : own;
+        EXPECT_EQ(st.effectiveBackground.spid, expected.spid) << c.what;
+        EXPECT_EQ(std::memcmp(&st.effectiveBackground, &expected, sizeof expected), 0) << c.what;
+        if (!c.masterBackground) {
+            EXPECT_EQ(own.fillColor, 0xFFFFFFFFu) << c.what << ": no fill colour given";
+        }
+    }
+}
+
+TEST(SectionHeader, NoMasterMeansNoMasterShapes) {
+    // The slide names a master that does not exist: its own background, no master shapes.
+    Presentation p;
+    Drawing master(1);
+    master.Add({.anchor = {0, 0, 50, 50}});
+    master.Background({.type = kShapeRectangle});
+    p.AddMainMaster({master.Build()});
+    p.AddSlide({}, {.masterId = 0x80001234u, .flags = kFollowMasterObjects});
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+    VwStreamSection(o.storage.Root(), o.proc);
+    EXPECT_EQ(PARSEUTIL_CurrentMaster(o.proc), -2);
+    EXPECT_EQ(o.st().save.masterObjectsToDraw, 0);
+
+    // A master list holding only the background shape gives no master shapes either.
+    Presentation q;
+    Drawing bare(1);
+    bare.Background({.type = kShapeRectangle});
+    q.AddMainMaster({bare.Build()});
+    q.AddSlide({}, {.flags = kFollowMasterAll});
+    Opened r(q.Build());
+    VwStreamSection(r.storage.Root(), r.proc);
+    EXPECT_EQ(r.st().masterObjects[kMasterMain].count, 1);
+    EXPECT_EQ(r.st().save.masterObjectsToDraw, 0);
+}
+
+TEST(SectionHeader, SetFlagsMergesByMask) {
+    EXPECT_EQ(PARSEUTIL_SetFlags(0x00FF, 0x000F0005), 0x00F5u);
+    EXPECT_EQ(PARSEUTIL_SetFlags(0x00F0, 0x00000000), 0x00F0u);
+    EXPECT_EQ(PARSEUTIL_SetFlags(0x0000, 0xFFFFFFFF), 0xFFFFu);
+}
+
+TEST(ReadCycle, PollsInterruptAndResumeVisitingEveryRecordOnce) {
+    const Built built = MasterWithShapes(kFollowMasterAll);
+    Opened plain(built);
+    ASSERT_EQ(plain.result, DZ_OK);
+    plain.ReadAll();
+
+    Opened stopped(built);
+    stopped.log.answer = [](int) { return 1; };
+    ASSERT_EQ(stopped.result, DZ_OK);
+    stopped.ReadAll();
+    EXPECT_EQ(stopped.log.calls, plain.log.calls);
+    EXPECT_EQ(stopped.log.polls, plain.log.polls) << "one poll per record, however often it stops";
+    EXPECT_GT(plain.log.polls, 10);
+}
+
+TEST(ReadCycle, ASavedPositionReadsTheSameAgainAfterOtherSections) {
+    Presentation p;
+    p.AddMainMaster();
+    Drawing d1(2), d2(3);
+    d1.Add({.anchor = {0, 0, 10, 10}}).Background({.type = kShapeRectangle});
+    d2.Add({.anchor = {5, 5, 10, 10}});
+    const Page s1 = p.AddSlide({d1.Build()}, {.flags = 0});
+    p.AddSlide({d2.Build()});
+    p.AddNotes({}, {.slide = s1.slideId});
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+
+    uint16_t size = 0;
+    ASSERT_EQ(VwGetInfo(&size, DZ_INFO_SAVE_BLOCK_SIZE, nullptr), 1);
+    std::vector<uint8_t> saved(size);
+    VwStreamSection(o.storage.Root(), o.proc);
+    VwStreamTell(o.storage.Root(), o.proc);
+    VwGetData(saved.data(), o.proc);
+    const size_t mark = o.log.calls.size();
+    const uint32_t spid = o.st().pageBackground.spid;
+    while (o.log.calls.empty() || o.log.calls.back() != "Break(3)") VwStreamRead(o.storage.Root(), o.proc);
+    const Calls first(o.log.calls.begin() + static_cast<long>(mark), o.log.calls.end());
+    o.ReadAll(); // the other sections
+
+    VwSetData(saved.data(), o.proc);
+    ASSERT_EQ(VwStreamSeek(o.storage.Root(), o.proc), 0);
+    EXPECT_EQ(o.st().pageBackground.spid, spid) << "the page's own background is the saved page's";
+    const size_t again = o.log.calls.size();
+    while (o.log.calls.size() == again || o.log.calls.back() != "Break(3)") VwStreamRead(o.storage.Root(), o.proc);
+    EXPECT_EQ(Calls(o.log.calls.begin() + static_cast<long>(again), o.log.calls.end()), first);
+}
+
+TEST(ReadCycle, ARestoredAreaOutOfRangeIsRefusedAndChangesNothing) {
+    Presentation p;
+    p.AddMainMaster();
+    p.AddSlide();
+    p.AddSlide();
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+    o.ReadSection();
+    VwStreamSection(o.storage.Root(), o.proc);
+    const SaveBlock before = o.st().save;
+    const uint32_t position = IODocumentTell(o.proc);
+
+    struct Case {
+        const char *what;
+        void (*spoil)(SaveBlock &);
+    } cases[] = {
+        {"slide index", [](SaveBlock &s) { s.currentSlideIndex = 3; }},
+        {"group stack", [](SaveBlock &s) { s.activeGroupStack = 9; }},
+        {"group depth", [](SaveBlock &s) { s.pageGroupStack.count = 0x7FFFFFFF; }},
+        {"master shapes drawn", [](SaveBlock &s) { s.masterObjectsDrawn = 5; }},
+        {"master shapes to draw", [](SaveBlock &s) { s.masterObjectsToDraw = 3; }},
+    };
+    for (const Case &c : cases) {
+        SaveBlock spoiled = before;
+        c.spoil(spoiled);
+        VwSetData(&spoiled, o.proc);
+        EXPECT_EQ(VwStreamSeek(o.storage.Root(), o.proc), DZ_ERR_SEEK) << c.what;
+        EXPECT_EQ(std::memcmp(&o.st().save, &before, sizeof before), 0) << c.what;
+        EXPECT_EQ(IODocumentTell(o.proc), position) << c.what;
+    }
+    o.ReadSection();
+    EXPECT_EQ(o.log.calls.back(), "Break(2)");
+}
+
+} // namespace
