@@ -47,6 +47,11 @@ struct FilterState {
     DrawObject pageBackground;      // the current page's own background shape
     DrawObject effectiveBackground; // the background the page shows (its own, or its master's)
 
+    // The shape being read when a poll stopped the page body: the next read continues it, so
+    // that an interrupted read draws every shape a plain read draws.
+    DrawObject pageWorking;
+    uint8_t pageShapeOpen;
+
     // The save area as it was before the last VwSetData, kept so that a seek refusing the
     // restored values can put the instance back as it was.
     SaveBlock saveBeforeRestore;

@@ -115,6 +115,7 @@ int32_t VwStreamSection(HostFile * /*file*/, FilterProc *proc) {
     sb.backgroundDrawn = 0;
     sb.masterObjectsDrawn = 0;
     sb.groupRecordSeen = 0;
+    PARSEUTIL_ForgetSuspendedShape(proc);
 
     bool firstSection = false;
     if (st.documentInfoEmitted == 0) {
@@ -174,7 +175,6 @@ int16_t VwStreamSeek(HostFile * /*file*/, FilterProc *proc) {
     FilterState &st = proc->state;
     BufferedReader *reader = IODocumentReader(proc);
     if (reader == nullptr) return DZ_ERR_SEEK;
-
     if (st.saveRestorePending != 0) {
         st.saveRestorePending = 0;
         const SaveBlock before = st.saveBeforeRestore;
@@ -200,6 +200,8 @@ int16_t VwStreamSeek(HostFile * /*file*/, FilterProc *proc) {
         }
         st.save = restored;
     }
+    // A shape a poll stopped in the middle of belongs to the position being left.
+    PARSEUTIL_ForgetSuspendedShape(proc);
     return VwCharSeek(reader, st.save.savedPosition, DZ_SEEK_SET) == 0 ? 0 : DZ_ERR_SEEK;
 }
 
@@ -211,6 +213,7 @@ void VwStreamClose(HostFile * /*file*/, FilterProc *proc) {
     LIST_DestroyOffsetList(&st.persistentDirectory, proc);
     DRAW_DestroyObject(&st.pageBackground, proc);
     DRAW_DestroyObject(&st.documentDefault, proc);
+    PARSEUTIL_ForgetSuspendedShape(proc);
     // The effective background only ever borrows the buffers of other records.
     std::memset(&st.effectiveBackground, 0, sizeof st.effectiveBackground);
 }

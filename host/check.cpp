@@ -109,9 +109,35 @@ bool NestingChecker::Close(Bracket kind, const OutputCall &call) {
     return true;
 }
 
+// Tagged spans (routines 49 and 50) nest like brackets and close with the tag they opened.
+void NestingChecker::TagOpen(const OutputCall &call) { tags_.push_back({call.Arg(0), line_}); }
+
+void NestingChecker::TagClose(const OutputCall &call) {
+    const uint32_t tag = call.Arg(0);
+    size_t at = tags_.size();
+    while (at > 0 && tags_[at - 1].tag != tag) --at;
+    if (at == 0) {
+        Violation(Where(line_) + "tag " + std::to_string(tag) + " closes but is not open");
+        return;
+    }
+    for (size_t i = tags_.size(); i-- > at;)
+        Violation(Where(line_) + "tag " + std::to_string(tag) + " closes while tag " +
+                  std::to_string(tags_[i].tag) + " of line " + std::to_string(tags_[i].line) +
+                  " inside it is open");
+    tags_.resize(at - 1);
+}
+
+void NestingChecker::TagsStillOpen(const char *where) {
+    for (size_t i = tags_.size(); i-- > 0;)
+        Violation(Where(line_) + "tag " + std::to_string(tags_[i].tag) + " opened at line " +
+                  std::to_string(tags_[i].line) + " is still open " + where);
+    tags_.clear();
+}
+
 void NestingChecker::Entry(EntryPoint ep, int32_t /*result*/) {
     ++line_;
     if (ep == EntryPoint::Close && !stack_.empty()) CloseAll("at close");
+    if (ep == EntryPoint::Close && !tags_.empty()) TagsStillOpen("at close");
 }
 
 void NestingChecker::Output(const OutputCall &call) {
@@ -126,8 +152,12 @@ void NestingChecker::Output(const OutputCall &call) {
         const uint32_t kind = call.Arg(0);
         if ((kind == DZ_BREAK_SECTION || kind == DZ_BREAK_LAST_SECTION) && !stack_.empty())
             CloseAll("at the section break");
+        if ((kind == DZ_BREAK_SECTION || kind == DZ_BREAK_LAST_SECTION) && !tags_.empty())
+            TagsStillOpen("at the section break");
         return;
     }
+    if (call.id == SO_TAG_OPEN) TagOpen(call);
+    if (call.id == SO_TAG_CLOSE) TagClose(call);
     if (call.id == SO_VECTOR_RECORD || call.id == SO_VECTOR_SETTING) {
         if (call.payloadSize == 0 && call.payload != nullptr)
             Violation(Where(line_) + RecordName(call) + " has no payload but an address");
@@ -239,5 +269,6 @@ void NestingChecker::VectorRecord(const OutputCall &call) {
 
 bool NestingChecker::Finish() {
     if (!stack_.empty()) CloseAll("at the end of the trace");
+    if (!tags_.empty()) TagsStillOpen("at the end of the trace");
     return Ok();
 }

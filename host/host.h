@@ -250,6 +250,14 @@ private:
     static const char *BracketName(Bracket kind);
 
     std::vector<Open> stack_;
+    struct OpenTag {
+        uint32_t tag;
+        uint64_t line;
+    };
+    void TagOpen(const OutputCall &call);
+    void TagClose(const OutputCall &call);
+    void TagsStillOpen(const char *where);
+    std::vector<OpenTag> tags_; // tagged spans open, innermost last
     uint64_t line_ = 0;
     bool pointTextPending_ = false;
     uint64_t violations_ = 0;

@@ -31,7 +31,7 @@ constexpr uint16_t kRtClientAnchor = 0xF010;
 constexpr uint16_t kRtShapeProperties2 = 0xF122;
 
 struct ParseState {
-    DrawObject working; // the record of the shapes of slides and notes pages
+    DrawObject &working; // the record of the shapes of slides and notes pages
     DrawObject *current; // the record the shape's records are written to, or none
     uint32_t pageId;
 };
@@ -94,26 +94,46 @@ void Finalize(ParseState &ps, FilterProc *proc) {
 
 } // namespace
 
+void PARSEUTIL_ForgetSuspendedShape(FilterProc *proc) {
+    FilterState &st = proc->state;
+    DRAWUTIL_DestroyObject(&st.pageWorking, proc);
+    st.pageShapeOpen = 0;
+}
+
 int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc) {
-    StreamSlot *doc = &proc->state.streams[kStreamDocument];
-    ParseState ps;
-    std::memset(&ps.working, 0, sizeof ps.working);
-    ps.current = nullptr;
-    ps.pageId = pageId;
+    FilterState &st = proc->state;
+    StreamSlot *doc = &st.streams[kStreamDocument];
+    // The working record lives in the instance: a page body stopped by a poll in the middle of
+    // a shape resumes with that shape on the next call. Any other call starts a clear record.
+    const bool resume = pollFlag != 0 && st.pageShapeOpen != 0;
+    st.pageShapeOpen = 0;
+    DrawObject local;
+    DrawObject &working = pollFlag != 0 ? st.pageWorking : local;
+    if (!resume) {
+        if (pollFlag != 0) DRAWUTIL_DestroyObject(&working, proc);
+        else std::memset(&working, 0, sizeof working);
+    }
+    ParseState ps{working, resume ? &working : nullptr, pageId};
     int32_t answer = 0;
 
     const uint32_t end = PARSEUTIL_CurrentSlideEndOffset(proc);
-    if (IODocumentTell(proc) >= end) return 0;
-    do {
-        const RecordHeader h = IOGetNextHeader(doc);
-        Dispatch(ps, h, proc);
-        IOGotoNextHeader(doc, &h);
-        if (ps.current != nullptr && IODocumentTell(proc) >= ps.current->endOffset) Finalize(ps, proc);
-        answer = SoPoll(proc);
-    } while (IODocumentTell(proc) < end && (answer == 0 || pollFlag == 0));
+    if (IODocumentTell(proc) < end) {
+        do {
+            const RecordHeader h = IOGetNextHeader(doc);
+            Dispatch(ps, h, proc);
+            IOGotoNextHeader(doc, &h);
+            if (ps.current != nullptr && IODocumentTell(proc) >= ps.current->endOffset)
+                Finalize(ps, proc);
+            answer = SoPoll(proc);
+        } while (IODocumentTell(proc) < end && (answer == 0 || pollFlag == 0));
+    }
 
-    // A shape left open when the walk stops (a poll, or a container running past the page) is
-    // lost, as the next read continues with the following record; its buffers are released.
-    DRAWUTIL_DestroyObject(&ps.working, proc);
+    if (answer != 0 && pollFlag != 0 && ps.current == &working && IODocumentTell(proc) < end) {
+        st.pageShapeOpen = 1; // continued by the next read
+        return answer;
+    }
+    // A shape whose container runs past the end of the page is never finalised; its buffers
+    // are released.
+    DRAWUTIL_DestroyObject(&working, proc);
     return answer;
 }

@@ -84,6 +84,8 @@ uint32_t SLIDEUTIL_SlideCount(const FilterProc *proc);
 
 // --- slide parse driver --------------------------------------------------------------------
 int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc);
+// Releases the shape a poll stopped in the middle of, when its page is left or sought away from.
+void PARSEUTIL_ForgetSuspendedShape(FilterProc *proc);
 
 // --- section header ------------------------------------------------------------------------
 void PARSEUTIL_SetupVectorHeader(FilterProc *proc);

@@ -22,6 +22,8 @@ Step Set(uint32_t code, std::initializer_list<int32_t> words = {}) {
 }
 Step Break(uint32_t kind) { return {SO_BREAK, kind, {}}; }
 Step Char(uint32_t ch) { return {SO_CHAR, ch, {}}; }
+Step TagOpen(uint32_t tag) { return {SO_TAG_OPEN, tag, {}}; }
+Step TagClose(uint32_t tag) { return {SO_TAG_CLOSE, tag, {}}; }
 
 // Points 787 with n points.
 Step Points(int n) {
@@ -91,6 +93,7 @@ TEST(NestingChecker, AcceptsGoodNesting) {
         Rec(0x312, {50, 50, 6, 0}), Set(0x400), Char(66), Set(0x401), // point text
         Rec(0x307, {1, 0}), Rec(0x308),                     // an empty point list
         Rec(0x30F),
+        TagOpen(0x270000), TagOpen(0xA0010004), Char(67), TagClose(0xA0010004), TagClose(0x270000),
         Break(3),
     };
     const NestingChecker c = Check(good);
@@ -141,6 +144,10 @@ TEST(NestingChecker, RejectsBrokenNesting) {
         {"size without an address", {{SO_VECTOR_RECORD, 0x309, {0, 0, 1, 1}, true}, Break(2)},
          "has a payload size of 16 but no address"},
         {"unknown record", {Rec(0x3FF), Break(2)}, "is not a drawing record"},
+        {"tag left open", {TagOpen(0xA0010004), Char(65), Break(2)}, "is still open at the section break"},
+        {"tag closed but never opened", {TagClose(0x270000), Break(2)}, "closes but is not open"},
+        {"tags crossing", {TagOpen(0x270000), TagOpen(0xA0010004), TagClose(0x270000), Break(2)},
+         "inside it is open"},
     };
     for (const BadCase &c : cases) {
         const NestingChecker checker = Check(c.steps);

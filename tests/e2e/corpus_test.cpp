@@ -116,11 +116,10 @@ std::vector<std::string> WithoutReads(const std::string &trace) {
 
 TEST(CorpusSweep, InterruptedReadsGiveTheSameTrace) {
     E2E_REQUIRE_CORPUS(corpus);
-    for (const char *deck : kSampleDecks) {
-        const std::string file = corpus + "/" + deck;
-        if (access(file.c_str(), F_OK) != 0) continue;
+    for (const std::string &file : e2e::CorpusFiles(corpus)) {
+        const std::string deck = e2e::BaseName(file);
         const ProcessResult plain = Ppt97({"trace", file});
-        ASSERT_EQ(plain.code, 0) << deck << "\n" << plain.err;
+        if (plain.code != 0) continue; // refused or not a compound file: nothing to read again
         for (const char *every : {"1", "7"}) {
             const ProcessResult r = Ppt97({"trace", "--interrupt-every", every, file});
             ASSERT_EQ(r.code, 0) << deck << " --interrupt-every " << every << "\n" << r.err;
@@ -137,10 +136,10 @@ TEST(CorpusSweep, InterruptedReadsGiveTheSameTrace) {
 
 TEST(CorpusSweep, SaveRestoreRereadsTheSameAndPrintsThePlainTrace) {
     E2E_REQUIRE_CORPUS(corpus);
-    for (const char *deck : kSampleDecks) {
-        const std::string file = corpus + "/" + deck;
-        if (access(file.c_str(), F_OK) != 0) continue;
+    for (const std::string &file : e2e::CorpusFiles(corpus)) {
+        const std::string deck = e2e::BaseName(file);
         const ProcessResult plain = Ppt97({"trace", file});
+        if (plain.code != 0) continue;
         const ProcessResult r = Ppt97({"trace", "--save-restore", file});
         EXPECT_EQ(r.code, 0) << deck << "\n" << r.err;
         EXPECT_EQ(r.out, plain.out) << deck;

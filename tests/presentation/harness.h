@@ -42,6 +42,10 @@ inline int32_t OnBreak(uint32_t kind, uint32_t, uint32_t u1, uint32_t u2) {
     Put(u1, u2, "Break(%u)", kind);
     return 0;
 }
+inline int32_t OnReportError(uint32_t code, uint32_t u1, uint32_t u2) {
+    Put(u1, u2, "ReportError(%u)", code);
+    return 0;
+}
 inline int32_t OnSectionKind(uint32_t kind, uint32_t notes, uint32_t zero, uint32_t u1, uint32_t u2) {
     Put(u1, u2, "SectionKind(%u,%u,%u)", kind, notes, zero);
     return 0;
@@ -102,6 +106,7 @@ struct Opened {
         VwSetUser(static_cast<uint32_t>(self), static_cast<uint32_t>(self >> 32), proc);
         VwSetSoRtn(SO_BREAK, AsRoutine(&OnBreak), proc);
         VwSetSoRtn(SO_SECTION_KIND, AsRoutine(&OnSectionKind), proc);
+        VwSetSoRtn(SO_REPORT_ERROR, AsRoutine(&OnReportError), proc);
         VwSetSoRtn(SO_VECTOR_HEADER, AsRoutine(&OnHeader), proc);
         VwSetSoRtn(SO_TAG_OPEN, AsRoutine(&OnTagOpen), proc);
         VwSetSoRtn(SO_TAG_CLOSE, AsRoutine(&OnTagClose), proc);

@@ -120,4 +120,33 @@ TEST(ParseSlide, AShapeLeftOpenWhenAPollStopsIsReleased) {
     EXPECT_EQ(o.log.calls.back(), "Break(2)");
 }
 
+TEST(ParseSlide, AShapeStoppedByAPollIsContinuedByTheNextRead) {
+    // Groups nested 57 deep: each group's anchor pushes it, and the pushes past the stack's
+    // slots are reported. A read stopped by every poll must see every anchor as well.
+    Shape inner{.anchor = {0, 0, 10, 10}};
+    for (int depth = 0; depth < 57; ++depth) {
+        Shape group{.anchor = {0, 0, 100, 100}};
+        group.children.push_back(std::move(inner));
+        inner = std::move(group);
+    }
+    Presentation p;
+    p.AddMainMaster();
+    Drawing d(2);
+    d.Add(std::move(inner));
+    p.AddSlide({d.Build()});
+    const Built built = p.Build();
+
+    Opened plain(built);
+    ASSERT_EQ(plain.result, DZ_OK);
+    plain.ReadAll();
+    const auto reports = plain.Only("ReportError");
+    EXPECT_FALSE(reports.empty());
+
+    Opened stopped(built);
+    stopped.log.answer = [](int) { return 1; };
+    stopped.ReadAll();
+    EXPECT_EQ(stopped.Only("ReportError"), reports);
+    EXPECT_EQ(stopped.log.calls, plain.log.calls);
+}
+
 } // namespace
