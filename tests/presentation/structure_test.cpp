@@ -103,6 +103,37 @@ TEST(PersistDirectory, DamagedChainsAndGroupsEndTheBuild) {
     }
 }
 
+TEST(PersistDirectory, SeeksToEntriesAndPagesOnlyWhenTheyExist) {
+    Presentation p;
+    p.AddMainMaster();
+    const Page slide = p.AddSlide();
+    const Built built = p.Build();
+    Opened o(built);
+    ASSERT_EQ(o.result, DZ_OK);
+    VwStreamSection(o.storage.Root(), o.proc);
+    const uint32_t count = o.st().persistentDirectory.count;
+    const uint32_t slideOffset = built.ObjectOffset(slide.persistId);
+
+    IODocumentSeek(3, o.proc);
+    EXPECT_EQ(IOSeekToPersistentDirectoryEntry(slide.persistId, o.proc), slide.persistId);
+    EXPECT_EQ(IODocumentTell(o.proc), slideOffset);
+    IODocumentSeek(3, o.proc);
+    EXPECT_EQ(IOSeekToPersistentDirectoryEntry(count, o.proc), count);
+    EXPECT_EQ(IODocumentTell(o.proc), 3u) << "an id equal to the count does not move the stream";
+
+    IOSeekToDOCUMENT(o.proc);
+    EXPECT_EQ(IODocumentTell(o.proc), built.ObjectOffset(1));
+    IODocumentSeek(3, o.proc);
+    EXPECT_EQ(IOSeekToLogicalSlide(0, o.proc), 0u);
+    EXPECT_EQ(IODocumentTell(o.proc), slideOffset);
+    IODocumentSeek(3, o.proc);
+    EXPECT_EQ(IOSeekToLogicalSlide(1, o.proc), 1u);
+    EXPECT_EQ(IODocumentTell(o.proc), 3u) << "an index past the slide table does not move it";
+    o.st().save.currentSlideIndex = 0;
+    IOSeekToCurrentSlideBegin(o.proc);
+    EXPECT_EQ(IODocumentTell(o.proc), slideOffset);
+}
+
 // --- slide table and masters ---------------------------------------------------------------------
 
 TEST(SlideTable, TitleMasterCandidates) {
