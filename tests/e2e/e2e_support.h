@@ -164,6 +164,11 @@ inline ProcessResult RunProcess(const std::vector<std::string> &args, int timeou
     r.err = ReadFile(errPath);
     unlink(outPath);
     unlink(errPath);
+    // In the sanitizer build a report ends the child by a signal, which most tests catch; a
+    // report is a failure whatever exit the test expects.
+    for (const char *report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        if (r.err.find(report) != std::string::npos)
+            ADD_FAILURE() << args[0] << ": sanitizer report in a child process:\n" << r.err;
     return r;
 }
 

@@ -312,8 +312,10 @@ Built Presentation::Build() const {
         }
         for (const auto &[id, object] : edit.objects_) {
             Record r = object ? *object : ObjectRecord(id);
+            // A copy of the binding: clang 14 cannot capture a structured binding.
+            const uint32_t wanted = id;
             auto same = std::find_if(objects.begin(), objects.end(),
-                                     [&](const auto &o) { return o.first == id; });
+                                     [&](const auto &o) { return o.first == wanted; });
             if (edit.index_ == 0 && same != objects.end()) same->second = std::move(r);
             else objects.emplace_back(id, std::move(r));
         }
