@@ -2,8 +2,13 @@
 # Installs what is missing, builds in release mode and runs the main job: ppt97 on the files
 # given, or on the built-in sample deck when none is given.
 #   ./run.sh [FILE ...]
+#   ./run.sh --bench [--seconds S]   the benchmark instead (bench/run.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
+if [ "${1:-}" = "--bench" ]; then
+  shift
+  exec bench/run.sh "$@"
+fi
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build >/dev/null
