@@ -27,8 +27,9 @@ const char kHelp[] =
     "usage: dz_bench [--corpus DIR] [--seconds S] [--filter PATH]\n"
     "Reads every .ppt of DIR (default $PPT97_CORPUS, else ../shared/corpus/poi) and a\n"
     "generated deck of 300 slides of 40 shapes through the reference host, repeatedly for\n"
-    "at least S seconds each (default 2), with a sink that only counts, then with the trace\n"
-    "written to /dev/null. Prints one line per measurement.\n";
+    "at least S seconds each (default 2; five passes at least), with a sink that only counts,\n"
+    "then with the trace written to /dev/null. Prints one line per measurement, the rates of\n"
+    "the median pass.\n";
 
 class CountingSink : public OutputSink {
 public:
@@ -43,8 +44,9 @@ struct Document {
 };
 
 struct Totals {
-    uint64_t documents = 0, bytes = 0, calls = 0, refused = 0, failed = 0;
-    double seconds = 0;
+    uint64_t documents = 0, bytes = 0, calls = 0, refused = 0, failed = 0; // of one pass
+    uint32_t passes = 0;
+    double median = 0; // seconds of the median pass
 };
 
 uint64_t DocumentBytes(const dzfx::StreamSet &streams) {
@@ -53,9 +55,10 @@ uint64_t DocumentBytes(const dzfx::StreamSet &streams) {
     return 0;
 }
 
-// One pass over the documents; adds to totals.
-void ReadAll(const FilterLibrary &library, const std::vector<Document> &docs, bool trace,
-             FILE *devnull, Totals *totals) {
+// One pass over the documents.
+Totals ReadAll(const FilterLibrary &library, const std::vector<Document> &docs, bool trace,
+               FILE *devnull) {
+    Totals t;
     for (const Document &d : docs) {
         dzfx::MemoryStorage storage(d.streams);
         CountingSink counter;
@@ -64,40 +67,44 @@ void ReadAll(const FilterLibrary &library, const std::vector<Document> &docs, bo
         tee.Add(&counter);
         if (trace) tee.Add(&writer);
         const DriveResult r = HostDriveDocument(library, storage.Root(), DriveOptions{}, tee);
-        ++totals->documents;
-        totals->bytes += d.documentBytes;
-        totals->calls += counter.calls;
-        if (r.status == DriveStatus::Refused) ++totals->refused;
-        if (r.status == DriveStatus::HostError) ++totals->failed;
-    }
-}
-
-// Repeats whole passes until at least `seconds` have gone by (three passes at least).
-Totals Measure(const FilterLibrary &library, const std::vector<Document> &docs, bool trace,
-               double seconds, FILE *devnull) {
-    Totals t;
-    const auto start = std::chrono::steady_clock::now();
-    for (int pass = 0;; ++pass) {
-        Totals one;
-        ReadAll(library, docs, trace, devnull, &one);
-        t.documents += one.documents;
-        t.bytes += one.bytes;
-        t.calls += one.calls;
-        if (pass == 0) {
-            t.refused = one.refused;
-            t.failed = one.failed;
-        }
-        t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (pass >= 2 && t.seconds >= seconds) break;
+        ++t.documents;
+        t.bytes += d.documentBytes;
+        t.calls += counter.calls;
+        if (r.status == DriveStatus::Refused) ++t.refused;
+        if (r.status == DriveStatus::HostError) ++t.failed;
     }
     return t;
 }
 
+// Repeats whole passes until at least `seconds` have gone by (five passes at least) and keeps
+// the median pass: other work on the machine slows some passes, and the median ignores them.
+Totals Measure(const FilterLibrary &library, const std::vector<Document> &docs, bool trace,
+               double seconds, FILE *devnull) {
+    Totals t;
+    std::vector<double> times;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto before = std::chrono::steady_clock::now();
+        const Totals one = ReadAll(library, docs, trace, devnull);
+        const auto after = std::chrono::steady_clock::now();
+        if (times.empty()) t = one;
+        times.push_back(std::chrono::duration<double>(after - before).count());
+        if (times.size() >= 5 && std::chrono::duration<double>(after - start).count() >= seconds)
+            break;
+    }
+    std::sort(times.begin(), times.end());
+    t.passes = static_cast<uint32_t>(times.size());
+    t.median = times[times.size() / 2];
+    return t;
+}
+
 void Report(const char *what, const char *sink, const Totals &t) {
-    const double s = t.seconds > 0 ? t.seconds : 1e-9;
-    std::printf("%-28s %-6s %10.1f docs/s %9.1f MB/s %8.2f M calls/s  (%llu docs in %.2f s)\n",
-                what, sink, t.documents / s, t.bytes / s / 1e6, t.calls / s / 1e6,
-                static_cast<unsigned long long>(t.documents), t.seconds);
+    const double s = t.median > 0 ? t.median : 1e-9;
+    std::printf("%-16s %-6s %9.1f docs/s %8.1f MB/s %7.2f M calls/s  (median of %u passes of "
+                "%llu docs, %llu calls)\n",
+                what, sink, t.documents / s, t.bytes / s / 1e6, t.calls / s / 1e6, t.passes,
+                static_cast<unsigned long long>(t.documents),
+                static_cast<unsigned long long>(t.calls));
 }
 
 // The compound-file library's complaints about damaged decks are not benchmark output.
