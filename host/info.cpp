@@ -45,8 +45,48 @@ void InfoCollector::Output(const OutputCall &call) {
     }
 }
 
+namespace {
+
+// A length in master units as inches, with up to three decimals ("7.5", "10").
+std::string Inches(int64_t length, uint32_t unitsPerInch) {
+    if (unitsPerInch == 0) return "null";
+    const int64_t thousandths = (length * 1000 + (length >= 0 ? 1 : -1) * (unitsPerInch / 2)) /
+                                static_cast<int64_t>(unitsPerInch);
+    std::string text = std::to_string(thousandths / 1000);
+    int64_t fraction = thousandths % 1000;
+    if (fraction < 0) fraction = -fraction;
+    if (thousandths < 0 && thousandths > -1000) text = "-" + text;
+    if (fraction != 0) {
+        std::string digits = std::to_string(fraction + 1000).substr(1);
+        while (digits.back() == '0') digits.pop_back();
+        text += "." + digits;
+    }
+    return text;
+}
+
+} // namespace
+
 void InfoCollector::AppendJsonMembers(std::string &out) const {
     out += ",\"sections\":" + std::to_string(sections_.size());
+    // Pages by kind, and the slide size as the first section header gives it.
+    size_t notes = 0;
+    const InfoSection *sized = nullptr;
+    for (const InfoSection &s : sections_) {
+        if (s.notes) ++notes;
+        if (sized == nullptr && s.hasHeader && !s.notes) sized = &s;
+    }
+    out += ",\"slides\":" + std::to_string(sections_.size() - notes);
+    out += ",\"notesPages\":" + std::to_string(notes);
+    if (sized != nullptr) {
+        const int64_t width = static_cast<int64_t>(sized->right) - sized->left;
+        const int64_t height = static_cast<int64_t>(sized->bottom) - sized->top;
+        out += ",\"slideSize\":{\"width\":" + std::to_string(width) +
+               ",\"height\":" + std::to_string(height) +
+               ",\"widthInches\":" + Inches(width, sized->unitsX) +
+               ",\"heightInches\":" + Inches(height, sized->unitsY) + "}";
+    } else {
+        out += ",\"slideSize\":null";
+    }
     out += ",\"pages\":[";
     for (size_t i = 0; i < sections_.size(); ++i) {
         const InfoSection &s = sections_[i];

@@ -212,6 +212,8 @@ TEST(Ppt97Tool, InfoOfSampleShow) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "{\"file\":\"" + corpus +
                          "/SampleShow.ppt\",\"fileType\":1581,\"open\":0,\"sections\":4,"
+                         "\"slides\":2,\"notesPages\":2,\"slideSize\":{\"width\":5760,"
+                         "\"height\":4320,\"widthInches\":10,\"heightInches\":7.5},"
                          "\"pages\":["
                          "{\"index\":0,\"notes\":false,\"bounds\":{\"left\":0,\"top\":0,"
                          "\"right\":5760,\"bottom\":4320},\"units\":{\"x\":576,\"y\":576}},"
