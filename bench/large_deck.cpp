@@ -13,16 +13,6 @@ namespace {
 constexpr Bounds kTitleArea{288, 173, 5472, 893};
 constexpr Bounds kBodyArea{288, 1008, 5472, 3960};
 
-Shape Placeholder(const Bounds &area, int32_t position, uint8_t id, std::vector<Record> text) {
-    Shape s;
-    s.type = kShapeRectangle;
-    s.anchor = area;
-    s.props = {Prop::Simple(prop::kFillBooleans, 0x00100000), Prop::Simple(prop::kLineBooleans, 0x00080000)};
-    s.clientData = {dzfx::Placeholder(position, id)};
-    s.textbox = std::move(text);
-    return s;
-}
-
 Shape Filled(uint16_t type, const Bounds &anchor, uint32_t n) {
     Shape s;
     s.type = type;
@@ -79,21 +69,21 @@ Presentation LargeDeck(const LargeDeckOptions &o) {
     p.environmentRecords = {TextSIException(), TextMasterStyle(kTextOther, 0, 18, 1)};
 
     Drawing mainDrawing(1);
-    mainDrawing.Add(Placeholder(kTitleArea, 0, kPhMasterTitle, ShapeText(kTextTitle, "Master title")));
-    mainDrawing.Add(Placeholder(kBodyArea, 1, kPhMasterBody, ShapeText(kTextBody, "Master text")));
+    mainDrawing.Add(PlaceholderShape(kTitleArea, 0, kPhMasterTitle, ShapeText(kTextTitle, "Master title")));
+    mainDrawing.Add(PlaceholderShape(kBodyArea, 1, kPhMasterBody, ShapeText(kTextBody, "Master text")));
     mainDrawing.Add(Filled(kShapeRectangle, {0, 4176, 5760, 4320}, 7)); // a band along the foot
     p.AddMainMaster({ColorScheme(), TextMasterStyle(kTextTitle, 0, 44, 3), TextMasterStyle(kTextBody, 0, 32, 1),
                      TextMasterStyle(kTextNotes, 1, 12, 1), mainDrawing.Build()},
                     {.placeholders = {kPhMasterTitle, kPhMasterBody}});
     Drawing notesMaster(2);
-    notesMaster.Add(Placeholder({576, 3024, 3744, 5328}, 1, kPhMasterNotesBody, ShapeText(kTextNotes, "Notes")));
+    notesMaster.Add(PlaceholderShape({576, 3024, 3744, 5328}, 1, kPhMasterNotesBody, ShapeText(kTextNotes, "Notes")));
     p.AddNotesMaster({ColorScheme(), notesMaster.Build()});
 
     uint32_t drawingId = 3;
     std::vector<Page> slides;
     for (uint32_t s = 0; s < o.slides; ++s) {
         Drawing d(drawingId++);
-        d.Add(Placeholder(kTitleArea, 0, kPhTitle, {OutlineTextRef(0)}));
+        d.Add(PlaceholderShape(kTitleArea, 0, kPhTitle, {OutlineTextRef(0)}));
         for (uint32_t n = 0; n < o.shapesPerSlide; ++n) d.Add(GridShape(s, n, o));
         slides.push_back(p.AddSlide({d.Build()}, {.layout = kLayoutTitleOnly, .placeholders = {kPhTitle},
                                                   .outline = ShapeText(kTextTitle, "Slide " + std::to_string(s + 1))}));
@@ -101,7 +91,7 @@ Presentation LargeDeck(const LargeDeckOptions &o) {
     if (o.notesEvery != 0) {
         for (uint32_t s = 0; s < o.slides; s += o.notesEvery) {
             Drawing d(drawingId++);
-            d.Add(Placeholder({576, 3024, 3744, 5328}, 1, kPhNotesBody,
+            d.Add(PlaceholderShape({576, 3024, 3744, 5328}, 1, kPhNotesBody,
                               ShapeText(kTextNotes, "Notes of slide " + std::to_string(s + 1))));
             p.AddNotes({d.Build()}, {.slide = slides[s].slideId});
         }

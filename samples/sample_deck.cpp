@@ -13,17 +13,6 @@ constexpr Bounds kBodyArea{288, 1008, 5472, 3960};
 constexpr Bounds kNotesImageArea{576, 432, 3744, 2808};
 constexpr Bounds kNotesBodyArea{576, 3024, 3744, 5328};
 
-// A placeholder shape without fill or line of its own; the master's styles draw its text.
-Shape PlaceholderShape(const Bounds &area, int32_t position, uint8_t id, std::vector<Record> text) {
-    Shape s;
-    s.type = kShapeRectangle;
-    s.anchor = area;
-    s.props = {Prop::Simple(prop::kFillBooleans, 0x00100000), Prop::Simple(prop::kLineBooleans, 0x00080000)};
-    s.clientData = {Placeholder(position, id)};
-    s.textbox = std::move(text);
-    return s;
-}
-
 Shape Filled(uint16_t type, const Bounds &anchor, uint32_t fill, uint32_t line) {
     Shape s;
     s.type = type;

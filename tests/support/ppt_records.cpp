@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace dzfx {
 
@@ -71,6 +72,18 @@ Record OutlineTextRef(uint32_t index) { return Record::Atom(rt::kOutlineTextRefA
 
 Record Placeholder(int32_t position, uint8_t placeholderId, uint8_t size) {
     return Record::Atom(rt::kOEPlaceholderAtom).I32(position).U8(placeholderId).U8(size).U16(0);
+}
+
+Shape PlaceholderShape(const Bounds &area, int32_t position, uint8_t placeholderId,
+                       std::vector<Record> text) {
+    Shape s;
+    s.type = kShapeRectangle;
+    s.anchor = area;
+    s.props = {Prop::Simple(prop::kFillBooleans, 0x00100000),
+               Prop::Simple(prop::kLineBooleans, 0x00080000)};
+    s.clientData = {Placeholder(position, placeholderId)};
+    s.textbox = std::move(text);
+    return s;
 }
 
 Record TextMasterStyle(uint16_t instance, uint16_t fontRef, uint16_t fontSize, uint8_t colorIndex,

@@ -232,6 +232,11 @@ struct Shape {
     std::string tag{};                 // tags the shape container
 };
 
+// A rectangle placeholder without fill or line of its own (the master's styles draw its text),
+// holding the given text records.
+Shape PlaceholderShape(const Bounds &area, int32_t position, uint8_t placeholderId,
+                       std::vector<Record> text);
+
 // The drawing of one page (a PPDrawing record around an OfficeArt drawing container). Shape
 // ids are given in document order from drawingId * 1024 on, the patriarch first.
 class Drawing {
