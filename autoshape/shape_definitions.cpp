@@ -490,6 +490,53 @@ constexpr void NotchedRightArrow(Builder &b) {
     b.End();
 }
 
+// 89 left-up arrow: adjust 1 is the heads' outer edge (each head spans from it to the far
+// side), adjust 2 the shafts' outer edge, adjust 3 the heads' length. The shafts' inner edge
+// lies at adjust 1 + 21600 - adjust 2; a term follows one adjust only, so it moves with
+// adjust 2 from where the default of adjust 1 puts it.
+constexpr void LeftUpArrow(Builder &b) {
+    constexpr Term head = N(1, 17), tip = NQ(1, 29, 50), length = N(3, 11);
+    constexpr Term outer = N(2, 34), inner = FU(2, 23, 9340 + 21600);
+    b.Begin(89);
+    b.Group();
+    b.Polygon({P(0, tip), P(length, head), P(length, inner), P(inner, inner), P(inner, length),
+               P(head, length), P(tip, 0), P(40, length), P(outer, length), P(outer, outer),
+               P(length, outer), P(length, 40)});
+    b.Text(P(NH(3, 6), inner), P(tip, outer));
+    b.End();
+}
+
+// 91 bent arrow: adjust 1 is the head's left end, adjust 2 the shaft's top edge (at most 6079,
+// half the head's fixed height of 12158). The shaft turns down round a circle of 23/40 of the
+// extent; its upright part keeps the shaft's thickness through formulas 16 and 17, the inner
+// curve's box in x.
+constexpr void BentArrow(Builder &b) {
+    constexpr Term top = N(2, 5), bottom = FU(2, 17, 12158), head = N(1, 28);
+    b.Begin(91);
+    b.Group();
+    b.Polyline({BL, P(0, NO(2, 28, 23))});
+    b.ArcCw(P(0, top), P(46, NO(2, 51, 46)), Deg(1800), Deg(900));
+    b.Polyline({P(head, top), P(head, 0), P(40, 11), P(head, 23), P(head, bottom), P(23, bottom)});
+    b.Arc(P(S(16, 12), bottom), P(S(17, 34), NO(2, 40, 34)), Deg(900), Deg(1800));
+    b.Polyline({P(S(16, 12), 40)});
+    b.Text(TL, BR);
+    b.End();
+}
+
+// 101 U-turn arrow: the shaft rises from the bottom left, turns over the top and comes down to
+// the head on the right. It has no adjust values.
+constexpr void UturnArrow(Builder &b) {
+    b.Begin(101);
+    b.Group();
+    b.Polyline({BL, P(0, 17)});
+    b.ArcCw(TL, P(35, 35), Deg(1800), Deg(0));
+    b.Polyline({P(35, 20), P(40, 20), P(30, 30), P(20, 20), P(25, 20), P(25, 17)});
+    b.Arc(P(10, 10), P(25, 25), Deg(0), Deg(1800));
+    b.Polyline({P(10, 40)});
+    b.Text(TL, BR);
+    b.End();
+}
+
 // ---- seals, lightning bolt, heart ------------------------------------------------------------
 
 // 71 irregular seal 1 (explosion).
@@ -1120,6 +1167,85 @@ constexpr void ActionButtonFrame(Builder &b) {
     b.End();
 }
 
+// ---- action button icons ----------------------------------------------------------------------
+// Types 190 to 200 hold the icons alone: the renderer draws the frame of type 189 first, then
+// the icon inside the anchor less the bevel. Every coordinate is formula 9, fortieths of the
+// square of the shorter side centred in the anchor, so that an icon keeps its proportions on a
+// button of any shape. The icon is dark (shade 2), its secondary parts a little lighter
+// (shade 4).
+
+// 190 home: the house, then its chimney, walls, roof and door.
+constexpr void ActionButtonHome(Builder &b) {
+    b.Begin(190, 2);
+    b.Group(2);
+    b.Polygon({I(20, 5), I(26, 11), I(26, 7), I(29, 7), I(29, 14), I(35, 20), I(31, 20),
+               I(31, 35), I(9, 35), I(9, 20), I(5, 20)});
+    b.Group(4);
+    b.Polygon({I(29, 14), I(29, 7), I(26, 7), I(26, 11)});
+    b.Group(4);
+    b.Polygon({I(9, 20), I(9, 35), I(18, 35), I(18, 28), I(22, 28), I(22, 35), I(31, 35),
+               I(31, 20)});
+    b.Group(2);
+    b.Polygon({I(20, 5), I(5, 20), I(35, 20)});
+    b.Group(2);
+    b.Polygon({I(18, 28), I(22, 28), I(22, 35), I(18, 35)});
+    b.End();
+}
+
+// 193 forward or next, 194 back or previous: a triangle pointing right or left.
+constexpr void ActionButtonForwardNext(Builder &b) {
+    b.Begin(193, 2);
+    b.Group(2);
+    b.Polygon({I(35, 20), I(5, 5), I(5, 35)});
+    b.End();
+}
+
+constexpr void ActionButtonBackPrevious(Builder &b) {
+    b.Begin(194, 2);
+    b.Group(2);
+    b.Polygon({I(5, 20), I(35, 5), I(35, 35)});
+    b.End();
+}
+
+// 195 end, 196 beginning: the triangle against a bar.
+constexpr void ActionButtonEnd(Builder &b) {
+    b.Begin(195, 2);
+    b.Group(2);
+    b.Polygon({I(27, 20), I(5, 5), I(5, 35)});
+    b.Group(2);
+    b.Polygon({I(31, 5), I(35, 5), I(35, 35), I(31, 35)});
+    b.End();
+}
+
+constexpr void ActionButtonBeginning(Builder &b) {
+    b.Begin(196, 2);
+    b.Group(2);
+    b.Polygon({I(13, 20), I(35, 5), I(35, 35)});
+    b.Group(2);
+    b.Polygon({I(9, 5), I(5, 5), I(5, 35), I(9, 35)});
+    b.End();
+}
+
+// 198 document: a page with its top right corner folded.
+constexpr void ActionButtonDocument(Builder &b) {
+    b.Begin(198, 2);
+    b.Group(2);
+    b.Polygon({I(9, 5), I(24, 5), I(31, 12), I(31, 35), I(9, 35)});
+    b.Group(4);
+    b.Polygon({I(24, 5), I(24, 12), I(31, 12)});
+    b.End();
+}
+
+// 200 movie: a film camera seen from the side.
+constexpr void ActionButtonMovie(Builder &b) {
+    b.Begin(200, 2);
+    b.Group(2);
+    b.Polygon({I(5, 12), I(5, 18), I(7, 18), I(8, 18), I(8, 27), I(29, 27), I(29, 24), I(32, 24),
+               I(34, 25), I(35, 25), I(35, 14), I(34, 14), I(32, 15), I(29, 15), I(29, 14),
+               I(27, 13), I(8, 13), I(7, 12)});
+    b.End();
+}
+
 constexpr Builder Build() {
     Builder b{};
     BasicShapes(b);
@@ -1182,11 +1308,14 @@ constexpr Builder Build() {
     RightBracket(b);
     LeftBrace(b);
     RightBrace(b);
+    LeftUpArrow(b);
     BentUpArrow(b);
+    BentArrow(b);
     StripedRightArrow(b);
     NotchedRightArrow(b);
     BlockArc(b);
     SmileyFace(b);
+    UturnArrow(b);
     FlowDecision(b);
     FlowData(b);
     FlowPredefinedProcess(b);
@@ -1219,6 +1348,13 @@ constexpr Builder Build() {
     AccentBorderCallout90(b);
     Moon(b);
     ActionButtonFrame(b);
+    ActionButtonHome(b);
+    ActionButtonForwardNext(b);
+    ActionButtonBackPrevious(b);
+    ActionButtonEnd(b);
+    ActionButtonBeginning(b);
+    ActionButtonDocument(b);
+    ActionButtonMovie(b);
     WedgeSections(b);
     DonutRing(b);
     b.Finish();
