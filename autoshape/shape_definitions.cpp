@@ -1192,6 +1192,36 @@ constexpr void ActionButtonHome(Builder &b) {
     b.End();
 }
 
+// 191 help: a question mark, its hook drawn with arcs of the ellipses that make up its curl, and
+// the dot below it.
+constexpr void ActionButtonHelp(Builder &b) {
+    b.Begin(191, 2);
+    b.Group(2);
+    b.ArcCw(I(11, 5), I(29, 22), Deg(1800), Deg(0));
+    b.ArcCw(I(20, 7), I(29, 20), Deg(0), Deg(2700));
+    b.Arc(I(22, 20), I(27, 26), Deg(900), Deg(1800));
+    b.Polyline({I(22, 27), I(18, 27), I(18, 23)});
+    b.ArcCw(I(18, 17), I(26, 29), Deg(1800), Deg(900));
+    b.Arc(I(20, 10), I(24, 17), Deg(2700), Deg(0));
+    b.Arc(I(16, 9), I(24, 18), Deg(0), Deg(1800));
+    b.Group(2);
+    b.Ellipse(I(17, 29), I(23, 35));
+    b.End();
+}
+
+// 192 information: a dark disc with a light dotted i.
+constexpr void ActionButtonInformation(Builder &b) {
+    b.Begin(192, 2);
+    b.Group(2);
+    b.Ellipse(I(5, 5), I(35, 35));
+    b.Group(1);
+    b.Ellipse(I(17, 6), I(23, 12));
+    b.Group(1);
+    b.Polygon({I(14, 14), I(23, 14), I(23, 29), I(26, 29), I(26, 31), I(14, 31), I(14, 29),
+               I(17, 29), I(17, 16), I(14, 16)});
+    b.End();
+}
+
 // 193 forward or next, 194 back or previous: a triangle pointing right or left.
 constexpr void ActionButtonForwardNext(Builder &b) {
     b.Begin(193, 2);
@@ -1226,6 +1256,21 @@ constexpr void ActionButtonBeginning(Builder &b) {
     b.End();
 }
 
+// 197 return: an arrow that leaves to the left, turns down and round, and comes back up
+// to the head at the top right. The path joins each arc to the next with a straight piece.
+constexpr void ActionButtonReturn(Builder &b) {
+    b.Begin(197, 2);
+    b.Group(2);
+    b.Polyline({I(35, 12), I(28, 5), I(20, 12), I(24, 12), I(24, 24)});
+    b.ArcCw(I(16, 20), I(24, 28), Deg(0), Deg(2700));
+    b.ArcCw(I(12, 20), I(20, 28), Deg(2700), Deg(1800));
+    b.Polyline({I(12, 12), I(5, 12), I(5, 24)});
+    b.Arc(I(5, 13), I(27, 35), Deg(1800), Deg(2700));
+    b.Arc(I(9, 13), I(31, 35), Deg(2700), Deg(0));
+    b.Polyline({I(31, 12)});
+    b.End();
+}
+
 // 198 document: a page with its top right corner folded.
 constexpr void ActionButtonDocument(Builder &b) {
     b.Begin(198, 2);
@@ -1233,6 +1278,18 @@ constexpr void ActionButtonDocument(Builder &b) {
     b.Polygon({I(9, 5), I(24, 5), I(31, 12), I(31, 35), I(9, 35)});
     b.Group(4);
     b.Polygon({I(24, 5), I(24, 12), I(31, 12)});
+    b.End();
+}
+
+// 199 sound: a loudspeaker and three lines of its sound.
+constexpr void ActionButtonSound(Builder &b) {
+    b.Begin(199, 2);
+    b.Group(2);
+    b.Polygon({I(5, 14), I(5, 26), I(14, 26), I(24, 35), I(24, 5), I(14, 14)});
+    b.Extras();
+    b.Line(I(28, 14), I(35, 9));
+    b.Line(I(28, 20), I(35, 20));
+    b.Line(I(28, 26), I(35, 31));
     b.End();
 }
 
@@ -1349,11 +1406,15 @@ constexpr Builder Build() {
     Moon(b);
     ActionButtonFrame(b);
     ActionButtonHome(b);
+    ActionButtonHelp(b);
+    ActionButtonInformation(b);
     ActionButtonForwardNext(b);
     ActionButtonBackPrevious(b);
     ActionButtonEnd(b);
     ActionButtonBeginning(b);
+    ActionButtonReturn(b);
     ActionButtonDocument(b);
+    ActionButtonSound(b);
     ActionButtonMovie(b);
     WedgeSections(b);
     DonutRing(b);
