@@ -537,6 +537,62 @@ constexpr void UturnArrow(Builder &b) {
     b.End();
 }
 
+// ---- curved arrows -----------------------------------------------------------------------------
+// Types 102 to 105 have a renderer of their own that builds the band from its adjust values;
+// their records are never interpreted and hold the same outline at the default adjusts in fixed
+// positions. The band is laid out for the curved right arrow, whose left edge bends round two
+// ellipses centred on the right edge, and turned or mirrored for the other three.
+
+// A point of the curved right arrow in the frame of `type`: 103 mirrors it left to right, 104
+// turns it a quarter turn so that the head points up, 105 mirrors it about the diagonal.
+constexpr Pt CurvedFrame(int type, int x, int y) {
+    switch (type) {
+    case 103: return P(40 - x, y);
+    case 104: return P(y, 40 - x);
+    case 105: return P(y, x);
+    default: return P(x, y);
+    }
+}
+
+// An arc of the ellipse in box (x1, y1)-(x2, y2) of the right arrow's frame, from angle `from`
+// to `to` (tenths, counter-clockwise unless cw), carried into the frame of `type`.
+constexpr void CurvedArc(Builder &b, int type, int x1, int y1, int x2, int y2, int from, int to,
+                         bool cw) {
+    Pt c1 = CurvedFrame(type, x1, y1);
+    Pt c2 = CurvedFrame(type, x2, y2);
+    Pt lo = P(c1.x.w[0] < c2.x.w[0] ? c1.x : c2.x, c1.y.w[0] < c2.y.w[0] ? c1.y : c2.y);
+    Pt hi = P(c1.x.w[0] < c2.x.w[0] ? c2.x : c1.x, c1.y.w[0] < c2.y.w[0] ? c2.y : c1.y);
+    int turn = 0, sign = 1;
+    if (type == 103) turn = 1800, sign = -1;
+    if (type == 104) turn = 900;
+    if (type == 105) turn = 2700, sign = -1;
+    int a = ((turn + sign * from) % 3600 + 3600) % 3600;
+    int e = ((turn + sign * to) % 3600 + 3600) % 3600;
+    if ((sign < 0) != cw) b.ArcCw(lo, hi, Deg(a), Deg(e));
+    else b.Arc(lo, hi, Deg(a), Deg(e));
+}
+
+// The back face (the band's far side, darker), then the front face with the head. In the right
+// arrow's frame the upper ellipse fills (0, 4)-(80, 28) and the lower (0, 12)-(80, 36); the head
+// stands at x 26 from y 23 to 39 with its tip at (40, 32).
+constexpr void CurvedArrow(Builder &b, int type) {
+    auto Q = [type](int x, int y) { return CurvedFrame(type, x, y); };
+    b.Begin(type, 2);
+    b.Group(4);
+    CurvedArc(b, type, 0, 4, 80, 28, 900, 1800, false);
+    CurvedArc(b, type, 0, 12, 80, 36, 1800, 900, true);
+    b.Group(0);
+    CurvedArc(b, type, 0, 12, 80, 36, 1800, 2188, false);
+    b.Polyline({Q(26, 39), Q(40, 32), Q(26, 23), Q(26, 27)});
+    CurvedArc(b, type, 0, 4, 80, 28, 2188, 1800, true);
+    b.End();
+}
+
+// 102 curved right, 103 curved left, 104 curved up and 105 curved down arrow.
+constexpr void CurvedArrows(Builder &b) {
+    for (int type = 102; type <= 105; ++type) CurvedArrow(b, type);
+}
+
 // ---- seals, lightning bolt, heart ------------------------------------------------------------
 
 // 71 irregular seal 1 (explosion).
@@ -1373,6 +1429,7 @@ constexpr Builder Build() {
     BlockArc(b);
     SmileyFace(b);
     UturnArrow(b);
+    CurvedArrows(b);
     FlowDecision(b);
     FlowData(b);
     FlowPredefinedProcess(b);

@@ -40,6 +40,10 @@ Formulas Tip() { return FromCentre("adj1", "b1") + FromCentre("adj2", "b2"); }
 const char *const kLeaderEscape =
     "without adjust values the leader's ends stand 54 units outside the box (the escape values), "
     "not at the preset's default handles";
+const char *const kCurvedArrowRecord =
+    "never drawn from the table: the type has a renderer of its own; the record keeps that "
+    "renderer's band at its default adjusts in fixed positions, bent round two ellipses "
+    "centred on the far edge, where the preset's arcs and head differ";
 const char *const kSectionNote = "drawn only when the tip is given and lies in this section";
 
 } // namespace
@@ -173,6 +177,10 @@ const std::vector<ShapeCase> &Cases() {
         {96, "smiley face", "smileyFace", {17520}, {}, {}, kStretch, nullptr,
          "the mouth is a three-point arc through the adjusted middle"},
         {101, "U-turn arrow", "uturnArrow", {}, {}, {}, kStretch, nullptr, nullptr},
+        {102, "curved right arrow", "curvedRightArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {103, "curved left arrow", "curvedLeftArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {104, "curved up arrow", "curvedUpArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {105, "curved down arrow", "curvedDownArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {110, "flowchart decision", "flowChartDecision", {}, {}, {}, 0, nullptr, nullptr},
         {111, "flowchart data", "flowChartInputOutput", {}, {}, {}, 0, nullptr, nullptr},
         {112, "flowchart predefined process", "flowChartPredefinedProcess", {}, {}, {}, 0, nullptr, nullptr},
