@@ -537,6 +537,64 @@ constexpr void UturnArrow(Builder &b) {
     b.End();
 }
 
+// ---- scrolls -----------------------------------------------------------------------------------
+
+// A point of the vertical scroll, or of the horizontal one, which is the vertical scroll
+// mirrored about the diagonal.
+constexpr Pt ScrollPoint(bool across, Term x, Term y) { return across ? P(y, x) : P(x, y); }
+
+// An arc of the ellipse in box (lo, hi) from angle `from` to `to`, counter-clockwise unless cw;
+// the mirror turns angles round and reverses the direction.
+constexpr void ScrollArc(Builder &b, bool across, Pt lo, Pt hi, int from, int to, bool cw) {
+    if (across) {
+        lo = P(lo.y, lo.x);
+        hi = P(hi.y, hi.x);
+        from = (2700 - from + 3600) % 3600;
+        to = (2700 - to + 3600) % 3600;
+        cw = !cw;
+    }
+    if (cw) b.ArcCw(lo, hi, Deg(from), Deg(to));
+    else b.Arc(lo, hi, Deg(from), Deg(to));
+}
+
+// 97 vertical scroll and 98 horizontal scroll: adjust 1 is the roll's thickness r. The sheet
+// hangs from a roll across the top, whose end curls at the top left, and rolls up at the bottom
+// left. The small curls have radius r/4; no term measures a quarter of an adjust, so their
+// boxes keep the default's quarter as a fixed offset from r.
+constexpr void Scroll(Builder &b, int type) {
+    const bool v = type == 98;
+    constexpr Term r = N(1, 5), r2 = NH(1, 3), r15 = NO(1, 8, 3), r2x = N2(1, 10);
+    constexpr Term q1 = V(1), q3 = NO(1, 4, -1), q5 = NO(1, 6, 1), q7 = NO(1, 9, 4);
+    constexpr Term far = F(1, 35), far2 = FH(1, 37), far2x = F2(1, 30);
+    auto Q = [v](Term x, Term y) { return ScrollPoint(v, x, y); };
+    b.Begin(type, 2);
+    // The sheet.
+    b.Group(0);
+    ScrollArc(b, v, P(0, far), P(r, 40), 2700, 0, false);
+    ScrollArc(b, v, P(q1, far), P(q3, far2), 2700, 900, false);
+    b.Polyline({Q(r, far), Q(r, r2)});
+    ScrollArc(b, v, P(r, 0), P(r2x, r), 1800, 900, true);
+    ScrollArc(b, v, P(far, 0), P(40, r), 900, 2700, true);
+    b.Polyline({Q(far, r), Q(far, far2)});
+    ScrollArc(b, v, P(far2x, far), P(far, 40), 0, 2700, true);
+    // The curl of the top roll's end.
+    b.Group(4);
+    ScrollArc(b, v, P(r, 0), P(r2x, r), 0, 2700, true);
+    ScrollArc(b, v, P(q5, r2), P(q7, r), 2700, 900, true);
+    // The curl of the bottom roll.
+    b.Group(4);
+    ScrollArc(b, v, P(0, far), P(r, 40), 0, 900, true);
+    ScrollArc(b, v, P(q1, far), P(q3, far2), 900, 2700, true);
+    // The top roll's front edge over its end, the roll's lower edge and the sheet's edge
+    // behind the bottom roll.
+    b.Extras();
+    ScrollArc(b, v, P(r, 0), P(r2x, r), 900, 0, true);
+    b.Line(Q(far, r), Q(r15, r));
+    b.Line(Q(r, far2), Q(r, far));
+    b.Text(Q(r, r), Q(far, far2));
+    b.End();
+}
+
 // ---- curved arrows -----------------------------------------------------------------------------
 // Types 102 to 105 have a renderer of their own that builds the band from its adjust values;
 // their records are never interpreted and hold the same outline at the default adjusts in fixed
@@ -1428,6 +1486,8 @@ constexpr Builder Build() {
     NotchedRightArrow(b);
     BlockArc(b);
     SmileyFace(b);
+    Scroll(b, 97);
+    Scroll(b, 98);
     UturnArrow(b);
     CurvedArrows(b);
     FlowDecision(b);

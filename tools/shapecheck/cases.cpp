@@ -176,6 +176,8 @@ const std::vector<ShapeCase> &Cases() {
          "no text rectangle: the host uses the anchor"},
         {96, "smiley face", "smileyFace", {17520}, {}, {}, kStretch, nullptr,
          "the mouth is a three-point arc through the adjusted middle"},
+        {97, "vertical scroll", "verticalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, nullptr},
+        {98, "horizontal scroll", "horizontalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, nullptr},
         {101, "U-turn arrow", "uturnArrow", {}, {}, {}, kStretch, nullptr, nullptr},
         {102, "curved right arrow", "curvedRightArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {103, "curved left arrow", "curvedLeftArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
