@@ -231,6 +231,58 @@ constexpr void Plaque(Builder &b) {
     b.End();
 }
 
+// ---- ribbons -----------------------------------------------------------------------------------
+
+// The heights of a ribbon, from the edge where its ends are folded under (the top of the down
+// ribbon, the bottom of the up ribbon): the fold (adjust 2), half of it, the curl's middle at
+// three quarters of it, the ends' notch half way down the rest, and the band's far edge. The
+// notch moves at half the rate of the fold, which no term does; it stays where the default
+// puts it.
+struct RibbonHeights {
+    Term fold, half, curl, notch, base;
+    bool up;
+};
+
+constexpr RibbonHeights Heights(int type) {
+    if (type == 54)
+        return {N(2, 35), NQ(2, 37, 50), NO(2, 36, 1), V(23), F(2, 5), true};
+    return {N(2, 5), NH(2, 3), NO(2, 4, -1), V(17), F(2, 35), false};
+}
+
+// 53 ribbon (its middle hangs down) and 54 ribbon 2 (its middle stands up): adjust 1 is the
+// middle's left edge, mirrored for the right, adjust 2 the depth of the fold, measured from the
+// top for both. The curls where the middle folds under the ends have radius 1/32 of the width
+// and a quarter of the fold; they are drawn as the two chords through their outermost point,
+// which stay within 1/100 of the arcs.
+constexpr void Ribbon(Builder &b, int type) {
+    constexpr Term x2 = N(1, 10), x3 = NO(1, 11, 1), x4 = NO(1, 14, 4), x5 = NO(1, 15, 5);
+    constexpr Term x9 = F(1, 30), x8 = FO(1, 29, 39), x7 = FO(1, 26, 36), x6 = FO(1, 25, 35);
+    const RibbonHeights h = Heights(type);
+    // Plain heights, mirrored for the up ribbon.
+    auto Y = [&h](int v) { return V(h.up ? 40 - v : v); };
+    b.Begin(type, 2);
+    b.Group(0);
+    b.Polygon({P(0, Y(0)), P(x4, Y(0)), P(x5, Y(1)), P(x4, h.half), P(x3, h.half), P(x2, h.curl),
+               P(x3, h.fold), P(x8, h.fold), P(x9, h.curl), P(x8, h.half), P(x7, h.half),
+               P(x6, Y(1)), P(x7, Y(0)), P(40, Y(0)), P(35, h.notch), P(40, h.base),
+               P(x9, h.base), P(x9, Y(39)), P(x8, Y(40)), P(x3, Y(40)), P(x2, Y(39)),
+               P(x2, h.base), P(0, h.base), P(5, h.notch)});
+    // The parts of the middle folded under the ends.
+    b.Group(4);
+    b.Polygon({P(x5, Y(1)), P(x4, h.half), P(x3, h.half), P(x2, h.curl), P(x3, h.fold),
+               P(x5, h.fold)});
+    b.Group(4);
+    b.Polygon({P(x6, Y(1)), P(x7, h.half), P(x8, h.half), P(x9, h.curl), P(x8, h.fold),
+               P(x6, h.fold)});
+    // Where the middle passes behind the ends.
+    b.Extras();
+    b.Line(P(x2, h.base), P(x2, h.curl));
+    b.Line(P(x9, h.curl), P(x9, h.base));
+    if (h.up) b.Text(P(x2, 0), P(x9, h.fold));
+    else b.Text(P(x2, h.fold), P(x9, 40));
+    b.End();
+}
+
 // 55 chevron: adjust 1 is where the point begins; the notch mirrors it.
 constexpr void Chevron(Builder &b) {
     b.Begin(55);
@@ -1451,6 +1503,8 @@ constexpr Builder Build() {
     AccentBorderCallout1(b);
     AccentBorderCallout2(b);
     AccentBorderCallout3(b);
+    Ribbon(b, 53);
+    Ribbon(b, 54);
     Chevron(b);
     Pentagon(b);
     WedgeRectCallout(b);
