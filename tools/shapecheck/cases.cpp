@@ -187,6 +187,11 @@ const std::vector<ShapeCase> &Cases() {
         {103, "curved left arrow", "curvedLeftArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {104, "curved up arrow", "curvedUpArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {105, "curved down arrow", "curvedDownArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {108, "curved ribbon", "ellipseRibbon", {5400, 5400, 18900},
+         Width("adj2", "b1") + Len("adj1", "b2") + Back("adj3", "b3"), {{4500, 6000, 18000}}, 0,
+         "the arches' control points stay where the default puts them, and the heights that follow "
+         "two adjusts in the preset follow one here, so with the handles moved the arches drift",
+         "the preset's parabolic arches are drawn as cubic Bezier curves"},
         {110, "flowchart decision", "flowChartDecision", {}, {}, {}, 0, nullptr, nullptr},
         {111, "flowchart data", "flowChartInputOutput", {}, {}, {}, 0, nullptr, nullptr},
         {112, "flowchart predefined process", "flowChartPredefinedProcess", {}, {}, {}, 0, nullptr, nullptr},
