@@ -676,6 +676,32 @@ constexpr void Scroll(Builder &b, int type) {
     b.End();
 }
 
+// 106 cloud callout: adjusts 1 and 2 are the tip, where the smallest of three thought bubbles
+// sits; the other two keep their default offsets from it toward the cloud. The cloud is eleven
+// elliptic bumps, one Bezier segment each; of the short arcs that mark where the bumps overlap,
+// the three deepest are drawn, as many as a record has loose objects.
+constexpr void CloudCallout(Builder &b) {
+    auto X = [](int v, int p) { return NO(1, v, p); };
+    auto Y = [](int v, int p) { return NO(2, v, p); };
+    b.Begin(106);
+    b.Group();
+    b.Bezier({P(4, 13), P(3, 6), P(8, 1), P(13, 5), P(15, 1), P(18, 0), P(21, 3), P(22, 0),
+              P(26, -1), P(28, 2), P(30, -2), P(35, 0), P(35, 5), P(38, 6), P(40, 11), P(39, 14),
+              P(42, 19), P(39, 27), P(35, 28), P(35, 34), P(30, 37), P(26, 34), P(25, 41),
+              P(18, 42), P(15, 36), P(12, 39), P(7, 38), P(5, 33), P(2, 33), P(-1, 27), P(2, 24),
+              P(-1, 21), P(0, 14), P(4, 13)});
+    b.Group();
+    b.Ellipse(P(X(2, -1), Y(47, -1)), P(X(3, 1), Y(49, 1)));
+    b.Ellipse(P(X(2, 0), Y(43, -5)), P(X(7, 4), Y(47, -1)));
+    b.Ellipse(P(X(4, 2), Y(37, -11)), P(X(11, 8), Y(43, -5)));
+    b.Extras();
+    b.ArcCw(P(24, 21), P(35, 35), Deg(703), Deg(3594));
+    b.ArcCw(P(0, 13), P(8, 24), Deg(2733), Deg(2468));
+    b.ArcCw(P(29, 5), P(39, 18), Deg(3297), Deg(3019));
+    b.Text(P(6, 6), P(32, 32));
+    b.End();
+}
+
 // ---- curved arrows -----------------------------------------------------------------------------
 // Types 102 to 105 have a renderer of their own that builds the band from its adjust values;
 // their records are never interpreted and hold the same outline at the default adjusts in fixed
@@ -1573,6 +1599,7 @@ constexpr Builder Build() {
     Scroll(b, 98);
     UturnArrow(b);
     CurvedArrows(b);
+    CloudCallout(b);
     CurvedRibbon(b);
     FlowDecision(b);
     FlowData(b);

@@ -187,6 +187,11 @@ const std::vector<ShapeCase> &Cases() {
         {103, "curved left arrow", "curvedLeftArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {104, "curved up arrow", "curvedUpArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {105, "curved down arrow", "curvedDownArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {106, "cloud callout", "cloudCallout", {1350, 25920}, Tip(), {{-2000, 24000}}, kStretch,
+         "of the eleven short arcs where the bumps overlap only the three deepest are drawn (a "
+         "record holds at most three loose objects), and the two larger thought bubbles keep their "
+         "default offsets from the tip where the preset spaces them along the way to the cloud",
+         "each bump is one Bezier segment"},
         {108, "curved ribbon", "ellipseRibbon", {5400, 5400, 18900},
          Width("adj2", "b1") + Len("adj1", "b2") + Back("adj3", "b3"), {{4500, 6000, 18000}}, 0,
          "the arches' control points stay where the default puts them, and the heights that follow "
