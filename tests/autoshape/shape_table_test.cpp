@@ -20,8 +20,15 @@ const std::vector<int> &RecordTypes() {
     static const std::vector<int> types = [] {
         std::vector<int> t = {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 21, 22, 23};
         for (int i = 33; i <= 36; ++i) t.push_back(i);
-        for (int i = 41; i <= 52; ++i) t.push_back(i);
-        for (int i : {53, 54, 55, 56, 61, 62, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 93, 94, 95, 96, 97, 98, 101, 102, 103, 104, 105, 106, 108, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 130, 131, 132, 133, 134, 135, 177, 178, 179, 180, 181, 184, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200}) t.push_back(i);
+        for (int i = 41; i <= 56; ++i) t.push_back(i);
+        for (int i : {61, 62, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 76}) t.push_back(i);
+        for (int i = 77; i <= 91; ++i) t.push_back(i);
+        for (int i : {93, 94, 95, 96, 97, 98, 99, 101, 102, 103, 104, 105, 106, 108}) t.push_back(i);
+        for (int i = 110; i <= 128; ++i) t.push_back(i);
+        for (int i = 130; i <= 135; ++i) t.push_back(i);
+        for (int i = 177; i <= 181; ++i) t.push_back(i);
+        t.push_back(184);
+        for (int i = 189; i <= 200; ++i) t.push_back(i);
         for (int i = 206; i <= 222; ++i) t.push_back(i);
         return t;
     }();

@@ -182,6 +182,13 @@ const std::vector<ShapeCase> &Cases() {
          "the mouth is a three-point arc through the adjusted middle"},
         {97, "vertical scroll", "verticalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, nullptr},
         {98, "horizontal scroll", "horizontalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, nullptr},
+        {99, "circular arrow", "circularArrow", {-180 << 16, 0, 5400},
+         {{"adj1", "*/ b3 50000 21600"}, {"adj2", "val 1200000"}, {"adj3", "val 21599999"},
+          {"t4", "*/ b1 60000 65536"}, {"adj4", "+- t4 21600000 0"}, {"adj5", "*/ b3 75000 21600"}},
+         {}, kStretch | kNoText,
+         "the band always ends at 0 degrees with the head's fixed tip: the end angle (adjust 2) is "
+         "not followed, and the head keeps its default size when adjust 3 moves",
+         "no text rectangle: the host uses the anchor"},
         {101, "U-turn arrow", "uturnArrow", {}, {}, {}, kStretch, nullptr, nullptr},
         {102, "curved right arrow", "curvedRightArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {103, "curved left arrow", "curvedLeftArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
