@@ -115,6 +115,77 @@ TEST(ShapeTable, TellingRecordsHoldTheirStatedWords) {
               (std::vector<int16_t>{1, 1, 2, 4, 0, 0, 0, 0, 2, 0x91, 2, 0x91}));
 }
 
+// The coordinate terms of a record in reading order, each as its flags word and, for a special
+// term, its formula number; angle terms are skipped. Fails the test on an object code the table
+// does not use.
+struct TermWord {
+    uint16_t flags;
+    int16_t formula;
+};
+
+std::vector<TermWord> RecordTerms(int type, const FilterProc *proc) {
+    std::vector<TermWord> terms;
+    uint32_t start = proc->state.shapeIndex.start[type];
+    ShapeHeader header{};
+    uint32_t c = 0;
+    AUTOUTIL_GetShapeHeader(&header, &c, start);
+    auto Points = [&](int n) {
+        for (int i = 0; i < 2 * n; ++i) {
+            auto flags = static_cast<uint16_t>(FixedShapeTable[c + 1]);
+            bool special = (flags & kTermSpecial) != 0;
+            terms.push_back({flags, special ? FixedShapeTable[c + 2] : int16_t{0}});
+            c += special ? 3 : 2;
+            if (!special && (flags & (kTermOperand | kTermScaleOperand)) != 0) ++c;
+            if (!special && (flags & kTermPercent) != 0) ++c;
+        }
+    };
+    auto Object = [&] {
+        int16_t code = FixedShapeTable[c++];
+        switch (code) {
+        case kObjPolyline: case kObjPolygon: case kObjBezier: Points(FixedShapeTable[c++]); break;
+        case kObjEllipse: case kObjLine: Points(2); break;
+        case kObjArcPoints: case kObjPiePoints: Points(4); break;
+        case kObjThreePointArc: case kObjCentredEllipse: Points(3); break;
+        case kObjArcAngles: case kObjArcAnglesClockwise: Points(2); c += 4; break;
+        default: ADD_FAILURE() << "type " << type << ": object code " << code; break;
+        }
+    };
+    for (uint32_t g = 0; g < header.groupCount; ++g) {
+        uint16_t flags = static_cast<uint16_t>(FixedShapeTable[c]);
+        c += header.groupForm;
+        for (int i = 0; i < (flags & kGroupObjectCountMask); ++i) Object();
+    }
+    for (uint32_t e = 0; e < header.extraCount; ++e) Object();
+    if (header.textRect != 0) {
+        ++c;
+        Points(2);
+    }
+    EXPECT_EQ(c, start + 6 + static_cast<uint32_t>(FixedShapeTable[start + 1])) << type;
+    return terms;
+}
+
+TEST(ShapeTable, ActionButtonIconsPlaceEveryPointInTheCentredSquare) {
+    // The icons are drawn after the frame of type 189 and hold only the icon, in form 2 (each
+    // group with its shade); every coordinate is formula 9 so that the icon keeps its
+    // proportions on a button of any shape.
+    auto proc = IndexedProc();
+    for (int type = 190; type <= 200; ++type) {
+        ShapeHeader header{};
+        uint32_t cursor = 0;
+        AUTOUTIL_GetShapeHeader(&header, &cursor, proc->state.shapeIndex.start[type]);
+        EXPECT_EQ(header.groupForm, 2u) << type;
+        EXPECT_EQ(header.textRect, 0) << type;
+        std::vector<TermWord> terms = RecordTerms(type, proc.get());
+        EXPECT_FALSE(terms.empty()) << type;
+        for (const TermWord &t : terms) {
+            EXPECT_EQ(t.flags, kTermSpecial) << type;
+            EXPECT_EQ(t.formula, 9) << type;
+        }
+    }
+    // The frame itself follows adjust 1 with plain terms and never formula 9.
+    for (const TermWord &t : RecordTerms(189, proc.get())) EXPECT_EQ(t.flags & kTermSpecial, 0);
+}
+
 DrawObject Anchored(int32_t l, int32_t t, int32_t r, int32_t b) {
     DrawObject o{};
     o.anchor = Rect{l, t, r, b};
