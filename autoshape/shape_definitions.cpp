@@ -1496,8 +1496,8 @@ constexpr void ActionButtonBeginning(Builder &b) {
     b.End();
 }
 
-// 197 return: an arrow that leaves to the left, turns down and round, and comes back up
-// to the head at the top right. The path joins each arc to the next with a straight piece.
+// 197 return: a U-turn arrow whose left arm ends open at the top and whose right arm carries
+// the head, pointing up. The path joins each arc to the next with a straight piece.
 constexpr void ActionButtonReturn(Builder &b) {
     b.Begin(197, 2);
     b.Group(2);

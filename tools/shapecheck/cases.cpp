@@ -44,6 +44,11 @@ const char *const kCurvedArrowRecord =
     "never drawn from the table: the type has a renderer of its own; the record keeps that "
     "renderer's band at its default adjusts in fixed positions, bent round two ellipses "
     "centred on the far edge, where the preset's arcs and head differ";
+const char *const kScrollNote =
+    "the small curls' boxes keep the default's quarter of adjust 1 as a fixed offset";
+const char *const kIconNote =
+    "the icon alone, against the preset without its box: the renderer draws the frame of type 189 "
+    "first, then this record inside the bevel";
 const char *const kSectionNote = "drawn only when the tip is given and lies in this section";
 
 } // namespace
@@ -159,14 +164,16 @@ const std::vector<ShapeCase> &Cases() {
          "the shafts' inner edge lies at adjust 1 + 21600 - adjust 2; it follows adjust 2 and stays "
          "where the default of adjust 1 puts it when adjust 1 moves",
          nullptr},
-        {91, "bent arrow", "bentArrow", {15100, 2900},
-         {{"t1", "*/ b2 2 1"}, {"t2", "+- 12158 0 t1"}, {"adj1", "*/ t2 100000 21600"}, {"adj2", "val 28144"},
-          {"t3", "+- 21600 0 b1"}, {"adj3", "*/ t3 100000 21600"}, {"adj4", "val 57532"}},
-         {{14000, 2000}}, kStretch, nullptr, nullptr},
         {90, "bent-up arrow", "bentUpArrow", {13500, 10800, 5400},
          {{"t1", "+- 16200 0 b1"}, {"adj1", "*/ t1 200000 21600"}, {"t2", "+- 16200 0 b2"},
           {"adj2", "*/ t2 100000 21600"}, {"adj3", "*/ b3 100000 21600"}},
          {}, kStretch, nullptr, "the horizontal shaft's top follows adjust 1 at half the rate of the preset"},
+        {91, "bent arrow", "bentArrow", {15100, 2900},
+         {{"t1", "*/ b2 2 1"}, {"t2", "+- 12158 0 t1"}, {"adj1", "*/ t2 100000 21600"}, {"adj2", "val 28144"},
+          {"t3", "+- 21600 0 b1"}, {"adj3", "*/ t3 100000 21600"}, {"adj4", "val 57532"}},
+         {{14000, 2000}}, kStretch, nullptr,
+         "the head's height is fixed at 12158 and the bend is a circle of 23/40 of the extent; the "
+         "preset's head width and bend radius are held at the values that give them"},
         {93, "striped right arrow", "stripedRightArrow", {16200, 5400}, Width("adj1", "b2") + Back("adj2", "b1"),
          {{12000, 8000}}, kStretch, nullptr, nullptr},
         {94, "notched right arrow", "notchedRightArrow", {16200, 5400}, Width("adj1", "b2") + Back("adj2", "b1"),
@@ -180,8 +187,8 @@ const std::vector<ShapeCase> &Cases() {
          "no text rectangle: the host uses the anchor"},
         {96, "smiley face", "smileyFace", {17520}, {}, {}, kStretch, nullptr,
          "the mouth is a three-point arc through the adjusted middle"},
-        {97, "vertical scroll", "verticalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, nullptr},
-        {98, "horizontal scroll", "horizontalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, nullptr},
+        {97, "vertical scroll", "verticalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, kScrollNote},
+        {98, "horizontal scroll", "horizontalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, kScrollNote},
         {99, "circular arrow", "circularArrow", {-180 << 16, 0, 5400},
          {{"adj1", "*/ b3 50000 21600"}, {"adj2", "val 1200000"}, {"adj3", "val 21599999"},
           {"t4", "*/ b1 60000 65536"}, {"adj4", "+- t4 21600000 0"}, {"adj5", "*/ b3 75000 21600"}},
@@ -189,7 +196,8 @@ const std::vector<ShapeCase> &Cases() {
          "the band always ends at 0 degrees with the head's fixed tip: the end angle (adjust 2) is "
          "not followed, and the head keeps its default size when adjust 3 moves",
          "no text rectangle: the host uses the anchor"},
-        {101, "U-turn arrow", "uturnArrow", {}, {}, {}, kStretch, nullptr, nullptr},
+        {101, "U-turn arrow", "uturnArrow", {}, {}, {}, kStretch, nullptr,
+         "no adjust values: compared with the preset at its own defaults"},
         {102, "curved right arrow", "curvedRightArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {103, "curved left arrow", "curvedLeftArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {104, "curved up arrow", "curvedUpArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
@@ -238,17 +246,17 @@ const std::vector<ShapeCase> &Cases() {
         {189, "action button frame", "actionButtonBlank", {1350}, {}, {}, 0,
          "the binary frame draws four bevel strips inside its edge; the preset is the plain box",
          nullptr},
-        {190, "action button icon: home", "actionButtonHome", {1350}, {}, {}, kDropFrame | kNoText, nullptr, nullptr},
-        {191, "action button icon: help", "actionButtonHelp", {1350}, {}, {}, kDropFrame | kNoText, nullptr, nullptr},
-        {192, "action button icon: information", "actionButtonInformation", {1350}, {}, {}, kDropFrame | kNoText, nullptr, nullptr},
-        {193, "action button icon: forward or next", "actionButtonForwardNext", {1350}, {}, {}, kDropFrame | kNoText, nullptr, nullptr},
-        {194, "action button icon: back or previous", "actionButtonBackPrevious", {1350}, {}, {}, kDropFrame | kNoText, nullptr, nullptr},
-        {195, "action button icon: end", "actionButtonEnd", {1350}, {}, {}, kDropFrame | kNoText, nullptr, nullptr},
-        {196, "action button icon: beginning", "actionButtonBeginning", {1350}, {}, {}, kDropFrame | kNoText, nullptr, nullptr},
-        {197, "action button icon: return", "actionButtonReturn", {1350}, {}, {}, kDropFrame | kNoText, nullptr, nullptr},
-        {198, "action button icon: document", "actionButtonDocument", {1350}, {}, {}, kDropFrame | kNoText, nullptr, nullptr},
-        {199, "action button icon: sound", "actionButtonSound", {1350}, {}, {}, kDropFrame | kNoText, nullptr, nullptr},
-        {200, "action button icon: movie", "actionButtonMovie", {1350}, {}, {}, kDropFrame | kNoText, nullptr, nullptr},
+        {190, "action button icon: home", "actionButtonHome", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {191, "action button icon: help", "actionButtonHelp", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {192, "action button icon: information", "actionButtonInformation", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {193, "action button icon: forward or next", "actionButtonForwardNext", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {194, "action button icon: back or previous", "actionButtonBackPrevious", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {195, "action button icon: end", "actionButtonEnd", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {196, "action button icon: beginning", "actionButtonBeginning", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {197, "action button icon: return", "actionButtonReturn", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {198, "action button icon: document", "actionButtonDocument", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {199, "action button icon: sound", "actionButtonSound", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {200, "action button icon: movie", "actionButtonMovie", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
         {206, "rectangular wedge callout, tip in section 1", "wedgeRectCallout", {4000, -6000}, Tip(), {{2000, -3000}}, kNoUnset, nullptr, kSectionNote},
         {207, "rectangular wedge callout, tip in section 2", "wedgeRectCallout", {17000, -6000}, Tip(), {{20000, -3000}}, kNoUnset, nullptr, kSectionNote},
         {208, "rectangular wedge callout, tip in section 3", "wedgeRectCallout", {27000, 5000}, Tip(), {{30000, 8000}}, kNoUnset, nullptr, kSectionNote},
