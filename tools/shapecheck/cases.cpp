@@ -35,6 +35,11 @@ Formulas operator+(Formulas a, const Formulas &b) {
 
 constexpr long kNot = kAdjustNotGiven;
 
+// The renderer's band at its default adjusts: 8/40 thick, the head 16/40 wide and 13.5/40 long.
+Formulas CurvedArrowAtDefaults() {
+    return {{"adj1", "val 20000"}, {"adj2", "val 40000"}, {"adj3", "val 33750"}};
+}
+
 Formulas Tip() { return FromCentre("adj1", "b1") + FromCentre("adj2", "b2"); }
 
 const char *const kLeaderEscape =
@@ -42,8 +47,8 @@ const char *const kLeaderEscape =
     "not at the preset's default handles";
 const char *const kCurvedArrowRecord =
     "never drawn from the table: the type has a renderer of its own; the record keeps that "
-    "renderer's band at its default adjusts in fixed positions, bent round two ellipses "
-    "centred on the far edge, where the preset's arcs and head differ";
+    "renderer's band at its default adjusts in fixed positions, which starts 4/40 in from the "
+    "anchor's edge behind the head where the preset's band touches it";
 const char *const kScrollNote =
     "the small curls' boxes keep the default's quarter of adjust 1 as a fixed offset";
 const char *const kIconNote =
@@ -198,10 +203,10 @@ const std::vector<ShapeCase> &Cases() {
          "no text rectangle: the host uses the anchor"},
         {101, "U-turn arrow", "uturnArrow", {}, {}, {}, kStretch, nullptr,
          "no adjust values: compared with the preset at its own defaults"},
-        {102, "curved right arrow", "curvedRightArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
-        {103, "curved left arrow", "curvedLeftArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
-        {104, "curved up arrow", "curvedUpArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
-        {105, "curved down arrow", "curvedDownArrow", {}, {}, {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {102, "curved right arrow", "curvedRightArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {103, "curved left arrow", "curvedLeftArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {104, "curved up arrow", "curvedUpArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {105, "curved down arrow", "curvedDownArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {106, "cloud callout", "cloudCallout", {1350, 25920}, Tip(), {{-2000, 24000}}, kStretch,
          "of the eleven short arcs where the bumps overlap only the three deepest are drawn (a "
          "record holds at most three loose objects), and the two larger thought bubbles keep their "
