@@ -47,8 +47,8 @@ const char *const kLeaderEscape =
     "not at the preset's default handles";
 const char *const kCurvedArrowRecord =
     "never drawn from the table: the type has a renderer of its own; the record keeps that "
-    "renderer's band at its default adjusts in fixed positions, which starts 4/40 in from the "
-    "anchor's edge behind the head where the preset's band touches it";
+    "renderer's band at its default adjusts in fixed positions, which stands 4/40 in from the "
+    "anchor's edge on the side away from the head, where the preset's band meets that edge";
 const char *const kScrollNote =
     "the small curls' boxes keep the default's quarter of adjust 1 as a fixed offset";
 const char *const kIconNote =
