@@ -289,7 +289,7 @@ constexpr void Ribbon(Builder &b, int type) {
 constexpr void CurvedRibbon(Builder &b) {
     constexpr Term x2 = N(1, 10), x3 = NO(1, 15, 5), x4 = FO(1, 25, 35), x5 = F(1, 30);
     constexpr Term y1 = F(3, 5), y3 = NO(2, 9, -1), y7 = N(2, 10);
-    constexpr Term rh = F(2, 30), y5 = FO(2, 34, 44);
+    constexpr Term rh = F(2, 30), y5 = FO(2, 34, 44), y6 = NO(3, 39, 4);
     b.Begin(108, 2);
     b.Group(0);
     b.Bezier({TL, P(5, 3), P(10, 4), P(x3, y1)});
@@ -297,7 +297,7 @@ constexpr void CurvedRibbon(Builder &b) {
     b.Bezier({P(x4, y1), P(30, 4), P(35, 3), TR});
     b.Polyline({P(35, 17)});
     b.Bezier({P(40, rh), P(37, 32), P(33, 33), P(x5, y5)});
-    b.Bezier({P(x5, 39), P(23, 40), P(17, 40), P(x2, 39)});
+    b.Bezier({P(x5, y6), P(23, 40), P(17, 40), P(x2, y6)});
     b.Bezier({P(x2, y5), P(7, 33), P(3, 32), P(0, rh)});
     b.Polyline({P(5, 17)});
     // The middle's ends, folded behind the ribbon's ends.
@@ -308,7 +308,7 @@ constexpr void CurvedRibbon(Builder &b) {
     b.Extras();
     b.Line(P(x2, y5), P(x2, y3));
     b.Line(P(x5, y3), P(x5, y5));
-    b.Text(P(x2, y7), P(x5, 39));
+    b.Text(P(x2, y7), P(x5, y6));
     b.End();
 }
 
