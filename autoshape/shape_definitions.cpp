@@ -231,6 +231,87 @@ constexpr void Plaque(Builder &b) {
     b.End();
 }
 
+// ---- ribbons -----------------------------------------------------------------------------------
+
+// The heights of a ribbon, from the edge where its ends are folded under (the top of the down
+// ribbon, the bottom of the up ribbon): the fold (adjust 2), half of it, the curl's middle at
+// three quarters of it, the ends' notch half way down the rest, and the band's far edge. The
+// notch moves at half the rate of the fold, which no term does; it stays where the default
+// puts it.
+struct RibbonHeights {
+    Term fold, half, curl, notch, base;
+    bool up;
+};
+
+constexpr RibbonHeights Heights(int type) {
+    if (type == 54)
+        return {N(2, 35), NQ(2, 37, 50), NO(2, 36, 1), V(23), F(2, 5), true};
+    return {N(2, 5), NH(2, 3), NO(2, 4, -1), V(17), F(2, 35), false};
+}
+
+// 53 ribbon (its middle hangs down) and 54 ribbon 2 (its middle stands up): adjust 1 is the
+// middle's left edge, mirrored for the right, adjust 2 the depth of the fold, measured from the
+// top for both. The curls where the middle folds under the ends have radius 1/32 of the width
+// and a quarter of the fold; they are drawn as the two chords through their outermost point,
+// which stay within 1/100 of the arcs.
+constexpr void Ribbon(Builder &b, int type) {
+    constexpr Term x2 = N(1, 10), x3 = NO(1, 11, 1), x4 = NO(1, 14, 4), x5 = NO(1, 15, 5);
+    constexpr Term x9 = F(1, 30), x8 = FO(1, 29, 39), x7 = FO(1, 26, 36), x6 = FO(1, 25, 35);
+    const RibbonHeights h = Heights(type);
+    // Plain heights, mirrored for the up ribbon.
+    auto Y = [&h](int v) { return V(h.up ? 40 - v : v); };
+    b.Begin(type, 2);
+    b.Group(0);
+    b.Polygon({P(0, Y(0)), P(x4, Y(0)), P(x5, Y(1)), P(x4, h.half), P(x3, h.half), P(x2, h.curl),
+               P(x3, h.fold), P(x8, h.fold), P(x9, h.curl), P(x8, h.half), P(x7, h.half),
+               P(x6, Y(1)), P(x7, Y(0)), P(40, Y(0)), P(35, h.notch), P(40, h.base),
+               P(x9, h.base), P(x9, Y(39)), P(x8, Y(40)), P(x3, Y(40)), P(x2, Y(39)),
+               P(x2, h.base), P(0, h.base), P(5, h.notch)});
+    // The parts of the middle folded under the ends.
+    b.Group(4);
+    b.Polygon({P(x5, Y(1)), P(x4, h.half), P(x3, h.half), P(x2, h.curl), P(x3, h.fold),
+               P(x5, h.fold)});
+    b.Group(4);
+    b.Polygon({P(x6, Y(1)), P(x7, h.half), P(x8, h.half), P(x9, h.curl), P(x8, h.fold),
+               P(x6, h.fold)});
+    // Where the middle passes behind the ends.
+    b.Extras();
+    b.Line(P(x2, h.base), P(x2, h.curl));
+    b.Line(P(x9, h.curl), P(x9, h.base));
+    if (h.up) b.Text(P(x2, 0), P(x9, h.fold));
+    else b.Text(P(x2, h.fold), P(x9, 40));
+    b.End();
+}
+
+// 108 curved ribbon: adjust 1 is the middle's left edge (mirrored for the right), adjust 2 the
+// depth of the middle's upper edge at its ends, adjust 3 the height of the ends' lower edge.
+// The arched edges are Bezier curves whose control points stay where the default puts them.
+constexpr void CurvedRibbon(Builder &b) {
+    constexpr Term x2 = N(1, 10), x3 = NO(1, 15, 5), x4 = FO(1, 25, 35), x5 = F(1, 30);
+    constexpr Term y1 = F(3, 5), y3 = NO(2, 9, -1), y7 = N(2, 10);
+    constexpr Term rh = F(2, 30), y5 = FO(2, 34, 44), y6 = NO(3, 39, 4);
+    b.Begin(108, 2);
+    b.Group(0);
+    b.Bezier({TL, P(5, 3), P(10, 4), P(x3, y1)});
+    b.Bezier({P(x2, y3), P(17, 10), P(23, 10), P(x5, y3)});
+    b.Bezier({P(x4, y1), P(30, 4), P(35, 3), TR});
+    b.Polyline({P(35, 17)});
+    b.Bezier({P(40, rh), P(37, 32), P(33, 33), P(x5, y5)});
+    b.Bezier({P(x5, y6), P(23, 40), P(17, 40), P(x2, y6)});
+    b.Bezier({P(x2, y5), P(7, 33), P(3, 32), P(0, rh)});
+    b.Polyline({P(5, 17)});
+    // The middle's ends, folded behind the ribbon's ends.
+    b.Group(4);
+    b.Polyline({P(x3, y7), P(x3, y1), P(x2, y3)});
+    b.Bezier({P(x2, y3), P(17, 10), P(23, 10), P(x5, y3)});
+    b.Polyline({P(x4, y1), P(x4, y7)});
+    b.Extras();
+    b.Line(P(x2, y5), P(x2, y3));
+    b.Line(P(x5, y3), P(x5, y5));
+    b.Text(P(x2, y7), P(x5, y6));
+    b.End();
+}
+
 // 55 chevron: adjust 1 is where the point begins; the notch mirrors it.
 constexpr void Chevron(Builder &b) {
     b.Begin(55);
@@ -488,6 +569,212 @@ constexpr void NotchedRightArrow(Builder &b) {
                P(0, bottom), P(S(6, 5), 20)});
     b.Text(P(S(6, 5), top), P(NQ(1, 35, 50), bottom));
     b.End();
+}
+
+// 89 left-up arrow: adjust 1 is the heads' outer edge (each head spans from it to the far
+// side), adjust 2 the shafts' outer edge, adjust 3 the heads' length. The shafts' inner edge
+// lies at adjust 1 + 21600 - adjust 2; a term follows one adjust only, so it moves with
+// adjust 2 from where the default of adjust 1 puts it.
+constexpr void LeftUpArrow(Builder &b) {
+    constexpr Term head = N(1, 17), tip = NQ(1, 29, 50), length = N(3, 11);
+    constexpr Term outer = N(2, 34), inner = FU(2, 23, 9340 + 21600);
+    b.Begin(89);
+    b.Group();
+    b.Polygon({P(0, tip), P(length, head), P(length, inner), P(inner, inner), P(inner, length),
+               P(head, length), P(tip, 0), P(40, length), P(outer, length), P(outer, outer),
+               P(length, outer), P(length, 40)});
+    b.Text(P(NH(3, 6), inner), P(tip, outer));
+    b.End();
+}
+
+// 91 bent arrow: adjust 1 is the head's left end, adjust 2 the shaft's top edge (at most 6079,
+// half the head's fixed height of 12158). The shaft turns down round a circle of 23/40 of the
+// extent; its upright part keeps the shaft's thickness through formulas 16 and 17, the inner
+// curve's box in x.
+constexpr void BentArrow(Builder &b) {
+    constexpr Term top = N(2, 5), bottom = FU(2, 17, 12158), head = N(1, 28);
+    b.Begin(91);
+    b.Group();
+    b.Polyline({BL, P(0, NO(2, 28, 23))});
+    b.ArcCw(P(0, top), P(46, NO(2, 51, 46)), Deg(1800), Deg(900));
+    b.Polyline({P(head, top), P(head, 0), P(40, 11), P(head, 23), P(head, bottom), P(23, bottom)});
+    b.Arc(P(S(16, 12), bottom), P(S(17, 34), NO(2, 40, 34)), Deg(900), Deg(1800));
+    b.Polyline({P(S(16, 12), 40)});
+    b.Text(TL, BR);
+    b.End();
+}
+
+// 99 circular arrow: a band along an ellipse from the start angle (adjust 1, 16.16 degrees
+// clockwise, mirrored onto the left half as for the block arc) clockwise over the top to 0
+// degrees, where the head turns down. Adjust 3 is the band's inner edge, inset from the anchor;
+// the outer edge lies half as far in and the head reaches from the anchor's edge to 5/40 inside
+// the inner edge. The head's base lies across the band at 0 degrees, square to the tip's
+// direction, 20 degrees further round; the band's edges end where they meet it. The end angle
+// stays at 0: an angle term reads its adjust only in the block arc's mirrored form, which
+// cannot express an end of 0 degrees.
+constexpr void CircularArrow(Builder &b) {
+    constexpr Term outer = NH(3, 5), outerFar = FH(3, 35);
+    constexpr Term inner = N(3, 10), innerFar = F(3, 30);
+    b.Begin(99);
+    b.Group();
+    b.ArcCw(P(outer, outer), P(outerFar, outerFar), AdjDeg(1, 1800), Deg(3577));
+    b.Polyline({P(40, 23), P(32, 24), P(FO(3, 25, 35), 17)});
+    b.Arc(P(inner, inner), P(innerFar, innerFar), Deg(34), AdjDeg(1, 1800));
+    b.End();
+}
+
+// 101 U-turn arrow: the shaft rises from the bottom left, turns over the top and comes down to
+// the head on the right. It has no adjust values.
+constexpr void UturnArrow(Builder &b) {
+    b.Begin(101);
+    b.Group();
+    b.Polyline({BL, P(0, 17)});
+    b.ArcCw(TL, P(35, 35), Deg(1800), Deg(0));
+    b.Polyline({P(35, 20), P(40, 20), P(30, 30), P(20, 20), P(25, 20), P(25, 17)});
+    b.Arc(P(10, 10), P(25, 25), Deg(0), Deg(1800));
+    b.Polyline({P(10, 40)});
+    b.Text(TL, BR);
+    b.End();
+}
+
+// ---- scrolls -----------------------------------------------------------------------------------
+
+// A point of the vertical scroll, or of the horizontal one, which is the vertical scroll
+// mirrored about the diagonal.
+constexpr Pt ScrollPoint(bool across, Term x, Term y) { return across ? P(y, x) : P(x, y); }
+
+// An arc of the ellipse in box (lo, hi) from angle `from` to `to`, counter-clockwise unless cw;
+// the mirror turns angles round and reverses the direction.
+constexpr void ScrollArc(Builder &b, bool across, Pt lo, Pt hi, int from, int to, bool cw) {
+    if (across) {
+        lo = P(lo.y, lo.x);
+        hi = P(hi.y, hi.x);
+        from = (2700 - from + 3600) % 3600;
+        to = (2700 - to + 3600) % 3600;
+        cw = !cw;
+    }
+    if (cw) b.ArcCw(lo, hi, Deg(from), Deg(to));
+    else b.Arc(lo, hi, Deg(from), Deg(to));
+}
+
+// 97 vertical scroll and 98 horizontal scroll: adjust 1 is the roll's thickness r. The sheet
+// hangs from a roll across the top, whose end curls at the top left, and rolls up at the bottom
+// left. The small curls have radius r/4; no term measures a quarter of an adjust, so their
+// boxes keep the default's quarter as a fixed offset from r.
+constexpr void Scroll(Builder &b, int type) {
+    const bool v = type == 98;
+    constexpr Term r = N(1, 5), r2 = NH(1, 3), r15 = NO(1, 8, 3), r2x = N2(1, 10);
+    constexpr Term q1 = V(1), q3 = NO(1, 4, -1), q5 = NO(1, 6, 1), q7 = NO(1, 9, 4);
+    constexpr Term far = F(1, 35), far2 = FH(1, 37), far2x = F2(1, 30);
+    auto Q = [v](Term x, Term y) { return ScrollPoint(v, x, y); };
+    b.Begin(type, 2);
+    // The sheet.
+    b.Group(0);
+    ScrollArc(b, v, P(0, far), P(r, 40), 2700, 0, false);
+    ScrollArc(b, v, P(q1, far), P(q3, far2), 2700, 900, false);
+    b.Polyline({Q(r, far), Q(r, r2)});
+    ScrollArc(b, v, P(r, 0), P(r2x, r), 1800, 900, true);
+    ScrollArc(b, v, P(far, 0), P(40, r), 900, 2700, true);
+    b.Polyline({Q(far, r), Q(far, far2)});
+    ScrollArc(b, v, P(far2x, far), P(far, 40), 0, 2700, true);
+    // The curl of the top roll's end.
+    b.Group(4);
+    ScrollArc(b, v, P(r, 0), P(r2x, r), 0, 2700, true);
+    ScrollArc(b, v, P(q5, r2), P(q7, r), 2700, 900, true);
+    // The curl of the bottom roll.
+    b.Group(4);
+    ScrollArc(b, v, P(0, far), P(r, 40), 0, 900, true);
+    ScrollArc(b, v, P(q1, far), P(q3, far2), 900, 2700, true);
+    // The top roll's front edge over its end, the roll's lower edge and the sheet's edge
+    // behind the bottom roll.
+    b.Extras();
+    ScrollArc(b, v, P(r, 0), P(r2x, r), 900, 0, true);
+    b.Line(Q(far, r), Q(r15, r));
+    b.Line(Q(r, far2), Q(r, far));
+    b.Text(Q(r, r), Q(far, far2));
+    b.End();
+}
+
+// 106 cloud callout: adjusts 1 and 2 are the tip, where the smallest of three thought bubbles
+// sits; the other two keep their default offsets from it toward the cloud. The cloud is eleven
+// elliptic bumps, one Bezier segment each; of the short arcs that mark where the bumps overlap,
+// the three deepest are drawn, as many as a record has loose objects.
+constexpr void CloudCallout(Builder &b) {
+    auto X = [](int v, int p) { return NO(1, v, p); };
+    auto Y = [](int v, int p) { return NO(2, v, p); };
+    b.Begin(106);
+    b.Group();
+    b.Bezier({P(4, 13), P(3, 6), P(8, 1), P(13, 5), P(15, 1), P(18, 0), P(21, 3), P(22, 0),
+              P(26, -1), P(28, 2), P(30, -2), P(35, 0), P(35, 5), P(38, 6), P(40, 11), P(39, 14),
+              P(42, 19), P(39, 27), P(35, 28), P(35, 34), P(30, 37), P(26, 34), P(25, 41),
+              P(18, 42), P(15, 36), P(12, 39), P(7, 38), P(5, 33), P(2, 33), P(-1, 27), P(2, 24),
+              P(-1, 21), P(0, 14), P(4, 13)});
+    b.Group();
+    b.Ellipse(P(X(2, -1), Y(47, -1)), P(X(3, 1), Y(49, 1)));
+    b.Ellipse(P(X(2, 0), Y(43, -5)), P(X(7, 4), Y(47, -1)));
+    b.Ellipse(P(X(4, 2), Y(37, -11)), P(X(11, 8), Y(43, -5)));
+    b.Extras();
+    b.ArcCw(P(24, 21), P(35, 35), Deg(703), Deg(3594));
+    b.ArcCw(P(0, 13), P(8, 24), Deg(2733), Deg(2468));
+    b.ArcCw(P(29, 5), P(39, 18), Deg(3297), Deg(3019));
+    b.Text(P(6, 6), P(32, 32));
+    b.End();
+}
+
+// ---- curved arrows -----------------------------------------------------------------------------
+// Types 102 to 105 have a renderer of their own that builds the band from its adjust values;
+// their records are never interpreted and hold the same outline at the default adjusts in fixed
+// positions. The band is laid out for the curved right arrow, whose left edge bends round two
+// ellipses centred on the right edge, and turned or mirrored for the other three.
+
+// A point of the curved right arrow in the frame of `type`: 103 mirrors it left to right, 104
+// turns it a quarter turn so that the head points up, 105 mirrors it about the diagonal.
+constexpr Pt CurvedFrame(int type, int x, int y) {
+    switch (type) {
+    case 103: return P(40 - x, y);
+    case 104: return P(y, 40 - x);
+    case 105: return P(y, x);
+    default: return P(x, y);
+    }
+}
+
+// An arc of the ellipse in box (x1, y1)-(x2, y2) of the right arrow's frame, from angle `from`
+// to `to` (tenths, counter-clockwise unless cw), carried into the frame of `type`.
+constexpr void CurvedArc(Builder &b, int type, int x1, int y1, int x2, int y2, int from, int to,
+                         bool cw) {
+    Pt c1 = CurvedFrame(type, x1, y1);
+    Pt c2 = CurvedFrame(type, x2, y2);
+    Pt lo = P(c1.x.w[0] < c2.x.w[0] ? c1.x : c2.x, c1.y.w[0] < c2.y.w[0] ? c1.y : c2.y);
+    Pt hi = P(c1.x.w[0] < c2.x.w[0] ? c2.x : c1.x, c1.y.w[0] < c2.y.w[0] ? c2.y : c1.y);
+    int turn = 0, sign = 1;
+    if (type == 103) turn = 1800, sign = -1;
+    if (type == 104) turn = 900;
+    if (type == 105) turn = 2700, sign = -1;
+    int a = ((turn + sign * from) % 3600 + 3600) % 3600;
+    int e = ((turn + sign * to) % 3600 + 3600) % 3600;
+    if ((sign < 0) != cw) b.ArcCw(lo, hi, Deg(a), Deg(e));
+    else b.Arc(lo, hi, Deg(a), Deg(e));
+}
+
+// The back face (the band's far side, darker), then the front face with the head. In the right
+// arrow's frame the upper ellipse fills (0, 4)-(80, 28) and the lower (0, 12)-(80, 36); the head
+// stands at x 26 from y 23 to 39 with its tip at (40, 32).
+constexpr void CurvedArrow(Builder &b, int type) {
+    auto Q = [type](int x, int y) { return CurvedFrame(type, x, y); };
+    b.Begin(type, 2);
+    b.Group(4);
+    CurvedArc(b, type, 0, 4, 80, 28, 900, 1800, false);
+    CurvedArc(b, type, 0, 12, 80, 36, 1800, 900, true);
+    b.Group(0);
+    CurvedArc(b, type, 0, 12, 80, 36, 1800, 2188, false);
+    b.Polyline({Q(26, 39), Q(40, 32), Q(26, 23), Q(26, 27)});
+    CurvedArc(b, type, 0, 4, 80, 28, 2188, 1800, true);
+    b.End();
+}
+
+// 102 curved right, 103 curved left, 104 curved up and 105 curved down arrow.
+constexpr void CurvedArrows(Builder &b) {
+    for (int type = 102; type <= 105; ++type) CurvedArrow(b, type);
 }
 
 // ---- seals, lightning bolt, heart ------------------------------------------------------------
@@ -1120,6 +1407,142 @@ constexpr void ActionButtonFrame(Builder &b) {
     b.End();
 }
 
+// ---- action button icons ----------------------------------------------------------------------
+// Types 190 to 200 hold the icons alone: the renderer draws the frame of type 189 first, then
+// the icon inside the anchor less the bevel. Every coordinate is formula 9, fortieths of the
+// square of the shorter side centred in the anchor, so that an icon keeps its proportions on a
+// button of any shape. The icon is dark (shade 2), its secondary parts a little lighter
+// (shade 4).
+
+// 190 home: the house, then its chimney, walls, roof and door.
+constexpr void ActionButtonHome(Builder &b) {
+    b.Begin(190, 2);
+    b.Group(2);
+    b.Polygon({I(20, 5), I(26, 11), I(26, 7), I(29, 7), I(29, 14), I(35, 20), I(31, 20),
+               I(31, 35), I(9, 35), I(9, 20), I(5, 20)});
+    b.Group(4);
+    b.Polygon({I(29, 14), I(29, 7), I(26, 7), I(26, 11)});
+    b.Group(4);
+    b.Polygon({I(9, 20), I(9, 35), I(18, 35), I(18, 28), I(22, 28), I(22, 35), I(31, 35),
+               I(31, 20)});
+    b.Group(2);
+    b.Polygon({I(20, 5), I(5, 20), I(35, 20)});
+    b.Group(2);
+    b.Polygon({I(18, 28), I(22, 28), I(22, 35), I(18, 35)});
+    b.End();
+}
+
+// 191 help: a question mark, its hook drawn with arcs of the ellipses that make up its curl, and
+// the dot below it.
+constexpr void ActionButtonHelp(Builder &b) {
+    b.Begin(191, 2);
+    b.Group(2);
+    b.ArcCw(I(11, 5), I(29, 22), Deg(1800), Deg(0));
+    b.ArcCw(I(20, 7), I(29, 20), Deg(0), Deg(2700));
+    b.Arc(I(22, 20), I(27, 26), Deg(900), Deg(1800));
+    b.Polyline({I(22, 27), I(18, 27), I(18, 23)});
+    b.ArcCw(I(18, 17), I(26, 29), Deg(1800), Deg(900));
+    b.Arc(I(20, 10), I(24, 17), Deg(2700), Deg(0));
+    b.Arc(I(16, 9), I(24, 18), Deg(0), Deg(1800));
+    b.Group(2);
+    b.Ellipse(I(17, 29), I(23, 35));
+    b.End();
+}
+
+// 192 information: a dark disc with a light dotted i.
+constexpr void ActionButtonInformation(Builder &b) {
+    b.Begin(192, 2);
+    b.Group(2);
+    b.Ellipse(I(5, 5), I(35, 35));
+    b.Group(1);
+    b.Ellipse(I(17, 6), I(23, 12));
+    b.Group(1);
+    b.Polygon({I(14, 14), I(23, 14), I(23, 29), I(26, 29), I(26, 31), I(14, 31), I(14, 29),
+               I(17, 29), I(17, 16), I(14, 16)});
+    b.End();
+}
+
+// 193 forward or next, 194 back or previous: a triangle pointing right or left.
+constexpr void ActionButtonForwardNext(Builder &b) {
+    b.Begin(193, 2);
+    b.Group(2);
+    b.Polygon({I(35, 20), I(5, 5), I(5, 35)});
+    b.End();
+}
+
+constexpr void ActionButtonBackPrevious(Builder &b) {
+    b.Begin(194, 2);
+    b.Group(2);
+    b.Polygon({I(5, 20), I(35, 5), I(35, 35)});
+    b.End();
+}
+
+// 195 end, 196 beginning: the triangle against a bar.
+constexpr void ActionButtonEnd(Builder &b) {
+    b.Begin(195, 2);
+    b.Group(2);
+    b.Polygon({I(27, 20), I(5, 5), I(5, 35)});
+    b.Group(2);
+    b.Polygon({I(31, 5), I(35, 5), I(35, 35), I(31, 35)});
+    b.End();
+}
+
+constexpr void ActionButtonBeginning(Builder &b) {
+    b.Begin(196, 2);
+    b.Group(2);
+    b.Polygon({I(13, 20), I(35, 5), I(35, 35)});
+    b.Group(2);
+    b.Polygon({I(9, 5), I(5, 5), I(5, 35), I(9, 35)});
+    b.End();
+}
+
+// 197 return: a U-turn arrow whose left arm ends open at the top and whose right arm carries
+// the head, pointing up. The path joins each arc to the next with a straight piece.
+constexpr void ActionButtonReturn(Builder &b) {
+    b.Begin(197, 2);
+    b.Group(2);
+    b.Polyline({I(35, 12), I(28, 5), I(20, 12), I(24, 12), I(24, 24)});
+    b.ArcCw(I(16, 20), I(24, 28), Deg(0), Deg(2700));
+    b.ArcCw(I(12, 20), I(20, 28), Deg(2700), Deg(1800));
+    b.Polyline({I(12, 12), I(5, 12), I(5, 24)});
+    b.Arc(I(5, 13), I(27, 35), Deg(1800), Deg(2700));
+    b.Arc(I(9, 13), I(31, 35), Deg(2700), Deg(0));
+    b.Polyline({I(31, 12)});
+    b.End();
+}
+
+// 198 document: a page with its top right corner folded.
+constexpr void ActionButtonDocument(Builder &b) {
+    b.Begin(198, 2);
+    b.Group(2);
+    b.Polygon({I(9, 5), I(24, 5), I(31, 12), I(31, 35), I(9, 35)});
+    b.Group(4);
+    b.Polygon({I(24, 5), I(24, 12), I(31, 12)});
+    b.End();
+}
+
+// 199 sound: a loudspeaker and three lines of its sound.
+constexpr void ActionButtonSound(Builder &b) {
+    b.Begin(199, 2);
+    b.Group(2);
+    b.Polygon({I(5, 14), I(5, 26), I(14, 26), I(24, 35), I(24, 5), I(14, 14)});
+    b.Extras();
+    b.Line(I(28, 14), I(35, 9));
+    b.Line(I(28, 20), I(35, 20));
+    b.Line(I(28, 26), I(35, 31));
+    b.End();
+}
+
+// 200 movie: a film camera seen from the side.
+constexpr void ActionButtonMovie(Builder &b) {
+    b.Begin(200, 2);
+    b.Group(2);
+    b.Polygon({I(5, 12), I(5, 18), I(7, 18), I(8, 18), I(8, 27), I(29, 27), I(29, 24), I(32, 24),
+               I(34, 25), I(35, 25), I(35, 14), I(34, 14), I(32, 15), I(29, 15), I(29, 14),
+               I(27, 13), I(8, 13), I(7, 12)});
+    b.End();
+}
+
 constexpr Builder Build() {
     Builder b{};
     BasicShapes(b);
@@ -1154,6 +1577,8 @@ constexpr Builder Build() {
     AccentBorderCallout1(b);
     AccentBorderCallout2(b);
     AccentBorderCallout3(b);
+    Ribbon(b, 53);
+    Ribbon(b, 54);
     Chevron(b);
     Pentagon(b);
     WedgeRectCallout(b);
@@ -1182,11 +1607,20 @@ constexpr Builder Build() {
     RightBracket(b);
     LeftBrace(b);
     RightBrace(b);
+    LeftUpArrow(b);
     BentUpArrow(b);
+    BentArrow(b);
     StripedRightArrow(b);
     NotchedRightArrow(b);
     BlockArc(b);
     SmileyFace(b);
+    Scroll(b, 97);
+    Scroll(b, 98);
+    CircularArrow(b);
+    UturnArrow(b);
+    CurvedArrows(b);
+    CloudCallout(b);
+    CurvedRibbon(b);
     FlowDecision(b);
     FlowData(b);
     FlowPredefinedProcess(b);
@@ -1219,6 +1653,17 @@ constexpr Builder Build() {
     AccentBorderCallout90(b);
     Moon(b);
     ActionButtonFrame(b);
+    ActionButtonHome(b);
+    ActionButtonHelp(b);
+    ActionButtonInformation(b);
+    ActionButtonForwardNext(b);
+    ActionButtonBackPrevious(b);
+    ActionButtonEnd(b);
+    ActionButtonBeginning(b);
+    ActionButtonReturn(b);
+    ActionButtonDocument(b);
+    ActionButtonSound(b);
+    ActionButtonMovie(b);
     WedgeSections(b);
     DonutRing(b);
     b.Finish();

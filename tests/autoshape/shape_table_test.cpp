@@ -20,15 +20,15 @@ const std::vector<int> &RecordTypes() {
     static const std::vector<int> types = [] {
         std::vector<int> t = {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 21, 22, 23};
         for (int i = 33; i <= 36; ++i) t.push_back(i);
-        for (int i = 41; i <= 52; ++i) t.push_back(i);
-        for (int i : {55, 56, 61, 62, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 76}) t.push_back(i);
-        for (int i = 77; i <= 88; ++i) t.push_back(i);
-        for (int i : {90, 93, 94, 95, 96}) t.push_back(i);
+        for (int i = 41; i <= 56; ++i) t.push_back(i);
+        for (int i : {61, 62, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 76}) t.push_back(i);
+        for (int i = 77; i <= 91; ++i) t.push_back(i);
+        for (int i : {93, 94, 95, 96, 97, 98, 99, 101, 102, 103, 104, 105, 106, 108}) t.push_back(i);
         for (int i = 110; i <= 128; ++i) t.push_back(i);
         for (int i = 130; i <= 135; ++i) t.push_back(i);
         for (int i = 177; i <= 181; ++i) t.push_back(i);
         t.push_back(184);
-        t.push_back(189);
+        for (int i = 189; i <= 200; ++i) t.push_back(i);
         for (int i = 206; i <= 222; ++i) t.push_back(i);
         return t;
     }();
@@ -113,6 +113,77 @@ TEST(ShapeTable, TellingRecordsHoldTheirStatedWords) {
     std::vector<int16_t> frame = RecordWords(189, proc.get());
     EXPECT_EQ(std::vector<int16_t>(frame.begin() + 26, frame.begin() + 38),
               (std::vector<int16_t>{1, 1, 2, 4, 0, 0, 0, 0, 2, 0x91, 2, 0x91}));
+}
+
+// The coordinate terms of a record in reading order, each as its flags word and, for a special
+// term, its formula number; angle terms are skipped. Fails the test on an object code the table
+// does not use.
+struct TermWord {
+    uint16_t flags;
+    int16_t formula;
+};
+
+std::vector<TermWord> RecordTerms(int type, const FilterProc *proc) {
+    std::vector<TermWord> terms;
+    uint32_t start = proc->state.shapeIndex.start[type];
+    ShapeHeader header{};
+    uint32_t c = 0;
+    AUTOUTIL_GetShapeHeader(&header, &c, start);
+    auto Points = [&](int n) {
+        for (int i = 0; i < 2 * n; ++i) {
+            auto flags = static_cast<uint16_t>(FixedShapeTable[c + 1]);
+            bool special = (flags & kTermSpecial) != 0;
+            terms.push_back({flags, special ? FixedShapeTable[c + 2] : int16_t{0}});
+            c += special ? 3 : 2;
+            if (!special && (flags & (kTermOperand | kTermScaleOperand)) != 0) ++c;
+            if (!special && (flags & kTermPercent) != 0) ++c;
+        }
+    };
+    auto Object = [&] {
+        int16_t code = FixedShapeTable[c++];
+        switch (code) {
+        case kObjPolyline: case kObjPolygon: case kObjBezier: Points(FixedShapeTable[c++]); break;
+        case kObjEllipse: case kObjLine: Points(2); break;
+        case kObjArcPoints: case kObjPiePoints: Points(4); break;
+        case kObjThreePointArc: case kObjCentredEllipse: Points(3); break;
+        case kObjArcAngles: case kObjArcAnglesClockwise: Points(2); c += 4; break;
+        default: ADD_FAILURE() << "type " << type << ": object code " << code; break;
+        }
+    };
+    for (uint32_t g = 0; g < header.groupCount; ++g) {
+        uint16_t flags = static_cast<uint16_t>(FixedShapeTable[c]);
+        c += header.groupForm;
+        for (int i = 0; i < (flags & kGroupObjectCountMask); ++i) Object();
+    }
+    for (uint32_t e = 0; e < header.extraCount; ++e) Object();
+    if (header.textRect != 0) {
+        ++c;
+        Points(2);
+    }
+    EXPECT_EQ(c, start + 6 + static_cast<uint32_t>(FixedShapeTable[start + 1])) << type;
+    return terms;
+}
+
+TEST(ShapeTable, ActionButtonIconsPlaceEveryPointInTheCentredSquare) {
+    // The icons are drawn after the frame of type 189 and hold only the icon, in form 2 (each
+    // group with its shade); every coordinate is formula 9 so that the icon keeps its
+    // proportions on a button of any shape.
+    auto proc = IndexedProc();
+    for (int type = 190; type <= 200; ++type) {
+        ShapeHeader header{};
+        uint32_t cursor = 0;
+        AUTOUTIL_GetShapeHeader(&header, &cursor, proc->state.shapeIndex.start[type]);
+        EXPECT_EQ(header.groupForm, 2u) << type;
+        EXPECT_EQ(header.textRect, 0) << type;
+        std::vector<TermWord> terms = RecordTerms(type, proc.get());
+        EXPECT_FALSE(terms.empty()) << type;
+        for (const TermWord &t : terms) {
+            EXPECT_EQ(t.flags, kTermSpecial) << type;
+            EXPECT_EQ(t.formula, 9) << type;
+        }
+    }
+    // The frame itself follows adjust 1 with plain terms and never formula 9.
+    for (const TermWord &t : RecordTerms(189, proc.get())) EXPECT_EQ(t.flags & kTermSpecial, 0);
 }
 
 DrawObject Anchored(int32_t l, int32_t t, int32_t r, int32_t b) {

@@ -35,11 +35,25 @@ Formulas operator+(Formulas a, const Formulas &b) {
 
 constexpr long kNot = kAdjustNotGiven;
 
+// The renderer's band at its default adjusts: 8/40 thick, the head 16/40 wide and 13.5/40 long.
+Formulas CurvedArrowAtDefaults() {
+    return {{"adj1", "val 20000"}, {"adj2", "val 40000"}, {"adj3", "val 33750"}};
+}
+
 Formulas Tip() { return FromCentre("adj1", "b1") + FromCentre("adj2", "b2"); }
 
 const char *const kLeaderEscape =
     "without adjust values the leader's ends stand 54 units outside the box (the escape values), "
     "not at the preset's default handles";
+const char *const kCurvedArrowRecord =
+    "never drawn from the table: the type has a renderer of its own; the record keeps that "
+    "renderer's band at its default adjusts in fixed positions, which stands 4/40 in from the "
+    "anchor's edge on the side away from the head, where the preset's band meets that edge";
+const char *const kScrollNote =
+    "the small curls' boxes keep the default's quarter of adjust 1 as a fixed offset";
+const char *const kIconNote =
+    "the icon alone, against the preset without its box: the renderer draws the frame of type 189 "
+    "first, then this record inside the bevel";
 const char *const kSectionNote = "drawn only when the tip is given and lies in this section";
 
 } // namespace
@@ -88,6 +102,10 @@ const std::vector<ShapeCase> &Cases() {
         {50, "accent border callout 1", "accentBorderCallout1", {-8280, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
         {51, "accent border callout 2", "accentBorderCallout2", {-10080, 24300, -3600, 4050, -1800, 4050}, Len("adj1", "b6") + Len("adj2", "b5") + Len("adj3", "b4") + Len("adj4", "b3") + Len("adj5", "b2") + Len("adj6", "b1"), {{25000, 30000, 26000, 10000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
         {52, "accent border callout 3", "accentBorderCallout3", {-1800, 24400, -3600, 21600, -3600, 4050, -1800, 4050}, Len("adj1", "b8") + Len("adj2", "b7") + Len("adj3", "b6") + Len("adj4", "b5") + Len("adj5", "b4") + Len("adj6", "b3") + Len("adj7", "b2") + Len("adj8", "b1"), {{25000, 30000, 26000, 25000, 26000, 10000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {53, "ribbon", "ribbon", {5400, 2700}, Width("adj2", "b1") + Len("adj1", "b2"), {{4000, 3200}}, 0, nullptr,
+         "the ends' notch keeps its default height when adjust 2 moves; the curls are chords"},
+        {54, "ribbon 2", "ribbon2", {5400, 18900}, Width("adj2", "b1") + Back("adj1", "b2"), {{4000, 18400}}, 0, nullptr,
+         "the ends' notch keeps its default height when adjust 2 moves; the curls are chords"},
         {55, "chevron", "chevron", {16200}, Back("adj", "b1"), {{12000}}, kStretch, nullptr, nullptr},
         {56, "pentagon", "pentagon", {}, {}, {}, 0, nullptr, nullptr},
         {61, "rectangular wedge callout", "wedgeRectCallout", {1400, 25920},
@@ -144,10 +162,23 @@ const std::vector<ShapeCase> &Cases() {
          {{1200, 8000}}, kStretch, nullptr, nullptr},
         {88, "right brace", "rightBrace", {1800, 10800}, Len("adj1", "b1") + Len("adj2", "b2"),
          {{1200, 8000}}, kStretch, nullptr, nullptr},
+        {89, "left-up arrow", "leftUpArrow", {9340, 18500, 6200},
+         {{"t1", "*/ b2 2 1"}, {"t2", "+- t1 0 b1"}, {"t3", "+- t2 0 21600"}, {"adj1", "*/ t3 100000 21600"},
+          {"t4", "+- 21600 0 b1"}, {"adj2", "*/ t4 50000 21600"}, {"adj3", "*/ b3 100000 21600"}},
+         {{8000, 18000, 5000}}, kStretch,
+         "the shafts' inner edge lies at adjust 1 + 21600 - adjust 2; it follows adjust 2 and stays "
+         "where the default of adjust 1 puts it when adjust 1 moves",
+         nullptr},
         {90, "bent-up arrow", "bentUpArrow", {13500, 10800, 5400},
          {{"t1", "+- 16200 0 b1"}, {"adj1", "*/ t1 200000 21600"}, {"t2", "+- 16200 0 b2"},
           {"adj2", "*/ t2 100000 21600"}, {"adj3", "*/ b3 100000 21600"}},
          {}, kStretch, nullptr, "the horizontal shaft's top follows adjust 1 at half the rate of the preset"},
+        {91, "bent arrow", "bentArrow", {15100, 2900},
+         {{"t1", "*/ b2 2 1"}, {"t2", "+- 12158 0 t1"}, {"adj1", "*/ t2 100000 21600"}, {"adj2", "val 28144"},
+          {"t3", "+- 21600 0 b1"}, {"adj3", "*/ t3 100000 21600"}, {"adj4", "val 57532"}},
+         {{14000, 2000}}, kStretch, nullptr,
+         "the head's height is fixed at 12158 and the bend is a circle of 23/40 of the extent; the "
+         "preset's head width and bend radius are held at the values that give them"},
         {93, "striped right arrow", "stripedRightArrow", {16200, 5400}, Width("adj1", "b2") + Back("adj2", "b1"),
          {{12000, 8000}}, kStretch, nullptr, nullptr},
         {94, "notched right arrow", "notchedRightArrow", {16200, 5400}, Width("adj1", "b2") + Back("adj2", "b1"),
@@ -161,6 +192,31 @@ const std::vector<ShapeCase> &Cases() {
          "no text rectangle: the host uses the anchor"},
         {96, "smiley face", "smileyFace", {17520}, {}, {}, kStretch, nullptr,
          "the mouth is a three-point arc through the adjusted middle"},
+        {97, "vertical scroll", "verticalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, kScrollNote},
+        {98, "horizontal scroll", "horizontalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, kScrollNote},
+        {99, "circular arrow", "circularArrow", {-180 << 16, 0, 5400},
+         {{"adj1", "*/ b3 50000 21600"}, {"adj2", "val 1200000"}, {"adj3", "val 21599999"},
+          {"t4", "*/ b1 60000 65536"}, {"adj4", "+- t4 21600000 0"}, {"adj5", "*/ b3 75000 21600"}},
+         {}, kStretch | kNoText,
+         "the band always ends at 0 degrees with the head's fixed tip: the end angle (adjust 2) is "
+         "not followed, and the head keeps its default size when adjust 3 moves",
+         "no text rectangle: the host uses the anchor"},
+        {101, "U-turn arrow", "uturnArrow", {}, {}, {}, kStretch, nullptr,
+         "no adjust values: compared with the preset at its own defaults"},
+        {102, "curved right arrow", "curvedRightArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {103, "curved left arrow", "curvedLeftArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {104, "curved up arrow", "curvedUpArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {105, "curved down arrow", "curvedDownArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {106, "cloud callout", "cloudCallout", {1350, 25920}, Tip(), {{-2000, 24000}}, kStretch,
+         "of the eleven short arcs where the bumps overlap only the three deepest are drawn (a "
+         "record holds at most three loose objects), and the two larger thought bubbles keep their "
+         "default offsets from the tip where the preset spaces them along the way to the cloud",
+         "each bump is one Bezier segment"},
+        {108, "curved ribbon", "ellipseRibbon", {5400, 5400, 18900},
+         Width("adj2", "b1") + Len("adj1", "b2") + Back("adj3", "b3"), {{4500, 6000, 18000}}, 0,
+         "the arches' control points stay where the default puts them, and the heights that follow "
+         "two adjusts in the preset follow one here, so with the handles moved the arches drift",
+         "the preset's parabolic arches are drawn as cubic Bezier curves"},
         {110, "flowchart decision", "flowChartDecision", {}, {}, {}, 0, nullptr, nullptr},
         {111, "flowchart data", "flowChartInputOutput", {}, {}, {}, 0, nullptr, nullptr},
         {112, "flowchart predefined process", "flowChartPredefinedProcess", {}, {}, {}, 0, nullptr, nullptr},
@@ -195,6 +251,17 @@ const std::vector<ShapeCase> &Cases() {
         {189, "action button frame", "actionButtonBlank", {1350}, {}, {}, 0,
          "the binary frame draws four bevel strips inside its edge; the preset is the plain box",
          nullptr},
+        {190, "action button icon: home", "actionButtonHome", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {191, "action button icon: help", "actionButtonHelp", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {192, "action button icon: information", "actionButtonInformation", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {193, "action button icon: forward or next", "actionButtonForwardNext", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {194, "action button icon: back or previous", "actionButtonBackPrevious", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {195, "action button icon: end", "actionButtonEnd", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {196, "action button icon: beginning", "actionButtonBeginning", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {197, "action button icon: return", "actionButtonReturn", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {198, "action button icon: document", "actionButtonDocument", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {199, "action button icon: sound", "actionButtonSound", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
+        {200, "action button icon: movie", "actionButtonMovie", {1350}, {}, {}, kDropFrame | kNoText, nullptr, kIconNote},
         {206, "rectangular wedge callout, tip in section 1", "wedgeRectCallout", {4000, -6000}, Tip(), {{2000, -3000}}, kNoUnset, nullptr, kSectionNote},
         {207, "rectangular wedge callout, tip in section 2", "wedgeRectCallout", {17000, -6000}, Tip(), {{20000, -3000}}, kNoUnset, nullptr, kSectionNote},
         {208, "rectangular wedge callout, tip in section 3", "wedgeRectCallout", {27000, 5000}, Tip(), {{30000, 8000}}, kNoUnset, nullptr, kSectionNote},
