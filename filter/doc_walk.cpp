@@ -11,11 +11,8 @@
 
 namespace {
 
-constexpr uint16_t kRtTextMasterStyleAtom = 4003;
 constexpr uint16_t kRtFontEntityAtom = 4023;
 constexpr uint16_t kRtLineBreaking = 4050;
-constexpr uint16_t kRtShapeProperties = 0xF00B;
-constexpr uint16_t kRtShapeProperties2 = 0xF122;
 
 // What the walk carries from record to record.
 struct WalkState {

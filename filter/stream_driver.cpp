@@ -12,8 +12,6 @@
 namespace {
 
 constexpr uint16_t kRtHeadersFooters = 4057;
-constexpr uint16_t kRtShapeContainer = 0xF004;
-constexpr uint16_t kRtShapeAtom = 0xF00A;
 
 // Positions on the page at the current slide index and reads what the section needs before
 // the page is drawn: the page kind, its master, its colour scheme and its own background

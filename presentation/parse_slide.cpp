@@ -18,17 +18,12 @@ constexpr uint16_t kRtTextHeaderAtom = 3999;
 constexpr uint16_t kRtTextCharsAtom = 4000;
 constexpr uint16_t kRtStyleTextPropAtom = 4001;
 constexpr uint16_t kRtMasterTextPropAtom = 4002;
-constexpr uint16_t kRtTextMasterStyleAtom = 4003;
 constexpr uint16_t kRtTextRulerAtom = 4006;
 constexpr uint16_t kRtTextBytesAtom = 4008;
 constexpr uint16_t kRtGroupContainer = 0xF003;
-constexpr uint16_t kRtShapeContainer = 0xF004;
 constexpr uint16_t kRtGroupAtom = 0xF009;
-constexpr uint16_t kRtShapeAtom = 0xF00A;
-constexpr uint16_t kRtShapeProperties = 0xF00B;
 constexpr uint16_t kRtChildAnchor = 0xF00F;
 constexpr uint16_t kRtClientAnchor = 0xF010;
-constexpr uint16_t kRtShapeProperties2 = 0xF122;
 
 struct ParseState {
     DrawObject &working; // the record of the shapes of slides and notes pages

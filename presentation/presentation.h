@@ -29,6 +29,11 @@ constexpr uint16_t kRtMainMaster = 1016;
 constexpr uint16_t kRtViewInfoAtom = 1021;
 constexpr uint16_t kRtDrawing = 1036;
 constexpr uint16_t kRtColorSchemeAtom = 2032;
+constexpr uint16_t kRtTextMasterStyleAtom = 4003;
+constexpr uint16_t kRtShapeContainer = 0xF004;
+constexpr uint16_t kRtShapeAtom = 0xF00A;
+constexpr uint16_t kRtShapeProperties = 0xF00B;
+constexpr uint16_t kRtShapeProperties2 = 0xF122;
 
 constexpr uint32_t kMasterIdBit = 0x80000000u;
 
