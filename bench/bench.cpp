@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,10 @@ Totals ReadAll(const FilterLibrary &library, const std::vector<Document> &docs, 
     for (const Document &d : docs) {
         dzfx::MemoryStorage storage(d.streams);
         CountingSink counter;
-        TraceWriter writer(devnull, false);
+        std::optional<TraceWriter> writer; // only when tracing: its buffer is not free
         TeeSink tee;
         tee.Add(&counter);
-        if (trace) tee.Add(&writer);
+        if (trace) tee.Add(&writer.emplace(devnull, false));
         const DriveResult r = HostDriveDocument(library, storage.Root(), DriveOptions{}, tee);
         ++t.documents;
         t.bytes += d.documentBytes;
