@@ -27,3 +27,14 @@ uint32_t COLOR_UseMasterSlideBackgroundObject(FilterProc *proc);
 // texture fill, or returns 24. An empty name matches nothing.
 uint32_t BRUSHUTIL_FindPattern(DrawObject *object, const STRING &name, FilterProc *proc);
 uint32_t BRUSHUTIL_FindTexture(DrawObject *object, const STRING &name);
+
+// --- pens --------------------------------------------------------------------------------------
+
+// Emits the pen record and, unless the shape is WordArt, its two line-end records.
+void PEN_Create(DrawObject *object, FilterProc *proc);
+
+// --- selection -----------------------------------------------------------------------------
+
+// Selects pen, line ends, background mode, brush and drawing mode before a primitive.
+void DRAWUTIL_SetPensBrushsAndMode(DrawObject *object, uint32_t shadeMode, uint32_t drawingMode,
+                                   FilterProc *proc);

@@ -107,7 +107,9 @@ struct DrawObject {
     uint8_t isPlaceholder;
     uint8_t headerFooterKind;
     uint8_t arcVerticesSet;
-    uint8_t transformed;
+    uint8_t transformed;    // a rotation transform was opened for the shape
+    uint8_t transformEnded; // the picture frame writer already closed that transform
+    uint8_t noOutline;      // the current group of the shape's definition has no outline
     uint8_t hasTextHeader;
     uint8_t fillNameIsTexture;
     uint8_t hasFill;
@@ -129,6 +131,9 @@ constexpr uint32_t kSpOle = 0x0010;
 constexpr uint32_t kSpFlipH = 0x0040;
 constexpr uint32_t kSpFlipV = 0x0080;
 constexpr uint32_t kSpBackground = 0x0400;
+
+// Fill values the file gave (fillSet).
+constexpr uint32_t kFillTypeGiven = 0x0004; // a fill type or colour
 
 // Fill kinds (fillKind).
 constexpr uint16_t kFillNone = 0;
