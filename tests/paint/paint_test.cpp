@@ -17,6 +17,8 @@
 #include "presentation/presentation.h"
 #include "render/render.h"
 #include "shapes/shapes.h"
+#include "tests/shapes/shape_fixture.h"
+#include "tests/support/ppt_records.h"
 
 namespace {
 
@@ -138,6 +140,21 @@ constexpr uint32_t kSlideScheme[8] = {0x110000, 0x110001, 0x110002, 0x110003,
 constexpr uint32_t kMasterScheme[8] = {0x220000, 0x220001, 0x220002, 0x220003,
                                        0x220004, 0x220005, 0x220006, 0x220007};
 
+// Installs the recording routines and the two colour schemes.
+void Install(Recorder *rec, FilterProc *proc) {
+    VwSetSoRtn(SO_VECTOR_RECORD, AsRoutine(&OnRecord), proc);
+    VwSetSoRtn(SO_VECTOR_SETTING, AsRoutine(&OnSetting), proc);
+    VwSetSoRtn(SO_PATTERN_BRUSH_CREATE, AsRoutine(&OnPattern), proc);
+    VwSetSoRtn(SO_GRADIENT_BRUSH_CREATE, AsRoutine(&OnGradient), proc);
+    VwSetSoRtn(SO_PICTURE, AsRoutine(&OnPicture), proc);
+    VwSetSoRtn(SO_TAG_OPEN, AsRoutine(&OnTagOpen), proc);
+    VwSetSoRtn(SO_TAG_CLOSE, AsRoutine(&OnTagClose), proc);
+    const auto address = reinterpret_cast<uintptr_t>(rec);
+    VwSetUser(static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32), proc);
+    std::memcpy(proc->state.save.slideColorScheme, kSlideScheme, sizeof kSlideScheme);
+    std::memcpy(proc->state.masterColorSchemes[kMasterMain], kMasterScheme, sizeof kMasterScheme);
+}
+
 struct PaintTest : ::testing::Test {
     FilterProc *proc = nullptr;
     Recorder rec;
@@ -146,17 +163,7 @@ struct PaintTest : ::testing::Test {
         proc = VwAllocProc();
         ASSERT_NE(proc, nullptr);
         std::memset(&proc->state, 0, sizeof proc->state);
-        VwSetSoRtn(SO_VECTOR_RECORD, AsRoutine(&OnRecord), proc);
-        VwSetSoRtn(SO_VECTOR_SETTING, AsRoutine(&OnSetting), proc);
-        VwSetSoRtn(SO_PATTERN_BRUSH_CREATE, AsRoutine(&OnPattern), proc);
-        VwSetSoRtn(SO_GRADIENT_BRUSH_CREATE, AsRoutine(&OnGradient), proc);
-        VwSetSoRtn(SO_PICTURE, AsRoutine(&OnPicture), proc);
-        VwSetSoRtn(SO_TAG_OPEN, AsRoutine(&OnTagOpen), proc);
-        VwSetSoRtn(SO_TAG_CLOSE, AsRoutine(&OnTagClose), proc);
-        const auto address = reinterpret_cast<uintptr_t>(&rec);
-        VwSetUser(static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32), proc);
-        std::memcpy(proc->state.save.slideColorScheme, kSlideScheme, sizeof kSlideScheme);
-        std::memcpy(proc->state.masterColorSchemes[kMasterMain], kMasterScheme, sizeof kMasterScheme);
+        Install(&rec, proc);
     }
     void TearDown() override { VwFreeProc(proc); }
 
@@ -665,6 +672,92 @@ TEST_F(PaintTest, SelectionEmitsPenLineEndsBrushAndMode) {
                                  S(0x105, {mode})}))
             << "mode " << mode;
     }
+}
+
+// --- from the shape properties ------------------------------------------------------------------
+
+// Shapes whose property tables the fixture builder writes, read by the property reader and
+// selected: the pen and brush carry the document's own colours and kinds.
+struct PaintFromProperties : shapetest::ShapeTest {
+    Recorder rec;
+    void SetUp() override {
+        ShapeTest::SetUp();
+        Install(&rec, proc);
+    }
+    Calls Select(const dzfx::paint::Props &props) {
+        NewShape();
+        object.shapeType = 1;
+        object.anchor = Rect{0, 0, 400, 200};
+        ReadProperties(dzfx::Opt(props).Serialize());
+        rec.calls.clear();
+        rec.nextHandle = 1;
+        DRAWUTIL_SetPensBrushsAndMode(&object, 0, kDrawModeNormal, proc);
+        return rec.calls;
+    }
+};
+
+// The calls of a selection from the pen up to the brush record, without the two line ends.
+Calls PenAndFill(Calls calls) {
+    Calls out;
+    for (const std::string &c : calls) {
+        if (c.find("\"code\":276,") != std::string::npos || c.find("\"code\":277,") != std::string::npos) continue;
+        if (c.find("\"code\":259,") != std::string::npos) break;
+        out.push_back(c);
+    }
+    return out;
+}
+
+TEST_F(PaintFromProperties, PenAndBrushShowTheDocumentsColoursAndKinds) {
+    using namespace dzfx::paint;
+    const auto swap = static_cast<int32_t>(kGradientSwapColours);
+    const struct {
+        const char *what;
+        Props props;
+        Calls expected;
+    } cases[] = {
+        {"explicit fill and line colours", Join({SolidFill(0x00336699), Line(0x00102030, 12700)}),
+         {S(0x101, {0x200, 8, 8, 0x102030}), S(0x107, {2}), S(0x102, {0, 0x336699, 0})}},
+        {"scheme fill and line colours", Join({SolidFill(0x08000004), Line(0x08000001, 25400)}),
+         {S(0x101, {0x200, 16, 16, 0x110001}), S(0x107, {2}), S(0x102, {0, 0x110004, 0})}},
+        {"dashed line, no fill", Join({NoFill(), Line(0x000000FF, 12700, 7)}),
+         {S(0x101, {0x201, 8, 8, 0xFF}), S(0x107, {1}), S(0x102, {1, 0, 0})}},
+        {"no line, semi-transparent fill", Join({SemiTransparentFill(0x00804020), NoLine()}),
+         {S(0x101, {5, 1, 1, 0}), S(0x107, {1}), Pattern(Bitmap({0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}), 1),
+          S(0x108, {0}), S(0x106, {0x804020}), S(0x102, {3, 0x804020, 1})}},
+        {"pattern by name", PatternFill("Dark downward diagonal", 0x000000FF, 0x00FFFFFF),
+         {S(0x101, {0x200, 1, 1, 0}), S(0x107, {2}), S(0x106, {0xFF}), S(0x108, {0xFFFFFF}),
+          Pattern(Bitmap({0x99, 0x33, 0x66, 0xCC, 0x99, 0x33, 0x66, 0xCC}), 1), S(0x102, {3, 0xFF, 1})}},
+        {"Granite named on a pattern fill is a texture", PatternFill("Granite", 0x000000FF, 0x00FFFFFF),
+         {S(0x101, {0x200, 1, 1, 0}), S(0x107, {2}), TagOpen(DZ_TAG_TEXTURE, 1), S(0x10F, {3, 0, 0, 0, 0}), kPicture,
+          TagClose(DZ_TAG_TEXTURE, 1), S(0x102, {8, 0, 1})}},
+        {"picture texture tiles", PictureTexture(1, {0, 0, 1588 * 64, 1588 * 32}),
+         {S(0x101, {0x200, 1, 1, 0}), S(0x107, {2}), TagOpen(DZ_TAG_TEXTURE, 1), S(0x10F, {0, 64, 32, 0, 0}), kPicture,
+          TagClose(DZ_TAG_TEXTURE, 1), S(0x102, {8, 0, 1})}},
+        {"picture fill", PictureFill(2),
+         {S(0x101, {0x200, 1, 1, 0}), S(0x107, {2}), TagOpen(DZ_TAG_TEXTURE, 1), S(0x10F, {0, 400, 200, 0, 0}), kPicture,
+          TagClose(DZ_TAG_TEXTURE, 1), S(0x102, {8, 0, 1})}},
+        {"linear gradient at -90 degrees, focus 50", GradientFill(kShade, 0x000000FF, 0x00FF0000, -90, 50),
+         {S(0x101, {0x200, 1, 1, 0}), S(0x107, {2}), S(0x106, {0xFF}), S(0x108, {0xFF0000}),
+          Gradient({swap, 50, 50, 180, 0}, 1), S(0x102, {6, 0xFF, 1})}},
+        {"centre gradient, focus 100", CentreGradientFill(0x000000FF, 0x00FF0000, 100),
+         {S(0x101, {0x200, 1, 1, 0}), S(0x107, {2}), S(0x106, {0xFF}), S(0x108, {0xFF0000}),
+          Gradient({2 | swap, 100, 100, 270, 0}, 1), S(0x102, {6, 0xFF, 1})}},
+        {"preset gradient 156", PresetGradient(156),
+         {S(0x101, {0x200, 1, 1, 0}), S(0x107, {2}), S(0x106, {0xFEFEFE}), S(0x108, {0x7F7F7F}),
+          Gradient({swap, 0, 0, 270, 0}, 1), S(0x102, {6, 0xFEFEFE, 1})}},
+    };
+    for (const auto &c : cases) {
+        proc->state.save.pictureObjectCounter = 0;
+        EXPECT_EQ(PenAndFill(Select(c.props)), c.expected) << c.what;
+    }
+}
+
+TEST_F(PaintFromProperties, ArrowheadsOfALine) {
+    using namespace dzfx::paint;
+    const Calls calls = Select(Join({Line(0, 12700), Arrowheads(1, 5, 2, 0)}));
+    ASSERT_EQ(calls.size(), 7u);
+    EXPECT_EQ(calls[1], S(0x114, {24, 1, 0x00060006, 0x00030006, 6, 0}));
+    EXPECT_EQ(calls[2], S(0x115, {24, 2, 0x00060006, 0x00030006, 2, 0}));
 }
 
 } // namespace
