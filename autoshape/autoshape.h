@@ -143,6 +143,9 @@ FreeForm AUTOUTIL_CreateFreeFormBasePoints(const FreeForm *freeForm, uint32_t va
 
 struct Rect;
 
+// The drawing mode that asks the interpreter for no pen and brush selection per object.
+constexpr uint32_t kDrawModeNoSelection = 255;
+
 // Rewrites the types drawn as turned or mirrored forms of other types, before drawing.
 void DRAWUTIL_AdjustSpecialAutoshapes(DrawObject *object, FilterProc *proc);
 // Draws the shape by its type, with the drawing mode of this pass.

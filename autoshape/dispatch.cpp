@@ -71,7 +71,7 @@ void Select(DrawObject *object, uint32_t shade, uint32_t mode, FilterProc *proc)
 }
 
 void NullPen(uint32_t routine, FilterProc *proc) {
-    const DzPen pen{5, 0, 0, 0};
+    const DzPen pen{kPenNone, 0, 0, 0};
     if (routine == SO_VECTOR_SETTING) SoVectorSettingOf(DZ_VS_PEN, pen, proc);
     else SoVectorRecordOf(DZ_VR_NULL_PEN, pen, proc);
 }

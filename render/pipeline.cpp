@@ -4,6 +4,7 @@
 
 #include "autoshape/autoshape.h"
 #include "filter/filter.h"
+#include "paint/paint.h"
 #include "render/render.h"
 #include "shapes/shapes.h"
 

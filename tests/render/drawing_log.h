@@ -12,6 +12,7 @@
 #include "autoshape/autoshape.h"
 #include "dozud_iz97.h"
 #include "filter/filter.h"
+#include "paint/paint.h"
 #include "render/render.h"
 #include "shapes/shapes.h"
 
