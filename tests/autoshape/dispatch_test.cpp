@@ -41,6 +41,19 @@ TEST_F(Dispatch, DiamondIsOneClosedPathWithItsTextRectangle) {
     }
 }
 
+TEST_F(Dispatch, DiamondSelectsPenAndBrushBeforeItsObjectUnlessAskedNot) {
+    Shape(4, {0, 0, 400, 400});
+    Draw(0);
+    // Pen, both line ends, background mode, brush, the selection mark and the drawing mode,
+    // between the path's start and the point list.
+    EXPECT_EQ(Codes(Lines(lines.begin(), lines.begin() + 9)),
+              (Lines{"38:778", "39:257", "39:276", "39:277", "39:263", "39:258", "38:259", "39:261",
+                     "38:775"}));
+    EXPECT_EQ(lines[7], "39:261 0");
+    Draw(kDrawModeNoSelection);
+    EXPECT_EQ(lines, kDiamond);
+}
+
 TEST_F(Dispatch, PathsArePaintedByTheirKind) {
     struct Case {
         const char *name;

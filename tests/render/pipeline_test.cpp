@@ -71,6 +71,15 @@ TEST_F(Pipeline, HiddenAndTypelessShapesProduceNothing) {
     }
 }
 
+TEST_F(Pipeline, RotatedRectangleIsSelectedAndDrawnInsideItsTransform) {
+    DrawObject &o = Shape(1, {0, 0, 100, 100});
+    o.rotation = 300;
+    DRAW_EntireObject(&o, proc);
+    EXPECT_EQ(Codes(lines), (Lines{"38:782", "39:257", "39:276", "39:277", "39:263", "39:258",
+                                   "38:259", "39:261", "38:777", "38:783"}));
+    EXPECT_EQ(lines[7], "39:261 13");
+}
+
 TEST_F(Pipeline, RotatedRectangleInsideAGroupNestsItsRecords) {
     PushGroup({0, 0, 1000, 1000}, {100, 100, 600, 600}, 0, 5000);
     DrawObject &o = Shape(1, {0, 0, 100, 100});
@@ -157,6 +166,11 @@ TEST_F(Pipeline, SemiTransparentFillIsDrawnInThreePasses) {
     o.fillKind = kFillSemiTransparent;
     DRAW_EntireObject(&o, proc);
     EXPECT_EQ(Codes(Geometry()), (Lines{"38:777", "38:777", "38:777"}));
+    // Each pass selects with its own drawing mode: masking, merging, then normal.
+    Lines modes;
+    for (const std::string &l : lines)
+        if (l.rfind("39:261 ", 0) == 0) modes.push_back(l);
+    EXPECT_EQ(modes, (Lines{"39:261 9", "39:261 15", "39:261 13"}));
     EXPECT_EQ(o.fillKind, kFillSemiTransparent);
     EXPECT_EQ(o.semiTransparentPass, 0);
 }
