@@ -309,9 +309,9 @@ void PageCanvas::Record(const OutputCall &call) {
         for (uint64_t i = 0; i < n; ++i) {
             DzTransformItem item;
             std::memcpy(&item, call.payload + sizeof h + i * sizeof item, sizeof item);
-            const uint32_t flags = item.words[0];
-            const double ox = static_cast<int32_t>(item.words[1]);
-            const double oy = static_cast<int32_t>(item.words[2]);
+            const uint32_t flags = item.flags;
+            const double ox = item.originX;
+            const double oy = item.originY;
             cairo_matrix_t m;
             cairo_matrix_init_identity(&m);
             // Items act on the shape's points in order: rotation about the origin (counter-
@@ -319,23 +319,23 @@ void PageCanvas::Record(const OutputCall &call) {
             if (flags & kItemRotate) {
                 cairo_matrix_t r;
                 cairo_matrix_init_translate(&r, ox, oy);
-                cairo_matrix_rotate(&r, -Rad(static_cast<int32_t>(item.words[9])));
+                cairo_matrix_rotate(&r, -Rad(item.angle));
                 cairo_matrix_translate(&r, -ox, -oy);
                 cairo_matrix_multiply(&m, &m, &r);
             }
             if (flags & (kItemScaleX | kItemScaleY)) {
                 cairo_matrix_t s;
                 cairo_matrix_init_translate(&s, ox, oy);
-                cairo_matrix_scale(&s, (flags & kItemScaleX) ? Ratio(item.words[5]) : 1,
-                                   (flags & kItemScaleY) ? Ratio(item.words[6]) : 1);
+                cairo_matrix_scale(&s, (flags & kItemScaleX) ? Ratio(item.scaleX) : 1,
+                                   (flags & kItemScaleY) ? Ratio(item.scaleY) : 1);
                 cairo_matrix_translate(&s, -ox, -oy);
                 cairo_matrix_multiply(&m, &m, &s);
             }
             if (flags & (kItemOffsetX | kItemOffsetY)) {
                 cairo_matrix_t o;
                 cairo_matrix_init_translate(
-                    &o, (flags & kItemOffsetX) ? static_cast<int32_t>(item.words[3]) : 0,
-                    (flags & kItemOffsetY) ? static_cast<int32_t>(item.words[4]) : 0);
+                    &o, (flags & kItemOffsetX) ? item.offsetX : 0,
+                    (flags & kItemOffsetY) ? item.offsetY : 0);
                 cairo_matrix_multiply(&m, &m, &o);
             }
             cairo_matrix_multiply(&t, &t, &m);

@@ -273,7 +273,8 @@ TEST(Ppt97Tool, UsageErrorsExitWith1AndHelpTellsTheOptions) {
     const Case cases[] = {
         {{}, 1, "no command given"},
         {{"trace"}, 1, "no file given"},
-        {{"render", "x.ppt"}, 1, "unknown command"},
+        {{"render", "x.ppt"}, 1, "render needs -o DIR"},
+        {{"draw", "x.ppt"}, 1, "unknown command"},
         {{"trace", "--bogus", "x.ppt"}, 1, "unknown option"},
         {{"trace", "--interrupt-every", "0", "x.ppt"}, 1, "--interrupt-every"},
         {{"trace", "--interrupt-every", "x.ppt"}, 1, "--interrupt-every"},
