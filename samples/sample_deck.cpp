@@ -71,7 +71,9 @@ std::vector<Shape> PresetShapes() {
 std::vector<Shape> TurnedShapes() {
     std::vector<Shape> shapes;
     shapes.push_back(Turned(Filled(13, {576, 1152, 1728, 1728}, 0x00C07030, 0x00603818), 30));
-    shapes.push_back(Turned(Filled(13, {2016, 1152, 3168, 1728}, 0x00C07030, 0x00603818), 90));
+    // Turned on its side, a shape is stored in the box it covers on the page: this arrow is
+    // 1152 long and 576 wide, pointing down.
+    shapes.push_back(Turned(Filled(13, {2304, 1008, 2880, 2160}, 0x00C07030, 0x00603818), 90));
     shapes.push_back(Turned(Filled(6, {3600, 1152, 4320, 1872}, 0x0030A0F0, 0x00205080), 0, kFspFlipH));
     shapes.push_back(Turned(Filled(6, {4608, 1152, 5328, 1872}, 0x0030A0F0, 0x00205080), 0, kFspFlipV));
 
