@@ -82,14 +82,15 @@ constexpr void Hexagon(Builder &b) {
     b.End();
 }
 
-// 10 octagon: adjust 1 is the corners' cut.
+// 10 octagon: adjust 1 is the corners' cut, measured on the shorter side so that the corners
+// are cut at 45 degrees on any anchor.
 constexpr void Octagon(Builder &b) {
-    constexpr Term n = N(1, 12);
-    constexpr Term f = F(1, 28);
+    constexpr Term n = NS(1, 12);
+    constexpr Term f = FS(1, 28);
     b.Begin(10);
     b.Group();
     b.Polygon({P(n, 0), P(f, 0), P(40, n), P(40, f), P(f, 40), P(n, 40), P(0, f), P(0, n)});
-    b.Text(P(NH(1, 6), NH(1, 6)), P(FH(1, 34), FH(1, 34)));
+    b.Text(P(NSH(1, 6), NSH(1, 6)), P(FSH(1, 34), FSH(1, 34)));
     b.End();
 }
 
@@ -532,18 +533,21 @@ constexpr void QuadArrowCallout(Builder &b) {
     b.End();
 }
 
-// 90 bent-up arrow: adjust 1 is the upright shaft's left edge, adjust 2 the head's left end,
-// adjust 3 the head's bottom; the right-hand edges mirror them about the head's axis.
+// 90 bent-up arrow: adjust 1 is the head's left end (the head spans from it to the right edge,
+// its tip half way), adjust 2 the upright shaft's right edge, adjust 3 the head's bottom. The
+// shaft is centred under the tip, and the horizontal shaft along the bottom is as thick as the
+// upright one: its left edge lies at adjust 1 + 21600 - adjust 2 and its top at
+// 43200 + adjust 1 - 2 * adjust 2. Single terms follow one adjust each: the shaft's left edge
+// follows adjust 2 and the bottom shaft's top adjust 1, the other held at its default.
 constexpr void BentUpArrow(Builder &b) {
-    constexpr Term s1 = N(1, 25), s2 = FO(1, 35, 60);
-    constexpr Term h1 = N(2, 20), h2 = FO(2, 40, 60);
-    constexpr Term base = N(3, 10);
-    constexpr Term top = NO(1, 30, 5);
+    constexpr Term head = N(1, 17), tip = NQ(1, 29, 50), headBottom = N(3, 13);
+    constexpr Term right = N(2, 34), left = FU(2, 23, 9340 + 21600);
+    constexpr Term barTop = NO(1, 29, 11);
     b.Begin(90);
     b.Group();
-    b.Polygon({P(0, top), P(s1, top), P(s1, base), P(h1, base), P(30, 0), P(h2, base),
-               P(s2, base), P(s2, 40), BL});
-    b.Text(P(0, top), P(s2, 40));
+    b.Polygon({P(0, barTop), P(left, barTop), P(left, headBottom), P(head, headBottom), P(tip, 0),
+               P(40, headBottom), P(right, headBottom), P(right, 40), BL});
+    b.Text(P(0, barTop), P(right, 40));
     b.End();
 }
 
@@ -813,11 +817,14 @@ constexpr void LightningBolt(Builder &b) {
     b.End();
 }
 
-// 74 heart: two Bezier lobes from the top notch to the bottom point and back.
+// 74 heart: straight sides from the bottom point up to the lobes, which bulge just to the
+// box's edges and meet at a shallow notch at the top.
 constexpr void Heart(Builder &b) {
     b.Begin(74);
     b.Group();
-    b.Bezier({P(20, 10), P(28, -13), P(61, 10), P(20, 40), P(-21, 10), P(12, -13), P(20, 10)});
+    b.Bezier({P(20, 40), P(14, 31), P(7, 22), P(1, 13), P(-2, 8), P(4, 0), P(11, 0), P(16, 0),
+              P(19, 2), P(20, 4), P(21, 2), P(24, 0), P(29, 0), P(36, 0), P(42, 8), P(39, 13),
+              P(33, 22), P(26, 31), P(20, 40)});
     b.Text(P(7, 10), P(33, 27));
     b.End();
 }
