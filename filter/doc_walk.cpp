@@ -84,6 +84,7 @@ int32_t FILTERUTIL_SetupDocumentInfo(FilterProc *proc) {
     }
 
     SoFontTableClose(proc);
+    SLIDEUTIL_DefaultSlideRect(proc);
     st.save.currentSlideIndex = slideIndex;
     if (st.slideTable.count == 0) st.noSlides = 1;
     return 0;

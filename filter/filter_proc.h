@@ -62,6 +62,10 @@ struct FilterState {
     uint16_t fileType;
     uint32_t masterKind; // record type of the master parsed last (1016, 1006, 1008), 0 before
     ListHeader persistentDirectory; // uint32 offsets by persist id
+    uint32_t documentOffset; // stream offset of the Document container, when documentFound
+    uint8_t documentFound;
+    uint8_t documentEncrypted; // the newest user edit names an encryption session
+    uint8_t documentAtomRead;
     ListHeader slideTable;          // SlideTableEntry elements; its count is the slide count
     MasterRecord masters[kMasterCount];
     StreamSlot streams[kStreamCount];

@@ -30,6 +30,8 @@ constexpr uint16_t kRtViewInfoAtom = 1021;
 constexpr uint16_t kRtDrawing = 1036;
 constexpr uint16_t kRtColorSchemeAtom = 2032;
 constexpr uint16_t kRtTextMasterStyleAtom = 4003;
+constexpr uint16_t kRtUserEditAtom = 4085;
+constexpr uint16_t kRtPersistDirectoryAtom = 6002;
 constexpr uint16_t kRtShapeContainer = 0xF004;
 constexpr uint16_t kRtShapeAtom = 0xF00A;
 constexpr uint16_t kRtShapeProperties = 0xF00B;
@@ -81,6 +83,11 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
                                                uint32_t textMasterInstance,
                                                uint32_t textMasterBodyOffset, FilterProc *proc);
 void PARSER_PST_VIEW_INFO_ATOM(FilterProc *proc);
+// After the walk: a document without a DocumentAtom gets the 10 by 7.5 inch page, reported
+// as a bad value.
+void SLIDEUTIL_DefaultSlideRect(FilterProc *proc);
+constexpr int32_t kDefaultSlideWidth = 5760;
+constexpr int32_t kDefaultSlideHeight = 4320;
 int32_t PARSEUTIL_CurrentMaster(FilterProc *proc);
 uint32_t PARSEUTIL_CurrentSlideEndOffset(FilterProc *proc);
 void DRAWUTIL_GotoNextLogicalSlide(FilterProc *proc);

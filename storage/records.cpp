@@ -74,8 +74,7 @@ void IODocumentSeek(uint32_t offset, FilterProc *proc) {
 }
 
 void IOSeekToDOCUMENT(FilterProc *proc) {
-    const ListHeader &directory = proc->state.persistentDirectory;
-    if (directory.count > 1) IODocumentSeek(LIST_Items<uint32_t>(directory)[1], proc);
+    if (proc->state.documentFound != 0) IODocumentSeek(proc->state.documentOffset, proc);
 }
 
 uint32_t IOSeekToPersistentDirectoryEntry(uint32_t persistId, FilterProc *proc) {
