@@ -251,7 +251,7 @@ void AUTODRAW_GeneralPolygon(DrawObject *object, uint32_t closeFigures, uint32_t
     ShapeHeader header;
     uint32_t cursor = 0;
     AUTOUTIL_GetShapeHeader(&header, &cursor, start);
-    const Rect &slide = proc->state.slideRect;
+    const Rect &slide = proc->state.presentation.slideRect;
     const DzPathBegin path{sizeof(DzPathBegin), {slide.left, slide.top, slide.right, slide.bottom}, 0};
     uint32_t shade = 0;
     for (uint16_t g = 0; g < header.groupCount; ++g) {

@@ -83,7 +83,7 @@ void PEN_Create(DrawObject *object, FilterProc *proc) {
         SoVectorSettingOf(DZ_VS_PEN, pen, proc);
         return;
     }
-    const bool mastersOnly = proc->state.noSlides != 0;
+    const bool mastersOnly = proc->state.presentation.noSlides != 0;
     const bool emptyPlaceholder = object->isPlaceholder != 0 && IsEmpty(object);
 
     pen.widthX = pen.widthY = (object->lineSet & kLineWidthGiven) != 0 ? object->lineWidth : 1;

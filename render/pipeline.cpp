@@ -112,7 +112,7 @@ void DRAW_EntireObject(DrawObject *object, FilterProc *proc) {
     MapTextRectThroughGroups(object, proc);
 
     if (object->hasText == 0 && object->hasWordArt == 0 && object->isPlaceholder != 0 &&
-        object->picture == 0 && object->placeholderPrompt.length != 0 && st.noSlides != 0) {
+        object->picture == 0 && object->placeholderPrompt.length != 0 && st.presentation.noSlides != 0) {
         // The placeholder's prompt text is drawn here once text output lands.
     }
     if (object->text.length != 0) {
@@ -148,8 +148,8 @@ void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc) {
         // record, which the slide and title masters drop again.
         if (object->shapeType == 0 && object->isGroup == 0) {
             for (uint32_t m : {kMasterMain, kMasterTitle}) {
-                if (object->ownerId != st.masters[m].id) continue;
-                ListHeader &list = st.masterObjects[m];
+                if (object->ownerId != st.presentation.masters[m].id) continue;
+                ListHeader &list = st.shapes.masterObjects[m];
                 auto *last = list.count != 0 ? LIST_Items<DrawObject>(list) + (list.count - 1) : nullptr;
                 if (last == object) {
                     DRAWUTIL_DestroyObject(last, proc);

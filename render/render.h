@@ -5,12 +5,19 @@
 #include <cstdint>
 
 #include "dozud_iz97.h"
+#include "shapes/shapes.h"
 
 struct FilterProc;
-struct DrawObject;
 struct GroupEntry;
 struct Rect;
 struct STRING;
+
+// The render room's part of the instance: the records that own heap memory are kept out of the
+// save area and rebuilt from the page whenever a saved position is sought.
+struct RenderState {
+    DrawObject pageBackground;      // the current page's own background shape
+    DrawObject effectiveBackground; // the background the page shows (its own, or its master's)
+};
 
 // Called by the slide parse driver when the stream passes the end of a shape container: draws
 // a page shape and releases it, or keeps a master shape in its master's list.

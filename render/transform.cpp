@@ -47,11 +47,10 @@ GroupStack *MakeObjectStackActive(const DrawObject *object, FilterProc *proc) {
     if ((object->ownerId & kMasterIdBit) == 0) {
         sb.activeGroupStack = kGroupStackPage;
     } else {
-        switch (PARSEUTIL_CurrentMaster(proc)) {
-        case 2: sb.activeGroupStack = kGroupStackTitleMaster; break;
-        case 3: sb.activeGroupStack = kGroupStackNotesMaster; break;
-        default: sb.activeGroupStack = kGroupStackMainMaster; break;
-        }
+        // The title master for 2, the notes master for 3, the slide master otherwise.
+        const int32_t current = PARSEUTIL_CurrentMaster(proc);
+        const MasterIndex master = current == 2 ? kMasterTitle : current == 3 ? kMasterNotes : kMasterMain;
+        sb.activeGroupStack = static_cast<uint32_t>(kGroupStackMaster) + master;
     }
     return DRAWUTIL_ActiveGroupStack(proc);
 }
@@ -137,7 +136,7 @@ DzTransform DRAWUTIL_SetGroupTransform(const DrawObject *object, const GroupEntr
                                        FilterProc *proc) {
     DzTransform t{};
     t.header.size = sizeof(DzTransformHeader);
-    const Rect &slide = proc->state.slideRect;
+    const Rect &slide = proc->state.presentation.slideRect;
     t.header.bounds = DzBox{slide.left, slide.top, slide.right, slide.bottom};
 
     Rect s = entry.childRect;

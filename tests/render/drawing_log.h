@@ -67,7 +67,7 @@ protected:
         // An instance starts cleared, as the stream open leaves it.
         std::memset(&proc->state, 0, sizeof proc->state);
         ASSERT_EQ(AUTOUTIL_CreateShapeTable(proc), 0);
-        proc->state.slideRect = Rect{0, 0, 5760, 4320};
+        proc->state.presentation.slideRect = Rect{0, 0, 5760, 4320};
     }
     void TearDown() override {
         DRAWUTIL_DestroyObject(&object, proc);

@@ -136,14 +136,14 @@ TEST_F(Pipeline, GroupsPopAfterTheirLastChildButNeverForMasterShapes) {
 
     // A master shape that ends the outer group leaves the stack as it is.
     FilterState &st = proc->state;
-    st.masters[kMasterMain].id = 0x80000001u;
+    st.presentation.masters[kMasterMain].id = 0x80000001u;
     st.save.pageMasterId = 0x80000001u;
-    st.masterKind = kRtMainMaster;
-    st.masterGroupStacks[kMasterMain] = stack;
+    st.presentation.masterKind = kRtMainMaster;
+    st.shapes.masterGroupStacks[kMasterMain] = stack;
     DrawObject &m = Shape(1, {0, 0, 10, 10}, 900);
     m.ownerId = 0x80000001u;
     DRAW_EntireObject(&m, proc);
-    EXPECT_EQ(st.masterGroupStacks[kMasterMain].count, 1u);
+    EXPECT_EQ(st.shapes.masterGroupStacks[kMasterMain].count, 1u);
 
     st.save.activeGroupStack = kGroupStackPage;
     DRAW_EntireObject(&Shape(1, {0, 0, 10, 10}, 900), proc);

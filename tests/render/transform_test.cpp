@@ -143,20 +143,20 @@ TEST_F(GroupTransform, BeginAndEndOnlyForTheGroupsAroundTheShape) {
 
 TEST_F(GroupTransform, MasterShapesUseTheirMastersStack) {
     FilterState &st = proc->state;
-    st.masters[kMasterTitle].id = 0x80000002u;
+    st.presentation.masters[kMasterTitle].id = 0x80000002u;
     st.save.pageMasterId = 0x80000002u;
-    GroupEntry &e = st.masterGroupStacks[kMasterTitle].entries[0];
+    GroupEntry &e = st.shapes.masterGroupStacks[kMasterTitle].entries[0];
     e.childRect = {0, 0, 100, 100};
     e.anchorRect = {0, 50, 100, 150};
     e.startOffset = 0;
     e.endOffset = 5000;
     e.valid = 1;
-    st.masterGroupStacks[kMasterTitle].count = 1;
+    st.shapes.masterGroupStacks[kMasterTitle].count = 1;
     PushGroup({0, 0, 100, 100}, {7, 0, 107, 100}, 0, 5000); // the page's: not used
     DrawObject &o = Shape(1, {0, 0, 10, 10}, 1000);
     o.ownerId = 0x80000002u;
     DRAWUTIL_BeginMasterTransforms(&o, proc);
-    EXPECT_EQ(st.save.activeGroupStack, static_cast<uint32_t>(kGroupStackTitleMaster));
+    EXPECT_EQ(st.save.activeGroupStack, static_cast<uint32_t>(static_cast<uint32_t>(kGroupStackMaster) + kMasterTitle));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 31), "38:782 24,0,0,5760,4320,1,8,0,0");
 }
