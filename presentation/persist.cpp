@@ -15,6 +15,11 @@ namespace {
 // A real document holds a handful of user edits; a chain longer than this is damaged.
 constexpr uint32_t kMaxUserEdits = 4096;
 
+// A group of the persist directory starts with a word: its first persist id in the low 20
+// bits, the number of offsets that follow in the high 12.
+constexpr uint32_t kPersistFirstIdMask = 0xFFFFF;
+constexpr uint32_t kPersistCountShift = 20;
+
 // Bytes of a UserEditAtom that the build reads: up to the offset of its persist directory.
 constexpr uint32_t kUserEditBytesRead = 24;
 
@@ -46,8 +51,8 @@ void ReadPersistDirectory(FilterProc *proc) {
     auto remaining = static_cast<int32_t>(header.length);
     while (remaining > 0) {
         const uint32_t word = IOGetLong(reader);
-        const uint32_t first = word & 0xFFFFF;
-        const uint32_t n = word >> 20;
+        const uint32_t first = word & kPersistFirstIdMask;
+        const uint32_t n = word >> kPersistCountShift;
         // The group's offsets must lie in the stream; a count the stream cannot hold is damage,
         // not a reason to allocate.
         const uint32_t position = IOLocalTell(reader);
