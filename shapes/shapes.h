@@ -21,6 +21,12 @@ constexpr uint16_t kRtChildAnchor = 0xF00F;
 constexpr uint16_t kRtClientAnchor = 0xF010;
 constexpr uint16_t kRtShapeProperties2 = 0xF122;
 
+// Bytes of the fixed-layout drawing records (their frames).
+constexpr uint32_t kShapeAtomBytes = 8;     // shape id and flags
+constexpr uint32_t kGroupAtomBytes = 16;    // the group's rectangle
+constexpr uint32_t kChildAnchorBytes = 16;  // four 32-bit coordinates
+constexpr uint32_t kClientAnchorBytes = 8;  // four 16-bit coordinates
+
 struct AdjustValue {
     int32_t value;
     uint8_t isSet;
