@@ -116,8 +116,15 @@ int32_t VwStreamOpen(HostFile *file, uint32_t fileType, void * /*ignored*/, Filt
     // A document whose newest edit names an encryption session cannot be read, nor one whose
     // persist directory, even rebuilt from the stream, leads to no Document container (a
     // PowerPoint 95 document among them).
-    if (proc->state.presentation.documentEncrypted != 0) return DZ_ERR_ENCRYPTED;
-    if (proc->state.presentation.documentFound == 0) return DZ_ERR_NOT_PRESENTATION;
+    // A refused open is not closed by the host: what it opened and built is released here.
+    if (proc->state.presentation.documentEncrypted != 0) {
+        VwStreamClose(file, proc);
+        return DZ_ERR_ENCRYPTED;
+    }
+    if (proc->state.presentation.documentFound == 0) {
+        VwStreamClose(file, proc);
+        return DZ_ERR_NOT_PRESENTATION;
+    }
     return DZ_OK;
 }
 
