@@ -1,6 +1,8 @@
 // The autoshape dispatcher: the type rewrites made before a shape is drawn, the table that sends
 // each shape type to its writer, the interpreter of the shape definitions, and the plain
 // rectangle, line and rounded-rectangle writers.
+#include <initializer_list>
+
 #include "autoshape/autoshape.h"
 #include "filter/filter.h"
 #include "paint/paint.h"
@@ -42,6 +44,9 @@ enum : uint16_t {
     kTypeTextBox = 202,
     kTypeEmbeddedObject = 203,
 };
+
+// The span of a ribbon's height adjust values.
+constexpr int64_t kRibbonHeightSpan = 21600;
 
 // Connectors are open paths: their point lists are never filled.
 constexpr uint16_t kFirstConnector = 32;
@@ -182,6 +187,12 @@ void DRAWUTIL_AdjustSpecialAutoshapes(DrawObject *object, FilterProc *proc) {
     if (object->shapeType == kTypeCurvedDownRibbon) {
         object->shapeType = kTypeCurvedUpRibbon;
         object->rotation = static_cast<int16_t>(object->rotation + 1800);
+        // The down ribbon's heights are measured from its top, which the turn puts at the
+        // bottom; the up ribbon measures them from its own top.
+        for (AdjustValue *a : {&object->adjust[1], &object->adjust[2]})
+            if (a->isSet != 0)
+                a->value = static_cast<int32_t>(
+                    static_cast<uint32_t>(kRibbonHeightSpan - static_cast<int64_t>(a->value)));
     }
     if (object->shapeType == kTypeHorizontalScroll) {
         object->shapeType = kTypeVerticalScroll;

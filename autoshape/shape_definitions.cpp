@@ -284,32 +284,34 @@ constexpr void Ribbon(Builder &b, int type) {
     b.End();
 }
 
-// 108 curved ribbon: adjust 1 is the middle's left edge (mirrored for the right), adjust 2 the
-// depth of the middle's upper edge at its ends, adjust 3 the height of the ends' lower edge.
-// The arched edges are Bezier curves whose control points stay where the default puts them.
+// 108 curved up ribbon: adjust 1 is the middle's left edge (mirrored for the right), adjust 2
+// the height of the middle's lower edge at its ends, adjust 3 the height of the ends' upper
+// edge, both measured from the top. The ends are folded under at the bottom. The arched edges
+// are Bezier curves whose control points stay where the default puts them. The curved down
+// ribbon (107) is drawn as this shape turned by 180 degrees, its heights taken from the bottom.
 constexpr void CurvedRibbon(Builder &b) {
     constexpr Term x2 = N(1, 10), x3 = NO(1, 15, 5), x4 = FO(1, 25, 35), x5 = F(1, 30);
-    constexpr Term y1 = F(3, 5), y3 = NO(2, 9, -1), y7 = N(2, 10);
-    constexpr Term rh = F(2, 30), y5 = FO(2, 34, 44), y6 = NO(3, 39, 4);
+    constexpr Term y1 = F(3, 35), y3 = NO(2, 31, 1), y7 = N(2, 30);
+    constexpr Term rh = F(2, 10), y5 = FO(2, 6, 36), y6 = NO(3, 1, -4);
     b.Begin(108, 2);
     b.Group(0);
-    b.Bezier({TL, P(5, 3), P(10, 4), P(x3, y1)});
-    b.Bezier({P(x2, y3), P(17, 10), P(23, 10), P(x5, y3)});
-    b.Bezier({P(x4, y1), P(30, 4), P(35, 3), TR});
-    b.Polyline({P(35, 17)});
-    b.Bezier({P(40, rh), P(37, 32), P(33, 33), P(x5, y5)});
-    b.Bezier({P(x5, y6), P(23, 40), P(17, 40), P(x2, y6)});
-    b.Bezier({P(x2, y5), P(7, 33), P(3, 32), P(0, rh)});
-    b.Polyline({P(5, 17)});
+    b.Bezier({BL, P(5, 37), P(10, 36), P(x3, y1)});
+    b.Bezier({P(x2, y3), P(17, 30), P(23, 30), P(x5, y3)});
+    b.Bezier({P(x4, y1), P(30, 36), P(35, 37), BR});
+    b.Polyline({P(35, 23)});
+    b.Bezier({P(40, rh), P(37, 8), P(33, 7), P(x5, y5)});
+    b.Bezier({P(x5, y6), P(23, 0), P(17, 0), P(x2, y6)});
+    b.Bezier({P(x2, y5), P(7, 7), P(3, 8), P(0, rh)});
+    b.Polyline({P(5, 23)});
     // The middle's ends, folded behind the ribbon's ends.
     b.Group(4);
     b.Polyline({P(x3, y7), P(x3, y1), P(x2, y3)});
-    b.Bezier({P(x2, y3), P(17, 10), P(23, 10), P(x5, y3)});
+    b.Bezier({P(x2, y3), P(17, 30), P(23, 30), P(x5, y3)});
     b.Polyline({P(x4, y1), P(x4, y7)});
     b.Extras();
     b.Line(P(x2, y5), P(x2, y3));
     b.Line(P(x5, y3), P(x5, y5));
-    b.Text(P(x2, y7), P(x5, y6));
+    b.Text(P(x2, y6), P(x5, y7));
     b.End();
 }
 

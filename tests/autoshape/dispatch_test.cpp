@@ -162,6 +162,15 @@ TEST_F(Dispatch, RewrittenTypesAreDrawnAsTheirTurnedSiblings) {
         {105, 0, 0, 105, 2700, kSpFlipH, "100,0,300,400"}, // curved down arrow
         {4, 0, 0, 4, 0, 0, "0,100,400,300"},
     };
+    // The down ribbon's heights turn with it: they are measured from the other edge.
+    Shape(107, {0, 100, 400, 300});
+    object.adjust[0] = {5400, 1};
+    object.adjust[1] = {5400, 1};
+    object.adjust[2] = {18900, 1};
+    DRAWUTIL_AdjustSpecialAutoshapes(&object, proc);
+    EXPECT_EQ(object.adjust[0].value, 5400);
+    EXPECT_EQ(object.adjust[1].value, 16200);
+    EXPECT_EQ(object.adjust[2].value, 2700);
     for (const Case &c : cases) {
         Shape(c.type, {0, 100, 400, 300});
         object.rotation = c.rotation;

@@ -220,8 +220,8 @@ const std::vector<ShapeCase> &Cases() {
          "record holds at most three loose objects), and the two larger thought bubbles keep their "
          "default offsets from the tip where the preset spaces them along the way to the cloud",
          "each bump is one Bezier segment"},
-        {108, "curved ribbon", "ellipseRibbon", {5400, 5400, 18900},
-         Width("adj2", "b1") + Len("adj1", "b2") + Back("adj3", "b3"), {{4500, 6000, 18000}}, 0,
+        {108, "curved up ribbon", "ellipseRibbon2", {5400, 16200, 2700},
+         Width("adj2", "b1") + Back("adj1", "b2") + Len("adj3", "b3"), {{4500, 15600, 3600}}, 0,
          "the arches' control points stay where the default puts them, and the heights that follow "
          "two adjusts in the preset follow one here, so with the handles moved the arches drift",
          "the preset's parabolic arches are drawn as cubic Bezier curves"},
