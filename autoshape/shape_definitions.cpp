@@ -610,22 +610,21 @@ constexpr void BentArrow(Builder &b) {
     b.End();
 }
 
-// 99 circular arrow: a band along an ellipse from the start angle (adjust 1, 16.16 degrees
-// clockwise, mirrored onto the left half as for the block arc) clockwise over the top to 0
-// degrees, where the head turns down. Adjust 3 is the band's inner edge, inset from the anchor;
-// the outer edge lies half as far in and the head reaches from the anchor's edge to 5/40 inside
-// the inner edge. The head's base lies across the band at 0 degrees, square to the tip's
-// direction, 20 degrees further round; the band's edges end where they meet it. The end angle
+// 99 circular arrow: a band along the anchor's ellipse from the start angle (adjust 1, 16.16
+// degrees clockwise, mirrored onto the left half as for the block arc) clockwise over the top
+// to 0 degrees, where the head points down. Adjust 3 is the band's thickness, the inner edge's
+// inset from the anchor; the head's base lies across the band's end, reaching a thickness to
+// either side of the band's middle, and its tip lies a thickness below. The head's base ends
+// follow adjust 3 one for one (the exact offset is one and a half thicknesses). The end angle
 // stays at 0: an angle term reads its adjust only in the block arc's mirrored form, which
 // cannot express an end of 0 degrees.
 constexpr void CircularArrow(Builder &b) {
-    constexpr Term outer = NH(3, 5), outerFar = FH(3, 35);
     constexpr Term inner = N(3, 10), innerFar = F(3, 30);
     b.Begin(99);
     b.Group();
-    b.ArcCw(P(outer, outer), P(outerFar, outerFar), AdjDeg(1, 1800), Deg(3577));
-    b.Polyline({P(40, 23), P(32, 24), P(FO(3, 25, 35), 17)});
-    b.Arc(P(inner, inner), P(innerFar, innerFar), Deg(34), AdjDeg(1, 1800));
+    b.ArcCw(TL, BR, AdjDeg(1, 1800), Deg(0));
+    b.Polyline({P(NO(3, 45, 35), 20), P(FH(3, 35), NO(3, 30, 20)), P(FO(3, 25, 35), 20)});
+    b.Arc(P(inner, inner), P(innerFar, innerFar), Deg(0), AdjDeg(1, 1800));
     b.End();
 }
 

@@ -203,11 +203,12 @@ const std::vector<ShapeCase> &Cases() {
         {97, "vertical scroll", "verticalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, kScrollNote},
         {98, "horizontal scroll", "horizontalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, kScrollNote},
         {99, "circular arrow", "circularArrow", {-180 << 16, 0, 5400},
-         {{"adj1", "*/ b3 50000 21600"}, {"adj2", "val 1200000"}, {"adj3", "val 21599999"},
+         {{"adj1", "*/ b3 100000 21600"}, {"adj2", "val 1200000"}, {"adj3", "val 21599999"},
           {"t4", "*/ b1 60000 65536"}, {"adj4", "+- t4 21600000 0"}, {"adj5", "*/ b3 75000 21600"}},
          {}, kStretch | kNoText,
-         "the band always ends at 0 degrees with the head's fixed tip: the end angle (adjust 2) is "
-         "not followed, and the head keeps its default size when adjust 3 moves",
+         "the band runs along the anchor's own ellipse and always ends at 0 degrees: the end angle "
+         "(adjust 2) is not followed; the head is sized by the band's thickness (adjust 3), the "
+         "preset's by adjusts of its own",
          "no text rectangle: the host uses the anchor"},
         {101, "U-turn arrow", "uturnArrow", {}, {}, {}, kStretch, nullptr,
          "no adjust values: compared with the preset at its own defaults"},
