@@ -77,6 +77,7 @@ struct FilterState {
     GroupStack masterGroupStacks[kMasterCount];
     uint32_t lineBreaking;
     uint16_t firstSlideNumber;
+    TextState text; // master styles, run lists, the placeholder prompt
 };
 
 // The instance record handed to every entry point.

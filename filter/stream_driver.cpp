@@ -212,6 +212,7 @@ void VwStreamClose(HostFile * /*file*/, FilterProc *proc) {
     DRAW_DestroyObject(&st.pageBackground, proc);
     DRAW_DestroyObject(&st.documentDefault, proc);
     PARSEUTIL_ForgetSuspendedShape(proc);
+    TEXT_DestroyState(&st.text, proc);
     // The effective background only ever borrows the buffers of other records.
     std::memset(&st.effectiveBackground, 0, sizeof st.effectiveBackground);
 }

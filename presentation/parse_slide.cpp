@@ -11,15 +11,7 @@
 
 namespace {
 
-// Record types of a page's shape records.
-constexpr uint16_t kRtOEPlaceholderAtom = 3011;
-constexpr uint16_t kRtOutlineTextRefAtom = 3998;
-constexpr uint16_t kRtTextHeaderAtom = 3999;
-constexpr uint16_t kRtTextCharsAtom = 4000;
-constexpr uint16_t kRtStyleTextPropAtom = 4001;
-constexpr uint16_t kRtMasterTextPropAtom = 4002;
-constexpr uint16_t kRtTextRulerAtom = 4006;
-constexpr uint16_t kRtTextBytesAtom = 4008;
+// Record types of a page's shape records (the text records are named by the text room).
 constexpr uint16_t kRtGroupContainer = 0xF003;
 constexpr uint16_t kRtGroupAtom = 0xF009;
 constexpr uint16_t kRtChildAnchor = 0xF00F;
@@ -50,8 +42,15 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
     if (object == nullptr) return; // the records below belong to a shape
     switch (h.type) {
     case kRtTextHeaderAtom:
+        if (h.length < 4) break; // too short to hold its text type
         object->textType = IOGetLong(reader);
         object->hasTextHeader = 1;
+        break;
+    case kRtOutlineTextRefAtom:
+        if (h.length >= 4) PARSER_PST_OUTLINE_TEXT_REF_ATOM(object, proc);
+        break;
+    case kRtOEPlaceholderAtom:
+        if (h.length >= 8) PARSER_PST_OE_PLACEHOLDER(object, proc);
         break;
     case kRtTextCharsAtom:
         // A later text atom replaces an earlier one; the earlier text is released first.
