@@ -79,6 +79,25 @@ TEST(MasterStyles, ALevelStartsFromTheLevelBeforeIt) {
     EXPECT_EQ(t.Level(kTextBody, 2).tabStops, nullptr) << "levels the record does not give are left";
 }
 
+TEST(MasterStyles, TheDocumentsStylesReachTheTable) {
+    // The other text's styles lie in the environment; the master's own records follow them.
+    Presentation p;
+    p.AddFont("Arial");
+    p.environmentRecords = {TextMasterStyle(kTextOther, 0, 18, 1)};
+    p.AddMainMaster({TextMasterStyle(kTextTitle, 0, 44, 3), TextMasterStyle(kTextBody, 0, 32, 1),
+                     TextMasterStyle(kTextNotes, 0, 12, 1), TextMasterStyle(kTextOther, 0, 99, 1)});
+    p.AddSlide();
+    Walked w(p.Build());
+    ASSERT_EQ(w.result, DZ_OK);
+    Table t{w};
+    EXPECT_EQ(t.Font(kTextOther, 0).size, 18u) << "the master's own record of the other text is ignored";
+    EXPECT_EQ(t.Font(kTextTitle, 0).size, 44u);
+    EXPECT_EQ(t.Font(kTextTitle, 0).colour, 0x03000000u);
+    EXPECT_EQ(t.Font(kTextBody, 0).size, 32u);
+    EXPECT_EQ(t.Font(kTextNotes, 0).size, 12u);
+    EXPECT_EQ(t.Level(kTextBody, 0).defaultTabSize, kDefaultTabSize);
+}
+
 TEST(MasterStyles, EachTextTypeStartsFromItsBase) {
     Record title = MasterStyle(kTextTitle, 2);
     title.U32(kParaAlignment).U16(1).U32(kCharFont | kCharSize).U16(0).U16(44);
