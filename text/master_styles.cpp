@@ -87,7 +87,7 @@ void ReadParagraphFields(TextLevelStyle *level, uint32_t recordEnd, FilterProc *
 
 void ReadCharacterFields(FontStyle *font, FilterProc *proc) {
     BufferedReader *reader = IODocumentReader(proc);
-    const uint32_t fontCount = proc->state.fontCount;
+    const uint32_t fontCount = proc->state.text.fontCount;
     const uint32_t mask = IOGetLong(reader);
     if ((mask & kCharStyleBits) != 0) font->styleBits = IOGetWord(reader);
     if ((mask & kCharFont) != 0) {
@@ -178,30 +178,15 @@ FontStyle STYLE_GetFontStyle(uint32_t textType, uint32_t level, FilterProc *proc
     return proc->state.text.masterFonts[textType][level];
 }
 
-void TEXT_DestroyState(TextState *state, FilterProc *proc) {
+void TEXT_DestroyState(TextState *state, FilterProc * /*proc*/) {
     void **blocks = LIST_Items<void *>(state->tabStopBlocks);
     for (uint32_t i = 0; i < state->tabStopBlocks.count; ++i) std::free(blocks[i]);
-    LIST_DestroyPlainList(&state->tabStopBlocks, proc);
-    LIST_DestroyPlainList(&state->paragraphRuns, proc);
-    LIST_DestroyPlainList(&state->characterRuns, proc);
-    std::memset(state, 0, sizeof *state);
-}
-
-// The list kinds of the text state. Their elements own nothing (the tab-stop arrays a pointer
-// list names are freed by TEXT_DestroyState).
-namespace {
-template <class T> bool ResizeTextKind(ListHeader *list) {
-    static_assert(sizeof(T) <= 0xFFFF, "element sizes are 16-bit");
-    return LIST_Resize(&list->allocation, &list->items, &list->capacity, &list->count,
-                       static_cast<uint16_t>(sizeof(T)));
-}
-} // namespace
-
-bool LIST_ResizeTextStyleList(ListHeader *list) { return ResizeTextKind<TextStyle>(list); }
-bool LIST_ResizeFontStyleList(ListHeader *list) { return ResizeTextKind<FontStyle>(list); }
-bool LIST_ResizePointerList(ListHeader *list) { return ResizeTextKind<void *>(list); }
-
-void LIST_DestroyPlainList(ListHeader *list, FilterProc *) {
-    if (list->allocation != nullptr && list->borrowed == 0) std::free(list->allocation);
-    std::memset(list, 0, sizeof *list);
+    LIST_Release(&state->tabStopBlocks);
+    LIST_Release(&state->paragraphRuns);
+    LIST_Release(&state->characterRuns);
+    // The master styles and the prompt go with the blocks; the document's font count and
+    // settings stay until the next open clears the instance.
+    std::memset(state->masterFonts, 0, sizeof state->masterFonts);
+    std::memset(state->masterLevels, 0, sizeof state->masterLevels);
+    std::memset(state->promptBuffer, 0, sizeof state->promptBuffer);
 }

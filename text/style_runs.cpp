@@ -33,7 +33,7 @@ uint32_t RecordEnd(const RecordHeader &h) {
 }
 
 void CheckFont(uint32_t font, FilterProc *proc) {
-    if (font >= proc->state.fontCount) SoReportError(DZ_REPORT_BAD_VALUE, proc);
+    if (font >= proc->state.text.fontCount) SoReportError(DZ_REPORT_BAD_VALUE, proc);
 }
 
 } // namespace
@@ -165,7 +165,7 @@ void STYLE_ReadModifiedStyles(DrawObject *object, uint32_t n, uint32_t textLengt
     EmptyRuns<FontStyle>(&characters);
     if (object->styleAtomOffset == 0) return; // no style record: no runs
 
-    StreamSlot *doc = &proc->state.streams[kStreamDocument];
+    StreamSlot *doc = &proc->state.storage.streams[kStreamDocument];
     IODocumentSeek(object->styleAtomOffset, proc);
     const RecordHeader h = IOGetNextHeader(doc);
     const uint32_t recordEnd = RecordEnd(h);
@@ -225,7 +225,7 @@ void STYLE_ReadModifiedStyles(DrawObject *object, uint32_t n, uint32_t textLengt
 void STYLE_ReadModifiedRuler(DrawObject *object, FilterProc *proc) {
     const uint32_t noted = IODocumentTell(proc);
     if (object->rulerAtomOffset == 0) return;
-    StreamSlot *doc = &proc->state.streams[kStreamDocument];
+    StreamSlot *doc = &proc->state.storage.streams[kStreamDocument];
     BufferedReader *reader = IODocumentReader(proc);
     IODocumentSeek(object->rulerAtomOffset, proc);
     const RecordHeader h = IOGetNextHeader(doc);

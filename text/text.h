@@ -1,49 +1,35 @@
-// Text: counted 16-bit and 8-bit strings, and the text records kept for shapes and slides.
+// Text: the text records kept for shapes and slides, the master styles and the font table.
 #pragma once
 
 #include <cstdint>
 
 #include "presentation/lists.h"
 #include "storage/storage.h"
+#include "text/strings.h"
 
 struct FilterProc;
 struct DrawObject;
 struct SlideTableEntry;
 
-// A counted, zero-terminated array of 16-bit code units that owns its buffer or borrows one.
-// The all-zero record is the empty string and the state after destruction.
-struct STRING {
-    uint16_t *text;  // characters followed by a 0 unit; null for an empty string
-    uint32_t length; // code units before the terminator
-    void *owned;     // the buffer this record frees; null when it borrows
-};
-
-// The same with 8-bit characters, for the host routine that takes a font name as bytes.
-struct BYTESTRING {
-    uint8_t *text;
-    uint32_t length;
-    void *owned;
-};
-
-STRING STRING_Assign(const uint16_t *text);
-STRING STRING_Copy(const STRING &source);
-BYTESTRING STRING_CopyToByteString(const STRING &source);
-void STRING_Destroy(STRING &string);
-void BYTESTRING_Destroy(BYTESTRING &string);
-STRING STRING_AssignFromByteStream(uint32_t count, FilterProc *proc);
-STRING STRING_AssignFromWordStream(uint32_t count, FilterProc *proc);
-
-// Record types of the text records, in shapes and in the document's slide lists.
+// Text record types of the presentation stream.
 constexpr uint16_t kRtOEPlaceholderAtom = 3011;
 constexpr uint16_t kRtOutlineTextRefAtom = 3998;
 constexpr uint16_t kRtTextHeaderAtom = 3999;
 constexpr uint16_t kRtTextCharsAtom = 4000;
 constexpr uint16_t kRtStyleTextPropAtom = 4001;
 constexpr uint16_t kRtMasterTextPropAtom = 4002;
+constexpr uint16_t kRtTextMasterStyleAtom = 4003;
 constexpr uint16_t kRtTextRulerAtom = 4006;
 constexpr uint16_t kRtTextBytesAtom = 4008;
 constexpr uint16_t kRtFontEntityAtom = 4023;
+constexpr uint16_t kRtLineBreaking = 4050;
 constexpr uint16_t kRtSlideNumberMCAtom = 4056;
+constexpr uint16_t kRtHeadersFooters = 4057;
+
+// Text read from the document stream at its position: count bytes as 8-bit characters, or as
+// 16-bit code units. No more is read than the stream still holds.
+STRING STRING_AssignFromByteStream(uint32_t count, FilterProc *proc);
+STRING STRING_AssignFromWordStream(uint32_t count, FilterProc *proc);
 
 // Text types of a text header; the master style table keeps nine of them.
 constexpr uint32_t kTextTypeTitle = 0;
@@ -228,6 +214,9 @@ struct OutlineTextEntry {
 
 // The text room's share of the instance record.
 struct TextState {
+    uint32_t fontCount;       // fonts declared so far
+    uint32_t documentCharSet; // the host's character set, replaced by the property sets' code page
+    uint32_t lineBreaking;    // the line-breaking setting of the Document container
     // The master styles: one character and one paragraph style per text type and level.
     FontStyle masterFonts[kTextTypes][kTextLevels];
     TextLevelStyle masterLevels[kTextTypes][kTextLevels];
@@ -254,8 +243,6 @@ void LIST_DestroyHeaderFooterList(ListHeader *list, FilterProc *proc);
 bool LIST_ResizeTextStyleList(ListHeader *list);
 bool LIST_ResizeFontStyleList(ListHeader *list);
 bool LIST_ResizePointerList(ListHeader *list);
-// Releases the array of a list whose elements own nothing and clears its header.
-void LIST_DestroyPlainList(ListHeader *list, FilterProc *proc);
 
 // --- text records ------------------------------------------------------------------------------
 // Document level: the texts of the slide lists. The header record adds an outline text to the

@@ -18,7 +18,7 @@ std::string CorpusDir(bool *required) {
 
 const DrawObject *MasterPlaceholder(FilterProc *proc, uint32_t spid) {
     for (uint32_t m : {kMasterMain, kMasterTitle}) {
-        const ListHeader &list = proc->state.masterObjects[m];
+        const ListHeader &list = proc->state.shapes.masterObjects[m];
         for (uint32_t i = 0; i < list.count; ++i) {
             const DrawObject &candidate = LIST_Items<DrawObject>(list)[i];
             if (candidate.spid == spid && candidate.isPlaceholder != 0) return &candidate;
@@ -57,8 +57,8 @@ TEST(PlaceholderCorpus, SlidePlaceholdersInheritTheirMastersFillAndLine) {
                     ended = ended || o.log.calls[k] == "Break(3)" || o.log.calls[k] == "Break(2)";
                     last = last || o.log.calls[k] == "Break(2)";
                 }
-                const DrawObject &shape = o.st().pageWorking;
-                if (o.st().pageShapeOpen == 0 || shape.isPlaceholder == 0 || shape.spid == seen) continue;
+                const DrawObject &shape = o.st().shapes.pageWorking;
+                if (o.st().shapes.pageShapeOpen == 0 || shape.isPlaceholder == 0 || shape.spid == seen) continue;
                 seen = shape.spid;
                 const DrawObject *master = MasterPlaceholder(o.proc, shape.hspMaster);
                 if (shape.hspMaster == 0 || master == nullptr) continue;

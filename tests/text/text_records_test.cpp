@@ -196,7 +196,7 @@ TEST(Placeholders, ASlideShapeIsParsedWithItsPlaceholderRecord) {
     p.AddSlide();
     Walked w(p.Build());
     ASSERT_EQ(w.result, DZ_OK);
-    const ListHeader &list = w.st().masterObjects[kMasterMain];
+    const ListHeader &list = w.st().shapes.masterObjects[kMasterMain];
     ASSERT_GE(list.count, 2);
     uint32_t types[2] = {};
     int n = 0;
@@ -222,7 +222,7 @@ TEST(Fonts, EachFontRecordDeclaresTheNextFont) {
     EXPECT_EQ(o.Only("FontDeclare"),
               (ptest::Calls{"FontDeclare(0,1,Arial,5,14b00000)",
                             "FontDeclare(1,1," + std::string(30, 'W') + ",30,14b00000)"}));
-    EXPECT_EQ(o.st().fontCount, 2u);
+    EXPECT_EQ(o.st().text.fontCount, 2u);
 }
 
 } // namespace
