@@ -102,6 +102,11 @@ int32_t VwStreamOpen(HostFile *file, uint32_t fileType, void * /*ignored*/, Filt
     if (opened == DZ_ERR_ENCRYPTED) return DZ_ERR_ENCRYPTED;
     if (opened != 0) return DZ_ERR_NOT_PRESENTATION;
     SLIDEUTIL_CreatePersistentDirectory(proc);
+    // A document whose newest edit names an encryption session cannot be read, nor one whose
+    // persist directory, even rebuilt from the stream, leads to no Document container (a
+    // PowerPoint 95 document among them).
+    if (proc->state.presentation.documentEncrypted != 0) return DZ_ERR_ENCRYPTED;
+    if (proc->state.presentation.documentFound == 0) return DZ_ERR_NOT_PRESENTATION;
     return DZ_OK;
 }
 

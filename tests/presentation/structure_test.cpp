@@ -51,15 +51,16 @@ TEST(PersistDirectory, AGroupSetsItsIdsAndRaisesTheCount) {
     EXPECT_EQ(DirectoryEntry(o, 2), p.Build().objectsByEdit[0].at(2)) << "the first edit is still read";
 }
 
-TEST(PersistDirectory, DamagedChainsAndGroupsEndTheBuild) {
-    // The damage is in the newest edit; `reached` tells whether the chain still leads to the
-    // first edit, which located the slide.
+TEST(PersistDirectory, DamagedChainsAreRebuiltAndDamagedGroupsEndTheBlock) {
+    // The damage is in the newest edit. A chain that loops or leaves the stream is rebuilt from
+    // the stream's own directory blocks, so the first edit, which located the slide, is read
+    // either way; a damaged group ends its block.
     struct Case {
         const char *what;
         void (*damage)(Presentation &);
         bool reached;
     } cases[] = {
-        {"an edit that chains to itself", [](Presentation &p) { p.AddEdit().ChainTo(1); }, false},
+        {"an edit that chains to itself", [](Presentation &p) { p.AddEdit().ChainTo(1); }, true},
         {"two edits that chain to each other",
          [](Presentation &p) {
              p.AddEdit();
@@ -67,9 +68,9 @@ TEST(PersistDirectory, DamagedChainsAndGroupsEndTheBuild) {
          },
          true},
         {"a previous edit outside the stream",
-         [](Presentation &p) { p.AddEdit().PreviousOffset(0x7FFFFFF0u); }, false},
+         [](Presentation &p) { p.AddEdit().PreviousOffset(0x7FFFFFF0u); }, true},
         {"a directory outside the stream",
-         [](Presentation &p) { p.AddEdit().DirectoryOffset(0xFFFFFF00u); }, false},
+         [](Presentation &p) { p.AddEdit().DirectoryOffset(0xFFFFFF00u); }, true},
         {"a group whose count the stream cannot hold",
          [](Presentation &p) {
              Bytes body;
@@ -137,13 +138,14 @@ TEST(PersistDirectory, SeeksToEntriesAndPagesOnlyWhenTheyExist) {
 // --- slide table and masters ---------------------------------------------------------------------
 
 TEST(SlideTable, TitleMasterCandidates) {
-    // A master-id slide below the title master id so far replaces it; one above becomes a page.
+    // A master-id slide below the title master id so far replaces it; one above is a master
+    // that no page shows, never a page.
     struct Case {
         uint32_t first, second;
         uint32_t titleId;
         uint32_t pages;
     } cases[] = {
-        {0x80000010u, 0x80000020u, 0x80000010u, 2},
+        {0x80000010u, 0x80000020u, 0x80000010u, 1},
         {0x80000020u, 0x80000010u, 0x80000010u, 1},
     };
     for (const Case &c : cases) {
