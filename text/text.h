@@ -60,7 +60,6 @@ constexpr uint32_t kPlaceholderTable = 21;
 constexpr uint32_t kPlaceholderClipArt = 22;
 constexpr uint32_t kPlaceholderOrgChart = 23;
 constexpr uint32_t kPlaceholderMedia = 24;
-constexpr uint32_t kPlaceholderTypeCount = 25; // types at or above this have no action
 
 // placeholderFlags of a shape.
 constexpr uint32_t kPlaceholderIsTitle = 0x1;
@@ -110,7 +109,6 @@ constexpr uint32_t kCharSymbolFont = 0x00800000;
 constexpr uint32_t kCharFurtherFont = 0x01000000;
 
 // Bullet flags of a level.
-constexpr uint16_t kBulletHasBullet = 0x1;
 constexpr uint16_t kBulletOwnColour = 0x4;
 
 // givenMask of a character run (FontStyle).
