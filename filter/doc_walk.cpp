@@ -36,6 +36,8 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
     case kRtSlidePersistAtom: {
         // The texts that follow belong to this page: none is current until its first header.
         ws.currentText = nullptr;
+        // A SlidePersistAtom too short for its layout names no page.
+        if (!IOCheckFrame(&h, kSlidePersistAtomBytes, proc)) break;
         SlideTableEntry *entry = PARSER_PST_SLIDE_PERSIST_ATOM(
             ws.textMasterLength, ws.textMasterInstance, ws.textMasterBodyOffset, proc);
         ws.currentSlide =
@@ -49,10 +51,12 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         ws.textMasterInstance = h.instance;
         ws.textMasterBodyOffset = h.bodyOffset;
         break;
-    case kRtFontEntityAtom: PARSER_PST_FONT_ENTITY_ATOM(proc); break;
+    case kRtFontEntityAtom:
+        if (IOCheckFrame(&h, kFontEntityAtomBytes, proc)) PARSER_PST_FONT_ENTITY_ATOM(proc);
+        break;
     case kRtTextHeaderAtom:
         ws.currentText = nullptr;
-        if (h.length >= 4 && ws.currentSlide >= 0)
+        if (ws.currentSlide >= 0 && IOCheckFrame(&h, kTextHeaderAtomBytes, proc))
             ws.currentText = PARSER_Doc_PST_TEXT_HEADER_ATOM(
                 SLIDEUTIL_Entry(static_cast<uint32_t>(ws.currentSlide), proc), proc);
         break;
@@ -61,9 +65,12 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
     case kRtStyleTextPropAtom:
     case kRtMasterTextPropAtom: PARSER_Doc_PST_TEXT_PROP_ATOM(ws.currentText, &h, proc); break;
     case kRtSlideNumberMCAtom:
-        if (h.length >= 4) PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(ws.currentText, proc);
+        if (ws.currentText != nullptr && IOCheckFrame(&h, kSlideNumberMCAtomBytes, proc))
+            PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(ws.currentText, proc);
         break;
-    case kRtLineBreaking: st.text.lineBreaking = IOGetLong(reader); break;
+    case kRtLineBreaking:
+        if (IOCheckFrame(&h, kLineBreakingBytes, proc)) st.text.lineBreaking = IOGetLong(reader);
+        break;
     case kRtShapeProperties:
     case kRtShapeProperties2:
         // The drawing group's property table: the document's default shape properties.

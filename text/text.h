@@ -26,6 +26,14 @@ constexpr uint16_t kRtLineBreaking = 4050;
 constexpr uint16_t kRtSlideNumberMCAtom = 4056;
 constexpr uint16_t kRtHeadersFooters = 4057;
 
+// Bytes of the fixed-layout text records (their frames).
+constexpr uint32_t kTextHeaderAtomBytes = 4;
+constexpr uint32_t kOutlineTextRefAtomBytes = 4; // the index of the slide's outline text
+constexpr uint32_t kPlaceholderAtomBytes = 8;    // placement id, placeholder id, size, unused
+constexpr uint32_t kSlideNumberMCAtomBytes = 4;  // the field's character position
+constexpr uint32_t kFontEntityAtomBytes = 68; // a 32-unit face name and four bytes of flags
+constexpr uint32_t kLineBreakingBytes = 4;
+
 // Text read from the document stream at its position: count bytes as 8-bit characters, or as
 // 16-bit code units. No more is read than the stream still holds.
 STRING STRING_AssignFromByteStream(uint32_t count, FilterProc *proc);
