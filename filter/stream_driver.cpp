@@ -116,9 +116,13 @@ int32_t VwStreamOpen(HostFile *file, uint32_t fileType, void * /*ignored*/, Filt
     // A document whose newest edit names an encryption session cannot be read, nor one whose
     // persist directory, even rebuilt from the stream, leads to no Document container (a
     // PowerPoint 95 document among them).
-    if (proc->state.presentation.documentEncrypted != 0) return DZ_ERR_ENCRYPTED;
-    if (proc->state.presentation.documentFound == 0) return DZ_ERR_NOT_PRESENTATION;
-    return DZ_OK;
+    int32_t refusal = DZ_OK;
+    if (proc->state.presentation.documentEncrypted != 0) refusal = DZ_ERR_ENCRYPTED;
+    else if (proc->state.presentation.documentFound == 0) refusal = DZ_ERR_NOT_PRESENTATION;
+    // A host does not close a document it could not open: a refusal releases the streams and
+    // the directory the open has made.
+    if (refusal != DZ_OK) VwStreamClose(file, proc);
+    return refusal;
 }
 
 int32_t VwStreamSection(HostFile * /*file*/, FilterProc *proc) {
