@@ -63,7 +63,7 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
                          : IORecordHolds(&h, kColorSchemeAtomBytes))
                 for (uint32_t &colour : sb.slideColorScheme) colour = IOGetLong(reader);
             break;
-        case kRtHeadersFooters: break;
+        case kRtHeadersFooters: PARSER_PST_HEADERS_FOOTERS(&h, proc); break;
         case kRtShapeContainer: backgroundEnd = h.bodyOffset + h.length; break;
         case kRtShapeAtom: {
             // A short shape record is reported when the page is read.
@@ -227,6 +227,7 @@ void VwStreamClose(HostFile * /*file*/, FilterProc *proc) {
     LIST_DestroySlideTableEntryList(&st.presentation.slideTable, proc);
     LIST_DestroyOffsetList(&st.presentation.persistentDirectory, proc);
     DRAWUTIL_DestroyObject(&st.render.pageBackground, proc);
+    LIST_DestroyPicEntryList(&st.render.pictures, proc);
     DRAWUTIL_DestroyObject(&st.shapes.documentDefault, proc);
     PARSEUTIL_ForgetSuspendedShape(proc);
     TEXT_DestroyState(&st.text, proc);

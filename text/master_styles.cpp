@@ -184,6 +184,10 @@ void TEXT_DestroyState(TextState *state, FilterProc * /*proc*/) {
     LIST_Release(&state->tabStopBlocks);
     LIST_Release(&state->paragraphRuns);
     LIST_Release(&state->characterRuns);
+    for (uint32_t i = 0; i < kHeaderFooterItems; ++i) {
+        STRING_Destroy(state->documentHeaderFooters[i].text);
+        STRING_Destroy(state->slideHeaderFooters[i].text);
+    }
     // The master styles and the prompt go with the blocks; the document's font count and
     // settings stay until the next open clears the instance.
     std::memset(state->masterFonts, 0, sizeof state->masterFonts);

@@ -25,9 +25,12 @@ constexpr uint16_t kRtFontEntityAtom = 4023;
 constexpr uint16_t kRtLineBreaking = 4050;
 constexpr uint16_t kRtSlideNumberMCAtom = 4056;
 constexpr uint16_t kRtHeadersFooters = 4057;
+constexpr uint16_t kRtHeadersFootersAtom = 4058;
+constexpr uint16_t kRtCString = 4026;
 
 // Bytes of the fixed-layout text records (their frames).
 constexpr uint32_t kTextHeaderAtomBytes = 4;
+constexpr uint32_t kHeadersFootersAtomBytes = 4; // date format, flags
 constexpr uint32_t kOutlineTextRefAtomBytes = 4; // the index of the slide's outline text
 constexpr uint32_t kPlaceholderAtomBytes = 8;    // placement id, placeholder id, size, unused
 constexpr uint32_t kSlideNumberMCAtomBytes = 4;  // the field's character position
@@ -206,6 +209,32 @@ struct HeaderFooter {
     uint16_t type;
 };
 
+// One item of a headers-and-footers settings table: 0 date, 1 slide number (its text is the
+// header text), 2 footer, 3 header.
+struct HeaderFooterSetting {
+    STRING text;         // the fixed text; owned
+    uint16_t dateFormat; // the date: the format of an automatic date, 255 for a fixed text
+    uint8_t enabled;     // the item is shown
+};
+constexpr uint32_t kHeaderFooterItems = 4;
+constexpr uint32_t kHeaderFooterDate = 0;
+constexpr uint32_t kHeaderFooterNumber = 1;
+constexpr uint32_t kHeaderFooterFooter = 2;
+constexpr uint32_t kHeaderFooterHeader = 3;
+constexpr uint16_t kHeaderFooterFixedDate = 255;
+
+// Flags of the headers-and-footers settings atom.
+constexpr uint16_t kHfDateOn = 0x01;
+constexpr uint16_t kHfAutoDate = 0x02;
+constexpr uint16_t kHfFixedDate = 0x04;
+constexpr uint16_t kHfSlideNumberOn = 0x08;
+constexpr uint16_t kHfHeaderOn = 0x10;
+constexpr uint16_t kHfFooterOn = 0x20;
+
+// Instances of the headers-and-footers container.
+constexpr uint16_t kHeadersFootersOfSlide = 0;
+constexpr uint16_t kHeadersFootersOfDocument = 3;
+
 // One text of a slide in the document's slide list.
 struct OutlineTextEntry {
     STRING text;
@@ -234,7 +263,22 @@ struct TextState {
     // The prompt of the placeholder read last; every empty placeholder borrows it.
     uint16_t promptBuffer[kPromptCapacity];
     uint8_t slideNumberFieldSeen; // a slide-number field occurs in the document's texts
+    // The headers-and-footers settings: the document's, and those of the slide being shown
+    // when it has a container of its own (the save area's useSlideHeaderFooter says which).
+    HeaderFooterSetting documentHeaderFooters[kHeaderFooterItems];
+    HeaderFooterSetting slideHeaderFooters[kHeaderFooterItems];
+    uint8_t headerFooterContainerRead; // some container has been read
 };
+
+// --- headers and footers ------------------------------------------------------------------------
+// Reads a headers-and-footers container (the stream at its body) into the document's table
+// (instance 3) or the slide's (instance 0); any other instance is passed over.
+void PARSER_PST_HEADERS_FOOTERS(const RecordHeader *header, FilterProc *proc);
+// The settings entry in force for item 0 to 3.
+const HeaderFooterSetting &HF_Locate(uint32_t item, FilterProc *proc);
+// True when the object's date, slide number or footer is shown on the current page; a master
+// placeholder of one of those kinds counts as that item.
+bool HF_IsEnabledHeaderFooter(const DrawObject *object, FilterProc *proc);
 
 // Releases every heap block of the text state and clears it.
 void TEXT_DestroyState(TextState *state, FilterProc *proc);
