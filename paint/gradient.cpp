@@ -86,7 +86,7 @@ DzGradient BRUSHUTIL_CalculateGradient(const DrawObject *object, FilterProc * /*
         // A linear gradient: the focus tells where the first colour lies. The angle is the
         // file's own, before the exchange above.
         g.style = kGradientLinear;
-        const int32_t a = Degrees(object->fillAngle);
+        const int32_t a = angleGiven ? Degrees(object->fillAngle) : 0;
         const bool downward = a == -45 || a == -90 || a == -135;
         switch (object->fillFocus) {
         case 50:

@@ -579,6 +579,7 @@ TEST_F(PaintTest, GradientDescriptors) {
         {"focus -50 at -45", 1, true, degrees(-45), -50, 0, {0, 50, 50, 135, 0}},
         {"focus -50 at 0", 7, true, 0, -50, 0, {kSwap, 50, 50, 270, 0}},
         {"focus 100", 1, false, 0, 100, 0, {0, 0, 0, 270, 0}},
+        {"an angle left in the record but not given", 1, false, degrees(-90), 50, 0, {0, 50, 50, 270, 0}},
         {"from the shape", 2, false, 0, 0, 0, {2, 50, 50, 270, 0}},
         {"from the shape, focus 100", 2, false, 0, 100, 0, {2 | kSwap, 50, 50, 270, 0}},
         {"centre, all four sides", 4, false, 0, 100,
