@@ -1,6 +1,7 @@
 // Brushes: the fill of a shape as the background mode and brush records, with the pattern
 // bitmaps, colours and texture pictures the brush refers to.
-#include "filter/filter.h"
+#include "filter/filter_proc.h"
+#include "filter/output.h"
 #include "filter/vsd_pp97.h"
 #include "paint/paint.h"
 #include "render/render.h"
@@ -31,7 +32,7 @@ uint32_t RegisterPattern(uint32_t pattern, FilterProc *proc) {
 // The record a fill with the slide background is drawn from: the page's background with the
 // shape's own geometry.
 DrawObject BackgroundSource(const DrawObject *object, FilterProc *proc) {
-    DrawObject source = proc->state.effectiveBackground;
+    DrawObject source = proc->state.render.effectiveBackground;
     source.shapeType = object->shapeType;
     source.anchor = object->anchor;
     return source;
@@ -134,9 +135,9 @@ uint32_t BRUSHUTIL_CreateTexture(DrawObject *object, uint32_t blipIndex, const D
     if (blipIndex != 0) {
         // A blip index beyond the picture store names no entry.
         entry = EMBED_PictureEntry(blipIndex, proc);
-    } else if (st.streams[kStreamPictures].reader != nullptr) {
+    } else if (st.storage.streams[kStreamPictures].reader != nullptr) {
         // No index: the picture that the Pictures stream starts with.
-        StreamSlot *pictures = &st.streams[kStreamPictures];
+        StreamSlot *pictures = &st.storage.streams[kStreamPictures];
         IOLocalSeek(pictures->reader, 0, 0);
         const RecordHeader first = IOGetNextHeader(pictures);
         const uint32_t kind = first.instance & ~1u;

@@ -1,6 +1,7 @@
 // Gradient brushes: the shaded fills of shapes, as a gradient descriptor the host builds a
 // brush from, between the foreground and background colours.
-#include "filter/filter.h"
+#include "filter/filter_proc.h"
+#include "filter/output.h"
 #include "paint/paint.h"
 #include "shapes/shapes.h"
 

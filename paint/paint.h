@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dozud_iz97.h"
+#include "presentation/presentation.h"
 
 struct FilterProc;
 struct DrawObject;
@@ -71,6 +72,11 @@ constexpr uint32_t kGradientSwapColours = 0x80000000u;
 
 // The half-tone pattern of semi-transparent fills.
 constexpr uint32_t kHalfTonePattern = 53;
+
+// The paint room's part of the instance.
+struct PaintState {
+    uint32_t masterColorSchemes[kMasterCount][kSchemeColours];
+};
 
 // --- colours and colour schemes ------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // Pens and line ends: the line properties of a shape as the pen record and the two line-end
 // records the host draws outlines and open line ends with.
-#include "filter/filter.h"
+#include "filter/filter_proc.h"
+#include "filter/output.h"
 #include "paint/paint.h"
 #include "shapes/shapes.h"
 
@@ -83,7 +84,7 @@ void PEN_Create(DrawObject *object, FilterProc *proc) {
         SoVectorSettingOf(DZ_VS_PEN, pen, proc);
         return;
     }
-    const bool mastersOnly = proc->state.noSlides != 0;
+    const bool mastersOnly = proc->state.presentation.noSlides != 0;
     const bool emptyPlaceholder = object->isPlaceholder != 0 && IsEmpty(object);
 
     pen.widthX = pen.widthY = (object->lineSet & kLineWidthGiven) != 0 ? object->lineWidth : 1;

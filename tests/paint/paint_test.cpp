@@ -11,8 +11,8 @@
 
 #include "autoshape/autoshape.h"
 #include "dozud_iz97.h"
-#include "filter/filter.h"
 #include "filter/filter_proc.h"
+#include "filter/output.h"
 #include "paint/paint.h"
 #include "presentation/presentation.h"
 #include "render/render.h"
@@ -152,7 +152,7 @@ void Install(Recorder *rec, FilterProc *proc) {
     const auto address = reinterpret_cast<uintptr_t>(rec);
     VwSetUser(static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32), proc);
     std::memcpy(proc->state.save.slideColorScheme, kSlideScheme, sizeof kSlideScheme);
-    std::memcpy(proc->state.masterColorSchemes[kMasterMain], kMasterScheme, sizeof kMasterScheme);
+    std::memcpy(proc->state.paint.masterColorSchemes[kMasterMain], kMasterScheme, sizeof kMasterScheme);
 }
 
 struct PaintTest : ::testing::Test {
@@ -199,7 +199,7 @@ TEST_F(PaintTest, DrawingAndTextColoursTranslate) {
         {"text low byte beyond the scheme", true, 0x08000030, false, 0},
     };
     for (const auto &c : cases) {
-        proc->state.noSlides = c.mastersOnly ? 1 : 0;
+        proc->state.presentation.noSlides = c.mastersOnly ? 1 : 0;
         const uint32_t got = c.text ? COLOR_PowerPointColorTranslate(c.colour, 0, proc)
                                     : COLOR_EscherColorTranslate(c.colour, 0, proc);
         EXPECT_EQ(got, c.expected) << c.what;
@@ -275,7 +275,7 @@ TEST_F(PaintTest, PensFollowTheLineProperties) {
         {"empty placeholder, masters only",
          [](DrawObject &o, FilterProc *p) {
              o.isPlaceholder = 1;
-             p->state.noSlides = 1;
+             p->state.presentation.noSlides = 1;
          },
          {0x202, 1, 1, 0}},
         {"placeholder with text",
@@ -318,7 +318,7 @@ TEST_F(PaintTest, PensFollowTheLineProperties) {
         {"straight connector", [](DrawObject &o, FilterProc *) { o.shapeType = 32; }, {0x200, 1, 1, 0}},
     };
     for (const auto &c : cases) {
-        proc->state.noSlides = 0;
+        proc->state.presentation.noSlides = 0;
         DrawObject object = Shape();
         c.setup(object, proc);
         PEN_Create(&object, proc);
@@ -463,21 +463,21 @@ TEST_F(PaintTest, BrushesFollowTheFill) {
         {"fill with the slide background",
          [](DrawObject &o, FilterProc *p) {
              o.fillKind = kFillSlideBackground;
-             p->state.effectiveBackground = Shape();
-             p->state.effectiveBackground.fillColor = 0x08000000;
+             p->state.render.effectiveBackground = Shape();
+             p->state.render.effectiveBackground.fillColor = 0x08000000;
          },
          0, {S(0x107, {1}), S(0x102, {0, 0x110000, 0})}, 1},
         {"slide background that fills with the background",
          [](DrawObject &o, FilterProc *p) {
              o.fillKind = kFillSlideBackground;
-             p->state.effectiveBackground = Shape();
-             p->state.effectiveBackground.fillKind = kFillSlideBackground;
+             p->state.render.effectiveBackground = Shape();
+             p->state.render.effectiveBackground.fillKind = kFillSlideBackground;
          },
          0, {S(0x107, {1}), S(0x102, {0, 0, 0})}, 1},
     };
     for (const auto &c : cases) {
         DrawObject object = Shape();
-        proc->state.effectiveBackground = DrawObject{};
+        proc->state.render.effectiveBackground = DrawObject{};
         c.setup(object, proc);
         rec.nextHandle = 1;
         BRUSH_Create(&object, c.shadeMode, kDrawModeNormal, proc);
