@@ -22,7 +22,7 @@ uint32_t SchemeColour(uint32_t index, FilterProc *proc) {
     if (COLOR_UseMasterSlideColorScheme(proc) != 0 &&
         PARSEUTIL_MasterIndexOf(PARSEUTIL_CurrentMaster(proc), &master))
         scheme = st.paint.masterColorSchemes[master];
-    return scheme[index] & kColourBits;
+    return scheme[index] & kColourRgb;
 }
 
 } // namespace
@@ -31,29 +31,28 @@ uint32_t COLOR_UseMasterObjectsOnSlide(FilterProc *proc) {
     return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterObjects;
 }
 
-uint32_t COLOR_UseMasterSlideColorScheme(FilterProc *proc) {
-    return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterScheme;
-}
-
 uint32_t COLOR_UseMasterSlideBackgroundObject(FilterProc *proc) {
     return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterBackground;
 }
 
+uint32_t COLOR_UseMasterSlideColorScheme(FilterProc *proc) {
+    return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterScheme;
+}
+
 uint32_t COLOR_EscherColorTranslate(uint32_t colour, uint32_t /*ownerFlag*/, FilterProc *proc) {
-    const uint32_t flags = colour >> kColourFlagsShift;
-    if (flags == 0 || flags == 0xFE || flags == 0xFF) return colour & kColourBits;
-    // Flags 8 name the scheme entry in the low byte, flags 1 to 7 are the index themselves;
-    // any other flags name an entry beyond the scheme, which gives black.
-    const uint32_t index = flags == kColourSchemeIndex ? (colour & 0xFF) : flags;
+    const uint32_t flags = colour >> kColourKindShift;
+    if (flags == 0 || flags == 0xFE || flags == 0xFF) return colour & kColourRgb;
+    // Any other kind names an entry beyond the scheme, which gives black.
+    const uint32_t index = flags == kColourKindSchemeIndex ? (colour & kColourSchemeIndexMask) : flags;
     return SchemeColour(index, proc);
 }
 
 uint32_t COLOR_PowerPointColorTranslate(uint32_t colour, uint32_t /*ownerFlag*/, FilterProc *proc) {
-    const uint32_t indexByte = colour >> kColourFlagsShift;
-    if (indexByte > kTextColourSchemeIndex) return colour & kColourBits;
+    const uint32_t indexByte = colour >> kColourKindShift;
+    if (indexByte > kTextColourSchemeIndex) return colour & kColourRgb;
     uint32_t index = indexByte;
     if (indexByte == kTextColourSchemeIndex) {
-        index = colour & 0xFF;
+        index = colour & kColourSchemeIndexMask;
         if (index == kTextColourIndexOne) index = 1;
     }
     return SchemeColour(index, proc);

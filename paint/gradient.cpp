@@ -112,7 +112,7 @@ DzBrush BRUSH_CreateGradientBrush(DrawObject *object, FilterProc *proc) {
     const DzGradient gradient = BRUSHUTIL_CalculateGradient(object, proc);
     const uint32_t owner = object->ownerId >> 31;
     uint32_t first, second;
-    if ((object->fillExtra & kFillPresetGiven) != 0) {
+    if ((object->fillExtra & kFillShadePresetGiven) != 0) {
         BRUSHUTIL_CreatePresetGrad(object);
         first = COLOR_EscherColorTranslate(object->fillColor, owner, proc);
         second = COLOR_EscherColorTranslate(object->fillBackColor, owner, proc);

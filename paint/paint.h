@@ -13,29 +13,22 @@ struct STRING;
 
 constexpr uint32_t kSchemeColours = 8;
 
-// Bits of a drawing colour's flags byte (bits 24 to 31) and of a derived back colour.
-constexpr uint32_t kColourFlagsShift = 24;
-constexpr uint32_t kColourBits = 0x00FFFFFFu;
-constexpr uint32_t kColourSchemeIndex = 8;    // flags byte: the low byte is a scheme index
-constexpr uint32_t kTextColourSchemeIndex = 8; // index byte of a text colour, likewise
+// A drawing colour word: red, green and blue in the low three bytes, its kind in the high byte.
+// Kinds 0, 0xFE and 0xFF are the colour itself; kind 8 names a scheme entry by the low byte;
+// another kind below 8 is itself the scheme entry.
+constexpr uint32_t kColourRgb = 0x00FFFFFF;
+constexpr uint32_t kColourKindShift = 24;
+constexpr uint32_t kColourKindSchemeIndex = 8;
+constexpr uint32_t kColourSchemeIndexMask = 0xFF;
+// A text colour word: the same colour bytes, and in its high byte a scheme entry 0 to 7, or 8
+// when the low byte names the entry.
+constexpr uint32_t kTextColourSchemeIndex = 8;
 constexpr uint32_t kTextColourIndexOne = 0x4D; // that low byte stands for scheme index 1
 constexpr uint32_t kDerivedDarker = 0x00000100u; // derived colour: darken (else lighten)
 constexpr uint32_t kDefaultDrawingColour = 0xFE000000u; // black, as an unset line colour
 
-// The line and fill property masks of a DrawObject that pens and brushes read.
-constexpr uint32_t kLineColourGiven = 0x1;  // lineSet
-constexpr uint32_t kLineWidthGiven = 0x2;
-constexpr uint32_t kLineStyleGiven = 0x4;
-constexpr uint32_t kLineDashingGiven = 0x8;
-constexpr uint8_t kLineNoDashWhenOff = 0x01; // lineFlags: keep a placeholder's dashed outline
-constexpr uint8_t kLineOn = 0x08;            // lineFlags: the shape has a line
-constexpr uint32_t kFillAngleGiven = 0x200;  // fillSet
-constexpr uint32_t kFillToLeftGiven = 0x400;
-constexpr uint32_t kFillToTopGiven = 0x800;
-constexpr uint32_t kFillToRightGiven = 0x1000;
-constexpr uint32_t kFillToBottomGiven = 0x2000;
-constexpr uint32_t kFillPresetGiven = 0x20;  // fillExtra: fillBlip is a preset gradient
-constexpr uint32_t kFillRectGiven = 0x1000;  // propsSet
+// A line boolean (lineFlags): an empty placeholder whose line is off keeps its outline.
+constexpr uint8_t kLineBooleanNoLineDrawDash = 0x01;
 
 // Pen styles (low bits) and flags.
 constexpr uint32_t kPenSolid = 0;

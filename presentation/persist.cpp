@@ -16,8 +16,10 @@ namespace {
 // A real document holds a handful of user edits; a chain longer than this is damaged.
 constexpr uint32_t kMaxUserEdits = 4096;
 
-// Bytes of a UserEditAtom that the build reads: up to the offset of its persist directory.
-constexpr uint32_t kUserEditBytesRead = 24;
+// A group of the persist directory starts with a word: its first persist id in the low 20
+// bits, the number of offsets that follow in the high 12.
+constexpr uint32_t kPersistFirstIdMask = 0xFFFFF;
+constexpr uint32_t kPersistCountShift = 20;
 
 bool AlreadyVisited(const uint32_t *visited, uint32_t count, uint32_t offset) {
     for (uint32_t i = 0; i < count; ++i)
@@ -48,8 +50,8 @@ void ReadPersistDirectory(FilterProc *proc, bool newestLast = false) {
     auto remaining = static_cast<int32_t>(header.length);
     while (remaining > 0) {
         const uint32_t word = IOGetLong(reader);
-        const uint32_t first = word & 0xFFFFF;
-        const uint32_t n = word >> 20;
+        const uint32_t first = word & kPersistFirstIdMask;
+        const uint32_t n = word >> kPersistCountShift;
         // The group's offsets must lie in the stream; a count the stream cannot hold is damage,
         // not a reason to allocate.
         const uint32_t position = IOLocalTell(reader);
@@ -101,12 +103,13 @@ bool ReadEditChain(uint32_t edit, FilterProc *proc) {
     bool whole = false;
     for (;;) {
         RecordHeader header;
-        if (!RecordAt(doc, edit, kRtUserEditAtom, &header) || header.length < kUserEditBytesRead - 8)
+        if (!RecordAt(doc, edit, kRtUserEditAtom, &header) ||
+            !IOCheckFrame(&header, kUserEditAtomBytes, proc))
             break;
         if (visitedCount == kMaxUserEdits || AlreadyVisited(visited, visitedCount, edit)) break;
         visited[visitedCount++] = edit;
 
-        IOLocalSeek(document, edit + 16, DZ_SEEK_SET);
+        IOLocalSeek(document, header.bodyOffset + kUserEditPreviousOffset, DZ_SEEK_SET);
         const uint32_t previous = IOGetLong(document);
         const uint32_t directory = IOGetLong(document);
         if (!RecordAt(doc, directory, kRtPersistDirectoryAtom, &header)) break;
@@ -173,12 +176,17 @@ void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc) {
     st.presentation.documentEncrypted = 0;
     if (userSlot->reader == nullptr || doc->reader == nullptr) return;
 
-    // The newest edit, named by "Current User"; a stream too short to name it names none.
+    // The newest edit, named by "Current User"; a stream too short to name it names none, and
+    // so does a CurrentUserAtom too short to hold the offset.
     uint32_t edit = kPastEndOfStream;
     if (userSlot->reader->streamLength >= kCurrentUserBytesRead &&
         userSlot->reader->streamLength != kUnknownStreamLength) {
-        IOLocalSeek(userSlot->reader, 16, DZ_SEEK_SET);
-        edit = IOGetLong(userSlot->reader);
+        IOLocalSeek(userSlot->reader, 0, DZ_SEEK_SET);
+        const RecordHeader atom = IOGetNextHeader(userSlot);
+        if (IOCheckFrame(&atom, kCurrentUserAtomBytes, proc)) {
+            IOLocalSeek(userSlot->reader, atom.bodyOffset + kCurrentUserEditOffset, DZ_SEEK_SET);
+            edit = IOGetLong(userSlot->reader);
+        }
     }
     if (doc->reader->streamLength == kUnknownStreamLength) return;
 
@@ -260,15 +268,30 @@ SlideTableEntry *SLIDEUTIL_Entry(uint32_t slideIndex, FilterProc *proc) {
 
 uint32_t SLIDEUTIL_SlideCount(const FilterProc *proc) { return proc->state.presentation.slideTable.count; }
 
-void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
+namespace {
+
+// The slide rectangle and the defaults of the section header for a page of the given size.
+void SetPageSize(int32_t width, int32_t height, FilterProc *proc) {
     FilterState &st = proc->state;
-    BufferedReader *reader = IODocumentReader(proc);
     SoVectorSectionHeader &vh = st.save.vectorHeader;
     vh.size = sizeof(SoVectorSectionHeader);
     vh.unitsX = 576;
     vh.unitsY = 576;
     vh.flags = 1;
+    st.presentation.slideRect = Rect{0, 0, width, height};
+    vh.left = 0;
+    vh.top = 0;
+    vh.right = width;
+    vh.bottom = height;
+}
 
+} // namespace
+
+void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
+    // A DocumentAtom too short for its layout counts as absent: the walk gives the default page.
+    if (!IOCheckFrame(header, kDocumentAtomBytes, proc)) return;
+    FilterState &st = proc->state;
+    BufferedReader *reader = IODocumentReader(proc);
     auto width = static_cast<int32_t>(IOGetLong(reader));
     auto height = static_cast<int32_t>(IOGetLong(reader));
     st.presentation.documentAtomRead = 1;
@@ -278,11 +301,7 @@ void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
         width = kDefaultSlideWidth;
         height = kDefaultSlideHeight;
     }
-    st.presentation.slideRect = Rect{0, 0, width, height};
-    vh.left = 0;
-    vh.top = 0;
-    vh.right = width;
-    vh.bottom = height;
+    SetPageSize(width, height, proc);
 
     // The slide count starts again at 0. The entries a second DocumentAtom drops are released
     // rather than left behind unreachable.
@@ -303,16 +322,7 @@ void SLIDEUTIL_DefaultSlideRect(FilterProc *proc) {
     FilterState &st = proc->state;
     if (st.presentation.documentAtomRead != 0) return;
     SoReportError(DZ_REPORT_BAD_VALUE, proc);
-    SoVectorSectionHeader &vh = st.save.vectorHeader;
-    vh.size = sizeof(SoVectorSectionHeader);
-    vh.unitsX = 576;
-    vh.unitsY = 576;
-    vh.flags = 1;
-    st.presentation.slideRect = Rect{0, 0, kDefaultSlideWidth, kDefaultSlideHeight};
-    vh.left = 0;
-    vh.top = 0;
-    vh.right = kDefaultSlideWidth;
-    vh.bottom = kDefaultSlideHeight;
+    SetPageSize(kDefaultSlideWidth, kDefaultSlideHeight, proc);
 }
 
 namespace {
@@ -400,8 +410,12 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
     if (container.type == kRtSlide) {
         IOGotoNextHeader(doc, &container);
         RecordHeader atom = IOGetNextHeader(doc);
-        IOLocalSeek(reader, atom.bodyOffset + atom.length - 4, DZ_SEEK_SET);
-        entry->slideFlags = IOGetLong(reader);
+        // A SlideAtom too short for its layout gives no flags: the slide follows nothing of
+        // its master.
+        if (IOCheckFrame(&atom, kSlideAtomBytes, proc)) {
+            IOLocalSeek(reader, atom.bodyOffset + atom.length - 4, DZ_SEEK_SET);
+            entry->slideFlags = IOGetLong(reader);
+        }
     }
     return entry;
 }

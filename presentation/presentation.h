@@ -63,13 +63,16 @@ inline bool PARSEUTIL_MasterIndexOf(int32_t currentMaster, MasterIndex *index) {
     return true;
 }
 
-// Bytes of the fixed-layout records the structure walk reads.
-constexpr uint32_t kCurrentUserAtomBytes = 12;  // through the offset of the current user edit
-constexpr uint32_t kUserEditAtomBytes = 16;     // through the offset of its persist directory
+// Bytes of the fixed-layout records the structure walk reads (their frames), and the body
+// offsets of the fields read from the two edit records.
+constexpr uint32_t kCurrentUserAtomBytes = 12; // through the offset of the current user edit
+constexpr uint32_t kCurrentUserEditOffset = 8;
+constexpr uint32_t kUserEditAtomBytes = 16; // through the offset of its persist directory
+constexpr uint32_t kUserEditPreviousOffset = 8;
 constexpr uint32_t kDocumentAtomBytes = 40;
 constexpr uint32_t kSlidePersistAtomBytes = 16; // through the slide id
 constexpr uint32_t kSlideAtomBytes = 24;
-constexpr uint32_t kColorSchemeAtomBytes = 32;  // eight colours
+constexpr uint32_t kColorSchemeAtomBytes = 32; // eight colours
 
 // The presentation room's part of the instance: the persist directory, the slide table and
 // the masters, and what the DocumentAtom gives.
