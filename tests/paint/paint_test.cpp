@@ -127,8 +127,8 @@ DrawObject Shape() {
     object.fillColor = 0xFEFFFFFFu;
     object.fillBackColor = 0xFEFFFFFFu;
     object.fillKind = kFillSolid;
-    object.fillFlags = 0x1C;
-    object.lineFlags = 0x0E;
+    object.fillFlags = kFillBooleansDefault;
+    object.lineFlags = kLineBooleansDefault;
     object.shapeType = 1;
     object.anchor = Rect{100, 200, 200, 250};
     return object;
