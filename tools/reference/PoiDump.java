@@ -3,7 +3,9 @@
 // Used only to make reference data for comparisons; the filter never depends on it.
 //
 //   javac -cp "/usr/share/java/poi.jar:/usr/share/java/poi-scratchpad.jar" PoiDump.java
-//   java -cp ".:/usr/share/java/*" PoiDump IN.ppt OUT.json
+//   java -cp ".:/usr/share/java/*" PoiDump IN.ppt OUT.json [PICTURE_DIR]
+// With PICTURE_DIR, each picture's data as POI returns it is written there as picture-NNN.<type>
+// (NNN: 1-based position in the picture store; jpg, png, dib, wmf, emf, pict).
 
 import java.io.FileInputStream;
 import java.io.FileOutputStream;
@@ -236,8 +238,8 @@ public final class PoiDump {
     }
 
     public static void main(String[] args) throws Exception {
-        if (args.length != 2) {
-            System.err.println("usage: PoiDump IN.ppt OUT.json");
+        if (args.length != 2 && args.length != 3) {
+            System.err.println("usage: PoiDump IN.ppt OUT.json [PICTURE_DIR]");
             System.exit(2);
         }
         Json j = new Json();
@@ -311,6 +313,15 @@ public final class PoiDump {
                         j.n("size", data.length).s("md5", md5(data)).n("offset", p.getOffset());
                         byte[] raw = p.getRawData();
                         if (raw != null) j.n("raw_size", raw.length);
+                        if (args.length == 3 && p.getType() != null) {
+                            String ext = p.getType().toString().toLowerCase();
+                            if (ext.equals("jpeg")) ext = "jpg";
+                            String name = String.format("picture-%03d.%s", pi, ext);
+                            java.io.File dir = new java.io.File(args[2]);
+                            dir.mkdirs();
+                            try (FileOutputStream o = new FileOutputStream(new java.io.File(dir, name))) { o.write(data); }
+                            j.s("file", name);
+                        }
                     } catch (Throwable t) { j.s("error", describe(t)); }
                     j.end();
                 }

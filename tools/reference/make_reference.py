@@ -7,6 +7,7 @@ For every deck (default: every *.ppt of the corpus) it writes, under OUT (defaul
   poi/<stem>.json            what Apache POI's HSLF reader sees (PoiDump.java): per slide its
                              paragraphs, notes, hyperlinks, master and shapes; slide size,
                              masters and the picture store with md5s
+  poi/<stem>/picture-001.jpg ...   each picture's data as POI returns it
   log/<stem>.lo.txt, log/<stem>.poi.txt   each tool's messages
   manifest.json              per deck: status of each tool, page and slide counts, reason of failure
   README.txt                 what is where and which decks failed in which tool
@@ -148,8 +149,10 @@ def poi_dump(classes, deck, stem, out, timeout):
     dest = os.path.join(out, "poi", stem + ".json")
     tmp = dest + ".part"
     log = os.path.join(out, "log", stem + ".poi.txt")
+    pic_dir = os.path.join(out, "poi", stem)
+    shutil.rmtree(pic_dir, ignore_errors=True)
     cmd = ["java", "-Xmx1g", "-Djava.awt.headless=true", "-cp", classes + ":" + POI_JARS + "/*",
-           "PoiDump", deck, tmp]
+           "PoiDump", deck, tmp, pic_dir]
     status, rc, text = run_limited(cmd, timeout, log)
     if os.path.exists(dest):
         os.remove(dest)
@@ -190,6 +193,7 @@ tools/reference/make_decks.py); regenerate rather than edit. Not under version c
                               children}}]; pictures[]: index (1-based, the store's order), type
                               (jpeg/png/dib/wmf/emf/pict), size and md5 of the data POI returns
                               (for wmf/emf/pict: decompressed, wmf with a placeable header POI adds)
+  poi/<stem>/picture-NNN.ext  that data, one file per picture of the store (jpg png dib wmf emf pict)
   decks/                    decks written by LibreOffice through UNO and saved as PowerPoint 97,
                             for drawing checks; they are dumped and rendered like the corpus
   log/                      each tool's messages per deck
