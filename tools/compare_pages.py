@@ -7,7 +7,10 @@ Two pages are brought to the same size (ours is resized to theirs) and compared 
           both: 1.0 when every mark has a counterpart nearby, 0.0 when none has
   edges   the same measure on outlines (edge maps of the grey levels)
   colour  mean absolute colour difference, 0.0 (same) .. 1.0, after a 4x4 box blur
-  score   (ink + edges) / 2; a page is flagged when score < --threshold or colour > --max-colour
+  tile    the same difference in the worst of 12 x 9 tiles of the page: catches a wrong fill of
+          one shape that the page's mean hides
+  score   (ink + edges) / 2; a page is flagged when score < --threshold, colour > --max-colour
+          or tile > --max-tile
 
 Usage:
   compare_pages.py OURS.png THEIRS.png              one page
@@ -24,6 +27,7 @@ Usage:
     --shift N         tolerated displacement in px (default 2)
     --threshold T     flag pages scoring below T (default 0.8)
     --max-colour C    flag pages whose colour difference exceeds C (default 0.1)
+    --max-tile C      flag pages whose worst tile's colour difference exceeds C (default 0.25)
 
 Exit status: 0 no page flagged, 1 some page flagged, 2 bad arguments or unreadable images.
 Needs numpy and Pillow (Debian: python3-numpy python3-pil; run with /usr/bin/python3).
@@ -120,6 +124,18 @@ def box_blur4(a):
     return a[:h, :w].astype(np.float32).reshape(h // 4, 4, w // 4, 4, 3).mean(axis=(1, 3))
 
 
+def worst_tile(diff, cols, rows):
+    """Largest mean of diff over a cols x rows division of it."""
+    h, w = diff.shape
+    worst = 0.0
+    for r in range(rows):
+        for c in range(cols):
+            t = diff[r * h // rows:(r + 1) * h // rows, c * w // cols:(c + 1) * w // cols]
+            if t.size:
+                worst = max(worst, float(t.mean()))
+    return worst
+
+
 def text_boxes(poi, page_number, size):
     """Pixel boxes of the top-level shapes of slide page_number that carry text (a group counts
     when any shape inside it does)."""
@@ -162,9 +178,11 @@ def compare(ours_path, theirs_path, shift, boxes_for=None):
     ea, eb = edge_mask(a), edge_mask(b)
     ink = tolerant_overlap(ia, ib, shift)
     edges = tolerant_overlap(ea, eb, shift)
-    colour = float(np.abs(box_blur4(a) - box_blur4(b)).mean() / 255.0)
+    diff = np.abs(box_blur4(a) - box_blur4(b)).mean(axis=2) / 255.0
+    colour = float(diff.mean())
+    tile = worst_tile(diff, 12, 9)
     m = {"ink": round(ink, 4), "edges": round(edges, 4), "colour": round(colour, 4),
-         "score": round((ink + edges) / 2, 4)}
+         "tile": round(tile, 4), "score": round((ink + edges) / 2, 4)}
     if note:
         m["note"] = note
     return m, a, b, ia, ib
@@ -204,7 +222,7 @@ def write_html(out_dir, rows):
             return '<td><a href="%s"><img src="%s"></a></td>' % (html.escape(rel), html.escape(rel))
         m = r.get("metrics") or {}
         cls = ' class="bad"' if r["flagged"] else ""
-        desc = "<br>".join("%s %s" % (k, m[k]) for k in ("score", "ink", "edges", "colour", "note") if k in m)
+        desc = "<br>".join("%s %s" % (k, m[k]) for k in ("score", "ink", "edges", "colour", "tile", "note") if k in m)
         lines.append("<tr><td%s>%s<br>%s%s</td>%s%s%s</tr>" % (
             cls, html.escape(r["page"]), desc, "<br>" + html.escape(r["problem"]) if r.get("problem") else "",
             img(r["ours"]), img(r["theirs"]), img(r.get("diff"))))
@@ -224,6 +242,8 @@ def main():
     ap.add_argument("--shift", type=int, default=2, help="tolerated displacement in px (default 2)")
     ap.add_argument("--threshold", type=float, default=0.8, help="flag pages scoring below this (default 0.8)")
     ap.add_argument("--max-colour", type=float, default=0.1, help="flag pages whose colour difference exceeds this")
+    ap.add_argument("--max-tile", type=float, default=0.25,
+                    help="flag pages whose worst tile's colour difference exceeds this (default 0.25)")
     args = ap.parse_args()
     if args.shift < 0 or args.shift > 50:
         ap.error("--shift must be between 0 and 50")
@@ -268,21 +288,24 @@ def main():
             rows.append(row)
             continue
         row["metrics"] = metrics
-        row["flagged"] = metrics["score"] < args.threshold or metrics["colour"] > args.max_colour
+        row["flagged"] = (metrics["score"] < args.threshold or metrics["colour"] > args.max_colour
+                          or metrics["tile"] > args.max_tile)
         if args.html:
             row["diff"] = os.path.join(args.html, "diff", os.path.splitext(name)[0] + ".png")
             diff_image(a, b, ia, ib).save(row["diff"])
         rows.append(row)
 
     if args.json:
-        print(json.dumps({"threshold": args.threshold, "max_colour": args.max_colour, "pages": rows}, indent=1))
+        print(json.dumps({"threshold": args.threshold, "max_colour": args.max_colour,
+                          "max_tile": args.max_tile, "pages": rows}, indent=1))
     else:
-        print("%-16s %6s %6s %6s %6s" % ("page", "score", "ink", "edges", "colour"))
+        print("%-16s %6s %6s %6s %6s %6s" % ("page", "score", "ink", "edges", "colour", "tile"))
         for r in rows:
             m = r.get("metrics")
             if m:
-                print("%-16s %6.3f %6.3f %6.3f %6.3f %s%s" % (r["page"], m["score"], m["ink"], m["edges"],
-                      m["colour"], "FLAGGED" if r["flagged"] else "", "  " + m["note"] if "note" in m else ""))
+                print("%-16s %6.3f %6.3f %6.3f %6.3f %6.3f %s%s" % (r["page"], m["score"], m["ink"], m["edges"],
+                      m["colour"], m["tile"], "FLAGGED" if r["flagged"] else "",
+                      "  " + m["note"] if "note" in m else ""))
             else:
                 print("%-16s %s FLAGGED" % (r["page"], r.get("problem", "")))
         flagged = sum(1 for r in rows if r["flagged"])
