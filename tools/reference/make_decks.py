@@ -17,6 +17,7 @@ description of what was asked for ("made_as"), so one can see which shape type L
   <stem>.intended.pdf, <stem>.intended/slide-NNN.png
                      the deck as LibreOffice draws it before saving (96 dpi), to tell what was
                      meant from LibreOffice's reading of its own .ppt
+  roundtrip.txt      the pages where those two differ
 
 Usage:
   tools/reference/make_decks.py [-o OUT] [--no-reference]
@@ -586,7 +587,40 @@ def main():
     r = subprocess.run([sys.executable, os.path.join(HERE, "make_reference.py"), "-o", out] + written)
     if r.returncode != 0:
         sys.exit(r.returncode)
-    annotate(out, [os.path.splitext(os.path.basename(p))[0] for p in written])
+    stems = [os.path.splitext(os.path.basename(p))[0] for p in written]
+    annotate(out, stems)
+    roundtrip(out, stems)
+
+
+def roundtrip(out, stems):
+    """Compares each deck as meant with LibreOffice's reading of its own .ppt and writes the
+    pages that differ to decks/roundtrip.txt: there LibreOffice's pages are no fair reference."""
+    lines = ["Pages of the generated decks where LibreOffice's rendering of the saved .ppt differs from",
+             "its rendering of the deck before saving (tools/compare_pages.py; one renderer on both sides,",
+             "so stricter than its defaults: score below 0.95 or a tile's colour difference over 0.1).",
+             "On these pages compare with decks/<stem>.intended/ as well as with lo/<stem>/.", ""]
+    for stem in stems:
+        r = subprocess.run([sys.executable, os.path.join(HERE, "..", "compare_pages.py"), "--json",
+                            "--threshold", "0.95", "--max-tile", "0.1",
+                            os.path.join(out, "decks", stem + ".intended"), os.path.join(out, "lo", stem)],
+                           stdout=subprocess.PIPE)
+        try:
+            pages = json.loads(r.stdout.decode("utf-8"))["pages"]
+        except (ValueError, KeyError):
+            lines.append("%s: comparison failed" % stem)
+            continue
+        with open(os.path.join(out, "decks", stem + ".made.json"), encoding="utf-8") as f:
+            titles = {"slide-%03d.png" % m["slide"]: m["title"] for m in json.load(f)["slides"]}
+        for p in pages:
+            if p["page"].startswith("notes-"):
+                continue
+            if p["flagged"]:
+                m = p.get("metrics") or {}
+                lines.append("%-14s %-14s %-45s score %s, worst tile %s%s" % (
+                    stem, p["page"], titles.get(p["page"], ""), m.get("score"), m.get("tile"),
+                    " " + p["problem"] if p.get("problem") else ""))
+    with open(os.path.join(out, "decks", "roundtrip.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 For every deck (default: every *.ppt of the corpus) it writes, under OUT (default /work/ref):
   lo/<stem>.pdf              LibreOffice Impress's PDF export of the deck (hidden slides included)
   lo/<stem>/slide-001.png    that PDF's pages at 96 dpi, named as `ppt97 render` names its pages
+  lo/<stem>.notes.pdf, lo/<stem>/notes-001.png   the same for the notes pages (one per slide)
   poi/<stem>.json            what Apache POI's HSLF reader sees (PoiDump.java): per slide its
                              paragraphs, notes, hyperlinks, master and shapes; slide size,
                              masters and the picture store with md5s
@@ -39,6 +40,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 POI_JARS = "/usr/share/java"
 POI_COMPILE_CP = ":".join(os.path.join(POI_JARS, j) for j in ("poi.jar", "poi-scratchpad.jar"))
 LO_PDF_FILTER = 'pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}}'
+LO_NOTES_FILTER = ('pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"},'
+                   '"ExportNotesPages":{"type":"boolean","value":"true"},'
+                   '"ExportOnlyNotesPages":{"type":"boolean","value":"true"}}')
 
 
 def default_corpus():
@@ -94,45 +98,60 @@ class LibreOffice:
                 self.local.dir = os.path.join(self.workdir, "profile-%d" % self.count)
         return "file://" + self.local.dir
 
+    def export(self, src, tmp, filt, timeout, log):
+        """One PDF export of src into tmp; returns (status, reason, pdf path)."""
+        for f in glob.glob(os.path.join(tmp, "*.pdf")):
+            os.remove(f)
+        cmd = ["soffice", "-env:UserInstallation=" + self.profile(), "--headless", "--norestore",
+               "--convert-to", filt, "--outdir", tmp, src]
+        status, rc, text = run_limited(cmd, timeout, log, cwd=tmp)
+        pdf = os.path.splitext(src)[0] + ".pdf"
+        if status == "timeout":
+            return "timeout", "timed out after %ds" % timeout, None
+        if status != "ok" or not os.path.exists(pdf):
+            return "error", "no PDF written: " + last_lines(text), None
+        return "ok", None, pdf
+
     def convert(self, deck, stem, out, timeout):
         lo_dir = os.path.join(out, "lo")
-        tmp = tempfile.mkdtemp(prefix="conv-", dir=self.workdir)
-        # LibreOffice names its output after the input's base name; convert a copy with the
-        # stem as name so that odd file names cannot change where the result lands.
-        src = os.path.join(tmp, stem + ".ppt")
-        shutil.copyfile(deck, src)
-        log = os.path.join(out, "log", stem + ".lo.txt")
-        cmd = ["soffice", "-env:UserInstallation=" + self.profile(), "--headless", "--norestore",
-               "--convert-to", LO_PDF_FILTER, "--outdir", tmp, src]
-        status, rc, text = run_limited(cmd, timeout, log, cwd=tmp)
-        pdf_tmp = os.path.join(tmp, stem + ".pdf")
-        pdf = os.path.join(lo_dir, stem + ".pdf")
         png_dir = os.path.join(lo_dir, stem)
-        if os.path.exists(pdf):
-            os.remove(pdf)
+        for old in (os.path.join(lo_dir, stem + ".pdf"), os.path.join(lo_dir, stem + ".notes.pdf")):
+            if os.path.exists(old):
+                os.remove(old)
         shutil.rmtree(png_dir, ignore_errors=True)
-        result = {"status": status}
-        if status == "ok" and not os.path.exists(pdf_tmp):
-            result["status"] = "error"
-        if result["status"] != "ok":
-            result["reason"] = ("no PDF written: " + last_lines(text)) if status == "ok" else \
-                ("timed out after %ds" % timeout if status == "timeout" else last_lines(text))
-            shutil.rmtree(tmp, ignore_errors=True)
+        tmp = tempfile.mkdtemp(prefix="conv-", dir=self.workdir)
+        try:
+            # LibreOffice names its output after the input's base name; convert a copy with the
+            # stem as name so that odd file names cannot change where the result lands.
+            src = os.path.join(tmp, stem + ".ppt")
+            shutil.copyfile(deck, src)
+            result = {}
+            for kind, filt, suffix in (("slide", LO_PDF_FILTER, ".pdf"), ("notes", LO_NOTES_FILTER, ".notes.pdf")):
+                status, reason, pdf_tmp = self.export(src, tmp, filt, timeout,
+                                                      os.path.join(out, "log", stem + ".lo%s.txt" % suffix[:-4]))
+                key = "status" if kind == "slide" else "notes_status"
+                result[key] = status
+                if status != "ok":
+                    result["reason" if kind == "slide" else "notes_reason"] = reason
+                    if kind == "slide":
+                        return result
+                    continue
+                pdf = os.path.join(lo_dir, stem + suffix)
+                shutil.move(pdf_tmp, pdf)
+                os.makedirs(png_dir, exist_ok=True)
+                prefix = os.path.join(png_dir, "page")
+                pstatus, prc, ptext = run_limited(["pdftoppm", "-r", "96", "-png", pdf, prefix], timeout,
+                                                  os.path.join(out, "log", stem + ".pdftoppm%s.txt" % suffix[:-4]))
+                pages = sorted(glob.glob(prefix + "-*.png"), key=lambda p: int(p.rsplit("-", 1)[1][:-4]))
+                for i, p in enumerate(pages, 1):
+                    os.rename(p, os.path.join(png_dir, "%s-%03d.png" % (kind, i)))
+                result["pages" if kind == "slide" else "notes_pages"] = len(pages)
+                if pstatus != "ok" or prc != 0:
+                    result[key] = "error"
+                    result["reason" if kind == "slide" else "notes_reason"] = "pdftoppm failed: " + last_lines(ptext)
             return result
-        shutil.move(pdf_tmp, pdf)
-        shutil.rmtree(tmp, ignore_errors=True)
-        os.makedirs(png_dir)
-        prefix = os.path.join(png_dir, "page")
-        pstatus, prc, ptext = run_limited(["pdftoppm", "-r", "96", "-png", pdf, prefix], timeout,
-                                          os.path.join(out, "log", stem + ".pdftoppm.txt"))
-        pages = sorted(glob.glob(prefix + "-*.png"), key=lambda p: int(p.rsplit("-", 1)[1][:-4]))
-        for i, p in enumerate(pages, 1):
-            os.rename(p, os.path.join(png_dir, "slide-%03d.png" % i))
-        result["pages"] = len(pages)
-        if pstatus != "ok" or prc != 0:
-            result["status"] = "error"
-            result["reason"] = "pdftoppm failed: " + last_lines(ptext)
-        return result
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
 
 
 def build_poi(workdir):
@@ -182,8 +201,9 @@ Made by tools/reference/make_reference.py (and the generated decks by
 tools/reference/make_decks.py); regenerate rather than edit. Not under version control.
 
   lo/<stem>.pdf             LibreOffice {lo} PDF export (impress_pdf_Export, hidden slides included)
-  lo/<stem>/slide-NNN.png   its pages at 96 dpi (pdftoppm), named as `ppt97 render` names pages;
-                            notes pages are not exported
+  lo/<stem>/slide-NNN.png   its pages at 96 dpi (pdftoppm), named as `ppt97 render` names pages
+  lo/<stem>.notes.pdf       the notes pages (LibreOffice writes one for every slide, with or
+  lo/<stem>/notes-NNN.png   without notes), and their pages at 96 dpi
   poi/<stem>.json           Apache POI HSLF {poi} (tools/reference/PoiDump.java):
                               slide_size (points), masters {{slide, title}}, slides[]: index (slide
                               order), number, hidden, master {{kind, index}}, paragraphs (text shapes
@@ -194,8 +214,13 @@ tools/reference/make_decks.py); regenerate rather than edit. Not under version c
                               (jpeg/png/dib/wmf/emf/pict), size and md5 of the data POI returns
                               (for wmf/emf/pict: decompressed, wmf with a placeable header POI adds)
   poi/<stem>/picture-NNN.ext  that data, one file per picture of the store (jpg png dib wmf emf pict)
-  decks/                    decks written by LibreOffice through UNO and saved as PowerPoint 97,
-                            for drawing checks; they are dumped and rendered like the corpus
+  decks/<stem>.ppt          decks written by LibreOffice through UNO and saved as PowerPoint 97,
+                            for drawing checks; they are dumped and rendered like the corpus, and
+                            in their poi/<stem>.json each shape has "made_as" (what was asked for;
+                            "expected_type" for presets) and each slide "made_title"
+  decks/<stem>.made.json    what each shape of those decks was made as, per slide in drawing order
+  decks/<stem>.intended/    those decks as LibreOffice drew them before saving (slide-NNN.png)
+  decks/roundtrip.txt       pages where LibreOffice's reading of its own .ppt differs from that
   log/                      each tool's messages per deck
   manifest.json             per deck: status of each tool, page/slide counts, reason
 
@@ -229,6 +254,11 @@ def write_readme(out, manifest):
                      if tool in m and m[tool]["status"] == "ok"), len(bad)))
         for s, r in bad:
             lines.append("  %-40s %-8s %s" % (s, r["status"], r.get("reason", "")))
+        if tool == "lo":
+            for s, m in sorted(manifest.items()):
+                r = m.get("lo", {})
+                if r.get("status") == "ok" and r.get("notes_status") != "ok":
+                    lines.append("  %-40s notes pages: %s %s" % (s, r.get("notes_status"), r.get("notes_reason", "")))
         lines.append("")
     mism = [(s, m["lo"].get("pages"), m["poi"].get("slides")) for s, m in sorted(manifest.items())
             if "lo" in m and "poi" in m and m["lo"]["status"] == "ok"
