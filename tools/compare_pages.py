@@ -22,7 +22,8 @@ Usage:
     --text-mask POI.json
                       blank the boxes of shapes carrying text (top-level shapes of each slide, from
                       tools/reference's POI dump) on both pages before comparing, to judge drawing
-                      without text layout; slide pages only
+                      without text layout; slide pages only (the slide number comes from the
+                      file name slide-NNN.png, theirs or ours)
     --json            print the results as JSON instead of a table
     --shift N         tolerated displacement in px (default 2)
     --threshold T     flag pages scoring below T (default 0.8)
@@ -253,7 +254,10 @@ def main():
         if not pairs:
             ap.error("no slide-NNN.png or notes-NNN.png pages in either directory")
     elif os.path.isfile(args.ours) and os.path.isfile(args.theirs):
-        pairs = [(os.path.basename(args.ours), args.ours, args.theirs)]
+        # The page's name (and so its slide number for --text-mask) comes from whichever file is
+        # named like a page, theirs first.
+        names = [os.path.basename(p) for p in (args.theirs, args.ours)]
+        pairs = [(next((n for n in names if PAGE_NAME.match(n)), names[1]), args.ours, args.theirs)]
     else:
         ap.error("give two PNG files or two directories")
 

@@ -212,7 +212,8 @@ tools/reference/make_decks.py); regenerate rather than edit. Not under version c
                               type (shape type number), anchor (points), rotation, flips, text,
                               children}}]; pictures[]: index (1-based, the store's order), type
                               (jpeg/png/dib/wmf/emf/pict), size and md5 of the data POI returns
-                              (for wmf/emf/pict: decompressed, wmf with a placeable header POI adds)
+                              (wmf/emf/pict: decompressed; POI puts a placeable header before a wmf
+                              and 512 zero bytes before a pict)
   poi/<stem>/picture-NNN.ext  that data, one file per picture of the store (jpg png dib wmf emf pict)
   decks/<stem>.ppt          decks written by LibreOffice through UNO and saved as PowerPoint 97,
                             for drawing checks; they are dumped and rendered like the corpus, and
@@ -257,7 +258,7 @@ def write_readme(out, manifest):
         if tool == "lo":
             for s, m in sorted(manifest.items()):
                 r = m.get("lo", {})
-                if r.get("status") == "ok" and r.get("notes_status") != "ok":
+                if r.get("status") == "ok" and r.get("notes_status", "ok") != "ok":
                     lines.append("  %-40s notes pages: %s %s" % (s, r.get("notes_status"), r.get("notes_reason", "")))
         lines.append("")
     mism = [(s, m["lo"].get("pages"), m["poi"].get("slides")) for s, m in sorted(manifest.items())
