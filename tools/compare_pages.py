@@ -23,7 +23,9 @@ Usage:
                       blank the boxes of shapes carrying text (top-level shapes of each slide, from
                       tools/reference's POI dump) on both pages before comparing, to judge drawing
                       without text layout; slide pages only (the slide number comes from the
-                      file name slide-NNN.png, theirs or ours)
+                      file name slide-NNN.png, theirs or ours). For pages drawn with no text at
+                      all, tools/reference's lo/<stem>/notext/ pages (LibreOffice's drawing with
+                      every text invisible) are the closer reference; this mask is coarser
     --json            print the results as JSON instead of a table
     --shift N         tolerated displacement in px (default 2)
     --threshold T     flag pages scoring below T (default 0.8)

@@ -104,16 +104,18 @@ def struct(type_name, **fields):
 
 
 class Office:
-    """A LibreOffice of our own, listening on a pipe, with a throwaway profile."""
+    """A LibreOffice of our own, listening on a pipe, with a throwaway profile. With
+    own_group False it stays in our process group, so that whoever kills the group on a
+    time limit kills it too."""
 
-    def __init__(self):
+    def __init__(self, own_group=True):
         self.dir = tempfile.mkdtemp(prefix="ppt97-decks-")
         self.pipe = "ppt97decks%d" % os.getpid()
         self.proc = subprocess.Popen(
             ["soffice", "-env:UserInstallation=file://" + os.path.join(self.dir, "profile"),
              "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
              "--accept=pipe,name=%s;urp;" % self.pipe],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=own_group)
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         deadline = time.time() + 60
@@ -138,7 +140,10 @@ class Office:
         try:
             self.proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
-            os.killpg(self.proc.pid, signal.SIGKILL)
+            if os.getpgid(self.proc.pid) == self.proc.pid:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            else:
+                self.proc.kill()
             self.proc.wait()
         shutil.rmtree(self.dir, ignore_errors=True)
 

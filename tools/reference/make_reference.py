@@ -5,6 +5,8 @@ For every deck (default: every *.ppt of the corpus) it writes, under OUT (defaul
   lo/<stem>.pdf              LibreOffice Impress's PDF export of the deck (hidden slides included)
   lo/<stem>/slide-001.png    that PDF's pages at 96 dpi, named as `ppt97 render` names its pages
   lo/<stem>.notes.pdf, lo/<stem>/notes-001.png   the same for the notes pages (one per slide)
+  lo/<stem>.notext.pdf, lo/<stem>/notext/slide-001.png   the slides with all text invisible
+                             (lo_notext.py), for pages drawn without their text
   poi/<stem>.json            what Apache POI's HSLF reader sees (PoiDump.java): per slide its
                              paragraphs, notes, hyperlinks, master and shapes; slide size,
                              masters and the picture store with md5s
@@ -17,7 +19,8 @@ Each tool runs per deck in its own process with a time limit, so a damaged deck 
 reader hang or crash costs only its own entry. The readers are only run, never linked: nothing
 in the build or tests needs them.
 
-Needs (Debian): libreoffice-impress-nogui poppler-utils libapache-poi-java default-jdk-headless.
+Needs (Debian): libreoffice-impress-nogui python3-uno poppler-utils libapache-poi-java
+default-jdk-headless; run with /usr/bin/python3.
 
 Usage:
   tools/reference/make_reference.py [-o OUT] [--only lo|poi] [-j N] [--timeout S] [DECK.ppt ...]
@@ -39,6 +42,8 @@ import threading
 HERE = os.path.dirname(os.path.abspath(__file__))
 POI_JARS = "/usr/share/java"
 POI_COMPILE_CP = ":".join(os.path.join(POI_JARS, j) for j in ("poi.jar", "poi-scratchpad.jar"))
+# The python that has LibreOffice's UNO bindings (python3-uno belongs to Debian's python).
+UNO_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 LO_PDF_FILTER = 'pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}}'
 LO_NOTES_FILTER = ('pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"},'
                    '"ExportNotesPages":{"type":"boolean","value":"true"},'
@@ -112,10 +117,33 @@ class LibreOffice:
             return "error", "no PDF written: " + last_lines(text), None
         return "ok", None, pdf
 
+    def notext(self, src, stem, out, png_dir, timeout):
+        """The slides once more with their text made invisible (lo_notext.py, through UNO)."""
+        pdf = os.path.join(out, "lo", stem + ".notext.pdf")
+        pages_dir = os.path.join(png_dir, "notext")
+        status, rc, text = run_limited([UNO_PYTHON, os.path.join(HERE, "lo_notext.py"), src, pdf], timeout,
+                                       os.path.join(out, "log", stem + ".lo.notext.txt"))
+        if status != "ok" or rc != 0 or not os.path.exists(pdf):
+            if os.path.exists(pdf):
+                os.remove(pdf)
+            return {"notext_status": "timeout" if status == "timeout" else "error",
+                    "notext_reason": "timed out after %ds" % timeout if status == "timeout" else last_lines(text, 1)}
+        os.makedirs(pages_dir)
+        prefix = os.path.join(pages_dir, "page")
+        pstatus, prc, ptext = run_limited(["pdftoppm", "-r", "96", "-png", pdf, prefix], timeout,
+                                          os.path.join(out, "log", stem + ".pdftoppm.notext.txt"))
+        pages = sorted(glob.glob(prefix + "-*.png"), key=lambda p: int(p.rsplit("-", 1)[1][:-4]))
+        for i, p in enumerate(pages, 1):
+            os.rename(p, os.path.join(pages_dir, "slide-%03d.png" % i))
+        if pstatus != "ok" or prc != 0:
+            return {"notext_status": "error", "notext_reason": "pdftoppm failed: " + last_lines(ptext)}
+        return {"notext_status": "ok", "notext_pages": len(pages)}
+
     def convert(self, deck, stem, out, timeout):
         lo_dir = os.path.join(out, "lo")
         png_dir = os.path.join(lo_dir, stem)
-        for old in (os.path.join(lo_dir, stem + ".pdf"), os.path.join(lo_dir, stem + ".notes.pdf")):
+        for old in (os.path.join(lo_dir, stem + ".pdf"), os.path.join(lo_dir, stem + ".notes.pdf"),
+                    os.path.join(lo_dir, stem + ".notext.pdf")):
             if os.path.exists(old):
                 os.remove(old)
         shutil.rmtree(png_dir, ignore_errors=True)
@@ -149,6 +177,7 @@ class LibreOffice:
                 if pstatus != "ok" or prc != 0:
                     result[key] = "error"
                     result["reason" if kind == "slide" else "notes_reason"] = "pdftoppm failed: " + last_lines(ptext)
+            result.update(self.notext(src, stem, out, png_dir, timeout))
             return result
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
@@ -204,6 +233,8 @@ tools/reference/make_decks.py); regenerate rather than edit. Not under version c
   lo/<stem>/slide-NNN.png   its pages at 96 dpi (pdftoppm), named as `ppt97 render` names pages
   lo/<stem>.notes.pdf       the notes pages (LibreOffice writes one for every slide, with or
   lo/<stem>/notes-NNN.png   without notes), and their pages at 96 dpi
+  lo/<stem>/notext/slide-NNN.png   the slides with every text invisible (characters transparent,
+                            bullets off, frames unchanged): compare pages drawn without text here
   poi/<stem>.json           Apache POI HSLF {poi} (tools/reference/PoiDump.java):
                               slide_size (points), masters {{slide, title}}, slides[]: index (slide
                               order), number, hidden, master {{kind, index}}, paragraphs (text shapes
@@ -260,6 +291,9 @@ def write_readme(out, manifest):
                 r = m.get("lo", {})
                 if r.get("status") == "ok" and r.get("notes_status", "ok") != "ok":
                     lines.append("  %-40s notes pages: %s %s" % (s, r.get("notes_status"), r.get("notes_reason", "")))
+                if r.get("status") == "ok" and r.get("notext_status", "ok") != "ok":
+                    lines.append("  %-40s pages without text: %s %s" % (s, r.get("notext_status"),
+                                                                      r.get("notext_reason", "")))
         lines.append("")
     mism = [(s, m["lo"].get("pages"), m["poi"].get("slides")) for s, m in sorted(manifest.items())
             if "lo" in m and "poi" in m and m["lo"]["status"] == "ok"
