@@ -36,13 +36,17 @@ def hide_in(obj):
         return
     if text is None or not text.getString():
         return
-    cur = text.createTextCursor()
-    cur.gotoStart(False)
-    cur.gotoEnd(True)
-    cur.CharTransparence = 100
+    # Transparency goes on each portion with the portion's own colour: set once over portions
+    # of different colours, LibreOffice keeps one colour for all of them, opaque.
     paras = text.createEnumeration()
     while paras.hasMoreElements():
         p = paras.nextElement()
+        portions = p.createEnumeration()
+        while portions.hasMoreElements():
+            r = portions.nextElement()
+            colour = r.CharColor
+            r.CharColor = 0 if colour == -1 else colour
+            r.CharTransparence = 100
         try:
             p.NumberingIsNumber = False
         except Exception:
