@@ -11,14 +11,12 @@
 
 namespace {
 
-constexpr uint16_t kRtFontEntityAtom = 4023;
-constexpr uint16_t kRtLineBreaking = 4050;
-
 // What the walk carries from record to record.
 struct WalkState {
     int64_t budget;      // bytes of the Document container still to walk
     bool done;
     int32_t currentSlide; // slide-table index of the last SlidePersistAtom's entry, or -1
+    OutlineTextEntry *currentText; // the outline text of the last TextHeaderAtom, or none
     uint32_t textMasterLength;
     uint32_t textMasterInstance;
     uint32_t textMasterBodyOffset;
@@ -29,13 +27,21 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
     BufferedReader *reader = IODocumentReader(proc);
     switch (h.type) {
     case kRtDocument: ws.budget = h.length; break;
-    case kRtDocumentAtom: PARSER_PST_DOCUMENT_ATOM(&h, proc); break;
+    case kRtDocumentAtom:
+        // A second DocumentAtom releases the slide entries, and their texts with them.
+        ws.currentText = nullptr;
+        PARSER_PST_DOCUMENT_ATOM(&h, proc);
+        break;
     case kRtEndDocumentAtom: ws.done = true; break;
     case kRtSlidePersistAtom: {
+        // The texts that follow belong to this page: none is current until its first header.
+        ws.currentText = nullptr;
+        // A SlidePersistAtom too short for its layout names no page.
+        if (!IOCheckFrame(&h, kSlidePersistAtomBytes, proc)) break;
         SlideTableEntry *entry = PARSER_PST_SLIDE_PERSIST_ATOM(
             ws.textMasterLength, ws.textMasterInstance, ws.textMasterBodyOffset, proc);
         ws.currentSlide =
-            entry != nullptr ? static_cast<int32_t>(entry - LIST_Items<SlideTableEntry>(st.slideTable))
+            entry != nullptr ? static_cast<int32_t>(entry - LIST_Items<SlideTableEntry>(st.presentation.slideTable))
                              : -1;
         break;
     }
@@ -45,12 +51,30 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         ws.textMasterInstance = h.instance;
         ws.textMasterBodyOffset = h.bodyOffset;
         break;
-    case kRtFontEntityAtom: PARSER_PST_FONT_ENTITY_ATOM(proc); break;
-    case kRtLineBreaking: st.lineBreaking = IOGetLong(reader); break;
+    case kRtFontEntityAtom:
+        if (IOCheckFrame(&h, kFontEntityAtomBytes, proc)) PARSER_PST_FONT_ENTITY_ATOM(proc);
+        break;
+    case kRtTextHeaderAtom:
+        ws.currentText = nullptr;
+        if (ws.currentSlide >= 0 && IOCheckFrame(&h, kTextHeaderAtomBytes, proc))
+            ws.currentText = PARSER_Doc_PST_TEXT_HEADER_ATOM(
+                SLIDEUTIL_Entry(static_cast<uint32_t>(ws.currentSlide), proc), proc);
+        break;
+    case kRtTextCharsAtom: PARSER_Doc_PST_TEXT_CHARS_ATOM(ws.currentText, h.length, proc); break;
+    case kRtTextBytesAtom: PARSER_Doc_PST_TEXT_BYTES_ATOM(ws.currentText, h.length, proc); break;
+    case kRtStyleTextPropAtom:
+    case kRtMasterTextPropAtom: PARSER_Doc_PST_TEXT_PROP_ATOM(ws.currentText, &h, proc); break;
+    case kRtSlideNumberMCAtom:
+        if (ws.currentText != nullptr && IOCheckFrame(&h, kSlideNumberMCAtomBytes, proc))
+            PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(ws.currentText, proc);
+        break;
+    case kRtLineBreaking:
+        if (IOCheckFrame(&h, kLineBreakingBytes, proc)) st.text.lineBreaking = IOGetLong(reader);
+        break;
     case kRtShapeProperties:
     case kRtShapeProperties2:
         // The drawing group's property table: the document's default shape properties.
-        PARSER_ESCHER_OPT(&h, &st.documentDefault, proc);
+        PARSER_ESCHER_OPT(&h, &st.shapes.documentDefault, proc);
         break;
     default: break; // containers are entered by the step
     }
@@ -60,12 +84,12 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
 
 int32_t FILTERUTIL_SetupDocumentInfo(FilterProc *proc) {
     FilterState &st = proc->state;
-    StreamSlot *doc = &st.streams[kStreamDocument];
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
     const uint32_t slideIndex = st.save.currentSlideIndex;
 
     PARSEUTIL_GetDocumentProperties(proc);
     SoTextCharSet(DZ_CHARSET_UNICODE, proc);
-    LIST_ResizeSlideTableEntryList(&st.slideTable);
+    LIST_ResizeSlideTableEntryList(&st.presentation.slideTable);
     SoFontTableOpen(proc);
 
     IOSeekToDOCUMENT(proc);
@@ -84,7 +108,8 @@ int32_t FILTERUTIL_SetupDocumentInfo(FilterProc *proc) {
     }
 
     SoFontTableClose(proc);
+    SLIDEUTIL_DefaultSlideRect(proc);
     st.save.currentSlideIndex = slideIndex;
-    if (st.slideTable.count == 0) st.noSlides = 1;
+    if (st.presentation.slideTable.count == 0) st.presentation.noSlides = 1;
     return 0;
 }

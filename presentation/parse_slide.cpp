@@ -11,25 +11,25 @@
 
 namespace {
 
-// Record types of a page's shape records.
-constexpr uint16_t kRtOEPlaceholderAtom = 3011;
-constexpr uint16_t kRtOutlineTextRefAtom = 3998;
-constexpr uint16_t kRtTextHeaderAtom = 3999;
-constexpr uint16_t kRtTextCharsAtom = 4000;
-constexpr uint16_t kRtStyleTextPropAtom = 4001;
-constexpr uint16_t kRtMasterTextPropAtom = 4002;
-constexpr uint16_t kRtTextRulerAtom = 4006;
-constexpr uint16_t kRtTextBytesAtom = 4008;
-constexpr uint16_t kRtGroupContainer = 0xF003;
-constexpr uint16_t kRtGroupAtom = 0xF009;
-constexpr uint16_t kRtChildAnchor = 0xF00F;
-constexpr uint16_t kRtClientAnchor = 0xF010;
-
 struct ParseState {
     DrawObject &working; // the record of the shapes of slides and notes pages
     DrawObject *current; // the record the shape's records are written to, or none
     uint32_t pageId;
 };
+
+// The frame check of the fixed-layout records of a shape: a record too short for its layout is
+// reported and not handed on.
+bool FrameHeld(const RecordHeader &h, FilterProc *proc) {
+    switch (h.type) {
+    case kRtTextHeaderAtom: return IOCheckFrame(&h, kTextHeaderAtomBytes, proc);
+    case kRtOutlineTextRefAtom: return IOCheckFrame(&h, kOutlineTextRefAtomBytes, proc);
+    case kRtOEPlaceholderAtom: return IOCheckFrame(&h, kPlaceholderAtomBytes, proc);
+    case kRtShapeAtom: return IOCheckFrame(&h, kShapeAtomBytes, proc);
+    case kRtChildAnchor: return IOCheckFrame(&h, kChildAnchorBytes, proc);
+    case kRtClientAnchor: return IOCheckFrame(&h, kClientAnchorBytes, proc);
+    default: return true;
+    }
+}
 
 // Hands one record to its handler. The stream is at the record body.
 void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
@@ -44,15 +44,20 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
         return;
     case kRtTextMasterStyleAtom: PARSER_PST_TX_MASTER_STYLE_ATOM(h.length, h.instance, proc); return;
     case kRtGroupContainer: PARSER_ESCHER_SPGR_CONTAINER(&h, proc); return;
-    case kRtGroupAtom: PARSER_ESCHER_SPGR(proc); return;
+    case kRtGroupAtom:
+        if (IOCheckFrame(&h, kGroupAtomBytes, proc)) PARSER_ESCHER_SPGR(proc);
+        return;
     default: break;
     }
     if (object == nullptr) return; // the records below belong to a shape
+    if (!FrameHeld(h, proc)) return;
     switch (h.type) {
     case kRtTextHeaderAtom:
         object->textType = IOGetLong(reader);
         object->hasTextHeader = 1;
         break;
+    case kRtOutlineTextRefAtom: PARSER_PST_OUTLINE_TEXT_REF_ATOM(object, proc); break;
+    case kRtOEPlaceholderAtom: PARSER_PST_OE_PLACEHOLDER(object, proc); break;
     case kRtTextCharsAtom:
         // A later text atom replaces an earlier one; the earlier text is released first.
         STRING_Destroy(object->text);
@@ -91,19 +96,19 @@ void Finalize(ParseState &ps, FilterProc *proc) {
 
 void PARSEUTIL_ForgetSuspendedShape(FilterProc *proc) {
     FilterState &st = proc->state;
-    DRAWUTIL_DestroyObject(&st.pageWorking, proc);
-    st.pageShapeOpen = 0;
+    DRAWUTIL_DestroyObject(&st.shapes.pageWorking, proc);
+    st.shapes.pageShapeOpen = 0;
 }
 
 int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc) {
     FilterState &st = proc->state;
-    StreamSlot *doc = &st.streams[kStreamDocument];
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
     // The working record lives in the instance: a page body stopped by a poll in the middle of
     // a shape resumes with that shape on the next call. Any other call starts a clear record.
-    const bool resume = pollFlag != 0 && st.pageShapeOpen != 0;
-    st.pageShapeOpen = 0;
+    const bool resume = pollFlag != 0 && st.shapes.pageShapeOpen != 0;
+    st.shapes.pageShapeOpen = 0;
     DrawObject local;
-    DrawObject &working = pollFlag != 0 ? st.pageWorking : local;
+    DrawObject &working = pollFlag != 0 ? st.shapes.pageWorking : local;
     if (!resume) {
         if (pollFlag != 0) DRAWUTIL_DestroyObject(&working, proc);
         else std::memset(&working, 0, sizeof working);
@@ -124,7 +129,7 @@ int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc) 
     }
 
     if (answer != 0 && pollFlag != 0 && ps.current == &working && IODocumentTell(proc) < end) {
-        st.pageShapeOpen = 1; // continued by the next read
+        st.shapes.pageShapeOpen = 1; // continued by the next read
         return answer;
     }
     // A shape whose container runs past the end of the page is never finalised; its buffers

@@ -1,17 +1,10 @@
 // The drawing records of a page: group and shape containers, group and shape records, anchors,
 // and the rectangle readers they use.
+#include "autoshape/maths.h"
 #include "filter/filter.h"
 #include "shapes/shapes.h"
 
 namespace {
-
-// Shape types drawn as plain rectangles: rectangle, text box, plain text.
-constexpr uint16_t kShapeTypeRectangle = 1;
-constexpr uint16_t kShapeTypeTextBox = 202;
-constexpr uint16_t kShapeTypePlainText = 136;
-
-// Report code of a group nesting deeper than the stack holds.
-constexpr uint32_t kErrorNoRoom = 30;
 
 Rect Normalise(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     Rect r;
@@ -37,7 +30,7 @@ void TakeAnchor(DrawObject *object, const Rect &rect, FilterProc *proc) {
     if ((object->spFlags & kSpGroup) != 0) {
         GroupStack *stack = DRAWUTIL_ActiveGroupStack(proc);
         ++stack->count;
-        if (stack->count >= kGroupStackSlots) SoReportError(kErrorNoRoom, proc);
+        if (stack->count >= kGroupStackSlots) SoReportError(DZ_REPORT_EXHAUSTED, proc);
         // Deeper groups still count, so that they are popped in step, but have no entry.
         if (stack->count <= kGroupStackSlots) {
             GroupEntry &entry = stack->entries[stack->count - 1];
@@ -48,14 +41,6 @@ void TakeAnchor(DrawObject *object, const Rect &rect, FilterProc *proc) {
         object->isGroup = 1;
     }
     object->anchor = rect;
-}
-
-// a - b and a + b as 32-bit values that wrap, for rectangles the file gives.
-int32_t WrapSub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
 } // namespace
@@ -73,17 +58,17 @@ Rect PARSEUTIL_GetClientBoundingRect(FilterProc *proc) {
     return Normalise(left, top, right, bottom);
 }
 
-Rect PARSEUTIL_GetDefaultRect(FilterProc *proc) { return proc->state.slideRect; }
+Rect PARSEUTIL_GetDefaultRect(FilterProc *proc) { return proc->state.presentation.slideRect; }
 
 Rect PARSEUTIL_GetRotationRect(Rect rect, FilterProc *proc) {
-    const int32_t width = WrapSub(rect.right, rect.left);
-    const int32_t height = WrapSub(rect.bottom, rect.top);
+    const int32_t width = MATH_WrapSub(rect.right, rect.left);
+    const int32_t height = MATH_WrapSub(rect.bottom, rect.top);
     const int32_t grow = width > height ? width : height;
     Rect r = PARSEUTIL_GetDefaultRect(proc);
-    r.left = WrapSub(r.left, grow);
-    r.top = WrapSub(r.top, grow);
-    r.right = WrapAdd(r.right, grow);
-    r.bottom = WrapAdd(r.bottom, grow);
+    r.left = MATH_WrapSub(r.left, grow);
+    r.top = MATH_WrapSub(r.top, grow);
+    r.right = MATH_WrapAdd(r.right, grow);
+    r.bottom = MATH_WrapAdd(r.bottom, grow);
     return r;
 }
 
@@ -111,10 +96,10 @@ DrawObject *PARSER_ESCHER_SP_CONTAINER(DrawObject *localRecord, const RecordHead
                                        uint32_t ownerId, FilterProc *proc) {
     FilterState &st = proc->state;
     ListHeader *list = nullptr;
-    if (st.masterKind == kRtNotes && ownerId == st.masters[kMasterNotes].id)
-        list = &st.masterObjects[kMasterNotes];
-    else if (ownerId == st.masters[kMasterMain].id) list = &st.masterObjects[kMasterMain];
-    else if (ownerId == st.masters[kMasterTitle].id) list = &st.masterObjects[kMasterTitle];
+    if (st.presentation.masterKind == kRtNotes && ownerId == st.presentation.masters[kMasterNotes].id)
+        list = &st.shapes.masterObjects[kMasterNotes];
+    else if (ownerId == st.presentation.masters[kMasterMain].id) list = &st.shapes.masterObjects[kMasterMain];
+    else if (ownerId == st.presentation.masters[kMasterTitle].id) list = &st.shapes.masterObjects[kMasterTitle];
 
     DrawObject *object = localRecord;
     if (list != nullptr) {

@@ -1,4 +1,5 @@
-// The working record of one shape: its initial values, its destruction and the group stacks.
+// The working record of one shape: its initial values, its destruction, the master object lists
+// that hold such records, and the group stacks.
 #include <cstdlib>
 #include <cstring>
 
@@ -9,9 +10,9 @@
 void DRAWUTIL_InitializeObjectDefaults(DrawObject *object, FilterProc *proc) {
     object->fillColor = 0xFEFFFFFFu;
     object->fillBackColor = 0xFEFFFFFFu;
-    object->fillKind = 1;
-    object->fillFlags = 0x1C;
-    object->lineFlags = 0x0E;
+    object->fillKind = kFillSolid;
+    object->fillFlags = kFillBooleansDefault;
+    object->lineFlags = kLineBooleansDefault;
     object->wordArtSize = 36;
     object->freeForm.geoHeight = 21600;
     object->freeForm.geoWidth = 21600;
@@ -30,15 +31,20 @@ void DRAWUTIL_DestroyObject(DrawObject *object, FilterProc *proc) {
     std::free(object->freeForm.segments);
     std::free(object->freeForm.vertices);
     std::free(object->freeForm.guides);
+    for (Ruler &ruler : object->rulers) STYLE_DestroyRuler(&ruler, proc);
     std::memset(object, 0, sizeof *object);
+}
+
+bool LIST_ResizeObjectList(ListHeader *list) { return LIST_ResizeOf<DrawObject>(list); }
+
+void LIST_DestroyObjectList(ListHeader *list, FilterProc *proc) {
+    LIST_DestroyEach(list, DRAWUTIL_DestroyObject, proc);
 }
 
 GroupStack *DRAWUTIL_ActiveGroupStack(FilterProc *proc) {
     FilterState &st = proc->state;
-    switch (st.save.activeGroupStack) {
-    case kGroupStackMainMaster: return &st.masterGroupStacks[kMasterMain];
-    case kGroupStackTitleMaster: return &st.masterGroupStacks[kMasterTitle];
-    case kGroupStackNotesMaster: return &st.masterGroupStacks[kMasterNotes];
-    default: return &st.save.pageGroupStack;
-    }
+    const uint32_t active = st.save.activeGroupStack;
+    if (active >= kGroupStackMaster && active < kGroupStackCount)
+        return &st.shapes.masterGroupStacks[active - kGroupStackMaster];
+    return &st.save.pageGroupStack;
 }
