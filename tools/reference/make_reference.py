@@ -257,7 +257,9 @@ tools/reference/make_decks.py); regenerate rather than edit. Not under version c
   manifest.json             per deck: status of each tool, page/slide counts, reason
 
 Status per deck: ok; partial (POI read the deck but some part threw; see "errors" in the json);
-error (the tool could not read the deck); timeout (killed after the time limit).
+error (the tool could not read the deck); timeout (killed after the time limit). LibreOffice
+gives no reason beyond "source file could not be loaded". A deck without slides still gives
+LibreOffice one blank page.
 """
 
 
@@ -311,7 +313,7 @@ def main():
                     "$PPT97_CORPUS or ../shared/corpus/poi)")
     ap.add_argument("-o", "--out", default="/work/ref", help="output directory (default /work/ref)")
     ap.add_argument("--only", choices=("lo", "poi"), help="run one tool only")
-    ap.add_argument("-j", "--jobs", type=int, default=4, help="decks processed at once (default 4)")
+    ap.add_argument("-j", "--jobs", type=int, default=4, help="decks processed at once (default 4, at most 6)")
     ap.add_argument("--timeout", type=int, default=120, help="seconds per deck and tool (default 120)")
     args = ap.parse_args()
 
