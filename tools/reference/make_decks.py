@@ -11,6 +11,7 @@ description of what was asked for ("made_as"), so one can see which shape type L
   lo_freeforms.ppt   polygon, polyline, open and closed Bezier, a polygon with a hole, two polygons
                      in one shape
   lo_pens.ppt        line widths, dashes, arrowheads, gradient fills, hatches, transparency
+                     (LibreOffice writes a hatch-filled shape as a WMF picture, shape type 75)
   lo_text.ppt        two-level bullets, centred title, right-aligned paragraph, tabs, vertical text,
                      a rotated text box, a bottom-anchored frame, a long wrapping paragraph
   <stem>.made.json   per slide, in drawing order, what each shape was made as
