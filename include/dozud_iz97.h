@@ -480,6 +480,28 @@ typedef struct DzLineEnd { /* 0x114, 0x115 */
     uint32_t words[6];
 } DzLineEnd;
 
+/* Routine 91: an 8 x 8 one-bit pattern. Each row is two bytes, 0 and the row's bits inverted
+ * (a set bit draws the background colour, a clear bit the foreground colour). */
+typedef struct DzPatternBitmap {
+    uint32_t kind;         /* 1 */
+    uint32_t width;        /* 8 */
+    uint32_t height;       /* 8 */
+    uint32_t bytesPerRow;  /* 2 */
+    uint32_t planes;       /* 1 */
+    uint32_t bitsPerPixel; /* 1 */
+    uint8_t rows[8][2];    /* top row first */
+    uint32_t reserved;
+} DzPatternBitmap;
+
+/* Routine 92: a two-colour gradient between the foreground and background colours. */
+typedef struct DzGradient {
+    uint32_t style; /* 0 linear, 2 radial; bit 31: the two colours swap ends */
+    int32_t focusX; /* percent: 0, 50 or 100 */
+    int32_t focusY;
+    int32_t angle;  /* direction of a linear gradient, degrees 0 to 359 */
+    uint32_t reserved;
+} DzGradient;
+
 typedef struct DzArcPoints { /* 0x300, 0x306, 0x31F */
     DzPoint corner1;
     DzPoint corner2;
@@ -550,6 +572,8 @@ static_assert(sizeof(SoTabStopRecord) == 16, "tab stop record");
 static_assert(sizeof(SoVectorSectionHeader) == 48, "section header");
 static_assert(sizeof(DzPen) == 16 && sizeof(DzBrush) == 12 && sizeof(DzTextureTiling) == 20,
               "pen, brush, tiling");
+static_assert(sizeof(DzPatternBitmap) == 44 && sizeof(DzGradient) == 20,
+              "pattern bitmap of routine 91, gradient of routine 92");
 static_assert(sizeof(DzLineEnd) == 24 && sizeof(DzArcPoints) == 32 &&
                   sizeof(DzPointListBegin) == 8 && sizeof(DzPathBegin) == 24,
               "line end, arc, point list, path");

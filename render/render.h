@@ -28,3 +28,45 @@ void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t en
 // Marks the effective background and the master shapes the page shows as drawn; returns the
 // non-zero answer of a poll that stopped it, else 0. Not yet: drawing them.
 int32_t DRAW_BackgroundShape(FilterProc *proc);
+
+// --- pictures ----------------------------------------------------------------------------------
+
+// One picture of the document's picture store (one per blip store entry, in document order).
+struct PicEntry {
+    uint32_t offset;     // of the picture's blip record in the Pictures stream
+    uint32_t size;       // 0 for an empty slot
+    uint32_t dataHandle; // the host's data link of the picture
+    uint32_t reserved;
+    uint32_t kind;       // the blip record's instance with bit 0 cleared
+};
+
+// The picture object record handed to the host (routine 45).
+struct PictureObject {
+    uint32_t size; // 160
+    uint32_t flags;
+    uint32_t hasData;
+    uint32_t format;
+    int32_t fullHeight, fullWidth;
+    int32_t cropTop, cropLeft, cropBottom, cropRight;
+    int32_t visibleHeight, visibleWidth;
+    uint32_t reserved1[20];
+    uint32_t version; // 8
+    uint32_t dataHandle;
+    int32_t dataIndex;
+    uint32_t reserved2;
+    uint32_t transparentColour;
+    uint32_t reserved3[3];
+};
+static_assert(sizeof(PictureObject) == 160, "the picture object record is 160 bytes");
+
+constexpr uint32_t kPictureTransparentGiven = 0x08; // PictureObject flags
+constexpr uint32_t kPictureOfBrush = 0x10;          // the picture fills a shape
+constexpr uint32_t kPictureKindDib = 1960;
+constexpr uint32_t kPictureFormatDib = 5009;
+
+// The picture object record of a shape's picture of the given kind: size, crop, transparency.
+PictureObject EMBED_CreateObject(DrawObject *object, uint32_t kind, FilterProc *proc);
+
+// Picture entry number (1-based) of the document's picture store, or null when the store has no
+// such entry.
+const PicEntry *EMBED_PictureEntry(uint32_t number, FilterProc *proc);

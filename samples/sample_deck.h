@@ -3,6 +3,6 @@
 
 #include "tests/support/fixture.h"
 
-// The deck: main, title and notes masters, three slides, two notes pages, two fonts and the
+// The deck: main, title and notes masters, four slides, two notes pages, two fonts and the
 // document's summary properties.
 dzfx::Presentation SampleDeck();
