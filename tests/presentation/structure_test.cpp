@@ -9,7 +9,8 @@
 namespace {
 
 using namespace dzfx;
-using ptest::Calls;
+using ptest::Trace;
+using namespace dzfx::lines;
 using ptest::Opened;
 
 uint32_t DirectoryEntry(Opened &o, uint32_t id) { return SLIDEUTIL_PersistentDirectoryOffset(id, o.proc); }
@@ -174,7 +175,14 @@ TEST(SlideTable, DocumentAtomGivesSizeFirstNumberAndTitlePlaceholder) {
     EXPECT_EQ(o.st().slideRect.bottom, 4320);
     EXPECT_EQ(o.st().firstSlideNumber, 7);
     EXPECT_EQ(o.st().titlePlaceholderShown, 0);
-    EXPECT_EQ(o.Only("Header"), Calls{"Header(0,0,7680,4320,units 576,576,flags 16,brush 0,ffffff,0)"});
+    SoVectorSectionHeader header{};
+    header.size = sizeof header;
+    header.right = 7680;
+    header.bottom = 4320;
+    header.unitsX = header.unitsY = 576;
+    header.flags = 16;
+    header.brushColour = 0xFFFFFF;
+    EXPECT_EQ(o.Only("SoVectorHeader"), Trace{VectorHeader(header)});
 }
 
 // --- the read cycle ------------------------------------------------------------------------------
@@ -191,20 +199,19 @@ TEST(ReadCycle, TwoSlidesAndTwoNotesPagesGiveFourSections) {
     ASSERT_EQ(o.result, DZ_OK);
     EXPECT_EQ(o.ReadAll(), 4);
 
-    EXPECT_EQ(o.Only("Break"), (Calls{"Break(3)", "Break(3)", "Break(3)", "Break(2)"}));
-    EXPECT_EQ(o.Only("SectionKind"), (Calls{"SectionKind(7,0,0)", "SectionKind(7,0,0)",
-                                            "SectionKind(7,1,0)", "SectionKind(7,1,0)"}));
-    EXPECT_EQ(o.Only("Header").size(), 4u);
-    // The notes bodies are bracketed by the notes-page tag.
-    EXPECT_EQ(o.Only("Tag"), (Calls{"TagOpen(270000,0,null)", "TagClose(270000,-1)",
-                                    "TagOpen(270000,0,null)", "TagClose(270000,-1)"}));
+    EXPECT_EQ(o.Only("SoBreak"), (Trace{Break(3), Break(3), Break(3), Break(2)}));
+    EXPECT_EQ(o.Only("SoSectionKind"),
+              (Trace{SectionKind(7, 0), SectionKind(7, 0), SectionKind(7, 1), SectionKind(7, 1)}));
+    EXPECT_EQ(o.Only("SoVectorHeader").size(), 4u);
+    // The notes bodies are bracketed by the notes-page tag, opened without a payload.
+    EXPECT_EQ(o.Only("SoTag"), (Trace{TagOpen(DZ_TAG_NOTES_PAGE, 0), TagClose(DZ_TAG_NOTES_PAGE, -1),
+                                      TagOpen(DZ_TAG_NOTES_PAGE, 0), TagClose(DZ_TAG_NOTES_PAGE, -1)}));
+    for (size_t i : o.rec.IndexesOf("SoTagOpen"))
+        EXPECT_FALSE(o.rec.AddressGiven(i)) << o.rec.trace[i];
     // The first section announces itself before the document-level output.
-    ASSERT_GE(o.log.calls.size(), 5u);
-    EXPECT_EQ(o.log.calls[0], "SectionKind(7,0,0)");
-    EXPECT_EQ(o.log.calls[1], "TextCharSet(14b00000)");
-    EXPECT_EQ(o.log.calls[2], "FontTableOpen");
-    EXPECT_EQ(o.log.calls[3], "FontDeclare(0,1,Arial,5,14b00000)");
-    EXPECT_EQ(o.log.calls[4], "FontTableClose");
+    EXPECT_EQ(o.rec.trace.First(5),
+              (Trace{SectionKind(7, 0), TextCharSet(DZ_CHARSET_UNICODE), FontTableOpen(),
+                     FontDeclare(0, 1, "Arial", DZ_CHARSET_UNICODE), FontTableClose()}));
 }
 
 TEST(ReadCycle, ADocumentOfOnlyMastersIsOneSectionEndingTheDocument) {
@@ -217,9 +224,9 @@ TEST(ReadCycle, ADocumentOfOnlyMastersIsOneSectionEndingTheDocument) {
     EXPECT_EQ(o.ReadAll(), 1);
     EXPECT_EQ(o.st().slideTable.count, 0);
     EXPECT_EQ(o.st().noSlides, 1);
-    EXPECT_EQ(o.Only("FontTable"), (Calls{"FontTableOpen", "FontTableClose"}));
-    EXPECT_EQ(o.Only("Break"), Calls{"Break(2)"});
-    EXPECT_EQ(o.Only("Header").size(), 1u);
+    EXPECT_EQ(o.Only("SoFontTable"), (Trace{FontTableOpen(), FontTableClose()}));
+    EXPECT_EQ(o.Only("SoBreak"), Trace{Break(2)});
+    EXPECT_EQ(o.Only("SoVectorHeader").size(), 1u);
 }
 
 TEST(ReadCycle, APageWhoseFirstChildIsEmptyHasNoSectionHeader) {
@@ -231,8 +238,8 @@ TEST(ReadCycle, APageWhoseFirstChildIsEmptyHasNoSectionHeader) {
     Opened o(p.Build());
     ASSERT_EQ(o.result, DZ_OK);
     EXPECT_EQ(o.ReadAll(), 3);
-    EXPECT_EQ(o.Only("Header").size(), 2u);
-    EXPECT_EQ(o.Only("Break"), (Calls{"Break(3)", "Break(3)", "Break(2)"}));
+    EXPECT_EQ(o.Only("SoVectorHeader").size(), 2u);
+    EXPECT_EQ(o.Only("SoBreak"), (Trace{Break(3), Break(3), Break(2)}));
 }
 
 // A master with four shapes and its background shape, and a slide that follows it.
@@ -319,12 +326,12 @@ TEST(ReadCycle, PollsInterruptAndResumeVisitingEveryRecordOnce) {
     plain.ReadAll();
 
     Opened stopped(built);
-    stopped.log.answer = [](int) { return 1; };
+    stopped.answer = [](uint64_t) { return 1; };
     ASSERT_EQ(stopped.result, DZ_OK);
     stopped.ReadAll();
-    EXPECT_EQ(stopped.log.calls, plain.log.calls);
-    EXPECT_EQ(stopped.log.polls, plain.log.polls) << "one poll per record, however often it stops";
-    EXPECT_GT(plain.log.polls, 10);
+    EXPECT_EQ(stopped.rec.trace, plain.rec.trace);
+    EXPECT_EQ(stopped.rec.polls, plain.rec.polls) << "one poll per record, however often it stops";
+    EXPECT_GT(plain.rec.polls, 10u);
 }
 
 TEST(ReadCycle, ASavedPositionReadsTheSameAgainAfterOtherSections) {
@@ -345,18 +352,18 @@ TEST(ReadCycle, ASavedPositionReadsTheSameAgainAfterOtherSections) {
     VwStreamSection(o.storage.Root(), o.proc);
     VwStreamTell(o.storage.Root(), o.proc);
     VwGetData(saved.data(), o.proc);
-    const size_t mark = o.log.calls.size();
     const uint32_t spid = o.st().pageBackground.spid;
-    while (o.log.calls.empty() || o.log.calls.back() != "Break(3)") VwStreamRead(o.storage.Root(), o.proc);
-    const Calls first(o.log.calls.begin() + static_cast<long>(mark), o.log.calls.end());
+    const uint32_t firstHandle = o.session.NextHandle();
+    const Trace first = o.ReadToBreak();
+    ASSERT_EQ(first.Last(), Trace{Break(3)});
     o.ReadAll(); // the other sections
 
     VwSetData(saved.data(), o.proc);
     ASSERT_EQ(VwStreamSeek(o.storage.Root(), o.proc), 0);
     EXPECT_EQ(o.st().pageBackground.spid, spid) << "the page's own background is the saved page's";
-    const size_t again = o.log.calls.size();
-    while (o.log.calls.size() == again || o.log.calls.back() != "Break(3)") VwStreamRead(o.storage.Root(), o.proc);
-    EXPECT_EQ(Calls(o.log.calls.begin() + static_cast<long>(again), o.log.calls.end()), first);
+    // The host hands out the same handles again, as for the first read.
+    o.session.SetNextHandle(firstHandle);
+    EXPECT_EQ(o.ReadToBreak(), first);
 }
 
 TEST(ReadCycle, ARestoredAreaOutOfRangeIsRefusedAndChangesNothing) {
@@ -390,7 +397,7 @@ TEST(ReadCycle, ARestoredAreaOutOfRangeIsRefusedAndChangesNothing) {
         EXPECT_EQ(IODocumentTell(o.proc), position) << c.what;
     }
     o.ReadSection();
-    EXPECT_EQ(o.log.calls.back(), "Break(2)");
+    EXPECT_EQ(o.rec.trace.Last(), Trace{Break(2)});
 }
 
 } // namespace
