@@ -131,6 +131,9 @@ inline std::string Break(uint32_t kind) {
 inline std::string SectionKind(uint32_t kind, uint32_t notes, uint32_t zero = 0) {
     return Line(R"({"rt":18,"fn":"SoSectionKind","a":[%u,%u,%u]})", kind, notes, zero);
 }
+inline std::string ReportError(uint32_t code) {
+    return Line(R"({"rt":20,"fn":"SoReportError","a":[%u]})", code);
+}
 inline std::string FontTableOpen() { return R"({"rt":34,"fn":"SoFontTableOpen","a":[]})"; }
 inline std::string FontTableClose() { return R"({"rt":36,"fn":"SoFontTableClose","a":[]})"; }
 // The 16-bit face name in ASCII.
