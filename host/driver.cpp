@@ -1,7 +1,8 @@
 // Driving one document through the filter: the calling order of an engine, one trampoline per
 // output-routine id that decodes the call and hands it to the sink, the answers to polls, the
 // handles the host gives, the save-and-restore comparison, and the bounds that stop a filter
-// that would never end.
+// that would never end. A HostSession lends the same trampolines to a caller that makes the
+// entry-point calls itself.
 #include <array>
 #include <cstring>
 #include <new>

@@ -156,7 +156,7 @@ struct DriveOptions {
     bool saveRestore = false;     // save each section, re-read them in reverse and compare
     // Saves the position of each section up to this one (the last saved is kept) and, after
     // the final break, goes back to it and reads it once more, as a host that shows a page
-    // again does; that output goes to the sink too. 0: never. Not with saveRestore.
+    // again does; that output goes to the sink too. 0: never.
     uint32_t revisitSection = 0;
     uint32_t hostCharSet = kHostCharSet; // the host's character set
     // Bounds against a filter that never ends; exceeding one is a host-side error.
