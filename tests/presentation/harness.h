@@ -43,6 +43,7 @@ struct Opened {
         if (result == DZ_OK) VwStreamClose(storage.Root(), proc);
         VwFreeProc(proc);
         EXPECT_EQ(session.Error(), "");
+        EXPECT_EQ(rec.unreadAddresses, Trace{}) << "tags opened with an address for no payload";
     }
     Opened(const Opened &) = delete;
     Opened &operator=(const Opened &) = delete;

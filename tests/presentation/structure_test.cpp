@@ -206,8 +206,6 @@ TEST(ReadCycle, TwoSlidesAndTwoNotesPagesGiveFourSections) {
     // The notes bodies are bracketed by the notes-page tag, opened without a payload.
     EXPECT_EQ(o.Only("SoTag"), (Trace{TagOpen(DZ_TAG_NOTES_PAGE, 0), TagClose(DZ_TAG_NOTES_PAGE, -1),
                                       TagOpen(DZ_TAG_NOTES_PAGE, 0), TagClose(DZ_TAG_NOTES_PAGE, -1)}));
-    for (size_t i : o.rec.IndexesOf("SoTagOpen"))
-        EXPECT_FALSE(o.rec.AddressGiven(i)) << o.rec.trace[i];
     // The first section announces itself before the document-level output.
     EXPECT_EQ(o.rec.trace.First(5),
               (Trace{SectionKind(7, 0), TextCharSet(DZ_CHARSET_UNICODE), FontTableOpen(),

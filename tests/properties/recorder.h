@@ -27,7 +27,7 @@ using namespace dzfx::lines;
 constexpr uint32_t kGivenCharSet = 0x12340100u;
 
 // An instance as the filter holds it at the first section: state cleared, the host's
-// character set in force, the recording routines installed.
+// character set in force, the host's routines installed and recording into rec.
 struct PropertyTest : ::testing::Test {
     FilterProc *proc = nullptr;
     dzfx::CallRecorder rec;
@@ -53,6 +53,7 @@ struct PropertyTest : ::testing::Test {
         if (valueReader != nullptr) VwCharToBlock(valueReader);
         VwFreeProc(proc);
         EXPECT_EQ(session.Error(), "");
+        EXPECT_EQ(rec.unreadAddresses, Calls{}) << "tags opened with an address for no payload";
     }
 
     // Places a stream in the summary or document summary slot.

@@ -65,18 +65,20 @@ public:
         std::string line;
         TraceAppendOutput(line, call);
         line.pop_back();
+        // A payload address the host reads nothing of: the filter passes none for such a tag.
+        if (call.hasPayload && call.payloadSize == 0 && call.payload != nullptr)
+            unreadAddresses.lines.push_back(line);
         trace.lines.push_back(std::move(line));
         names_.emplace_back(call.name);
-        address_.push_back(call.payload != nullptr);
         if (call.id == SO_BREAK &&
             (call.Arg(0) == DZ_BREAK_SECTION || call.Arg(0) == DZ_BREAK_LAST_SECTION))
             lastSectionBreak = call.Arg(0);
     }
 
+    // Forgets the lines kept so far (not the unread addresses).
     void Clear() {
         trace.lines.clear();
         names_.clear();
-        address_.clear();
     }
     size_t size() const { return trace.size(); }
     // The lines of the routines whose name starts with prefix ("SoTag": opens and closes).
@@ -87,24 +89,15 @@ public:
                 out.lines.push_back(trace.lines[i]);
         return out;
     }
-    // Whether the call of line i passed a structure address (a tag the host reads no payload
-    // of shows no words either way).
-    bool AddressGiven(size_t i) const { return i < address_.size() && address_[i]; }
-    // The indexes of the lines of routines whose name starts with prefix.
-    std::vector<size_t> IndexesOf(std::string_view prefix) const {
-        std::vector<size_t> out;
-        for (size_t i = 0; i < names_.size(); ++i)
-            if (std::string_view(names_[i]).substr(0, prefix.size()) == prefix) out.push_back(i);
-        return out;
-    }
-
     Trace trace;
+    // The calls that passed an address with a payload the host does not read (a tag of no
+    // known payload): the trace shows no words for them either way, so they are kept apart.
+    Trace unreadAddresses;
     uint64_t polls = 0;
     uint32_t lastSectionBreak = 0; // 2 or 3: the last section break recorded
 
 private:
     std::vector<std::string> names_;
-    std::vector<bool> address_;
 };
 
 // ---- the lines a test expects, written out as the trace writes them -----------------------
