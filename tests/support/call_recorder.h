@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -34,7 +35,9 @@ struct Trace {
         return Trace(std::vector<std::string>(lines.begin() + static_cast<long>(from),
                                               lines.begin() + static_cast<long>(to)));
     }
-    Trace Last(size_t n = 1) const { return Slice(lines.size() > n ? lines.size() - n : 0, lines.size()); }
+    Trace Last(size_t n = 1) const {
+        return Slice(lines.size() > n ? lines.size() - n : 0, lines.size());
+    }
     Trace First(size_t n = 1) const { return Slice(0, n); }
     friend bool operator==(const Trace &, const Trace &) = default;
 };
@@ -89,6 +92,7 @@ public:
                 out.lines.push_back(trace.lines[i]);
         return out;
     }
+
     Trace trace;
     // The calls that passed an address with a payload the host does not read (a tag of no
     // known payload): the trace shows no words for them either way, so they are kept apart.
@@ -97,7 +101,7 @@ public:
     uint32_t lastSectionBreak = 0; // 2 or 3: the last section break recorded
 
 private:
-    std::vector<std::string> names_;
+    std::vector<const char *> names_; // routine names, static strings of the host
 };
 
 // ---- the lines a test expects, written out as the trace writes them -----------------------
