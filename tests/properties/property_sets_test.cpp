@@ -23,7 +23,7 @@ TEST_F(PropertySetTest, TitleOfType30IsOneTaggedStringAfterTheCodePage) {
                                TextCharSet(0x14e40100)},
                               Chars(u"Hi"),
                               {TagClose(0xa0010004, 6)}}));
-    EXPECT_EQ(proc->state.documentCharSet, 0x14E40100u);
+    EXPECT_EQ(proc->state.text.documentCharSet, 0x14E40100u);
 }
 
 // Each identifier of each set either reaches its field or is not reported at all.
@@ -99,7 +99,7 @@ TEST_F(PropertySetTest, DocumentSummaryCodePageBecomesTheDocumentCharacterSet) {
     PARSEUTIL_GetDocumentProperties(proc);
 
     EXPECT_EQ(rec.trace, Calls{PropertyCharSet(0x14e40100, 0, 0)});
-    EXPECT_EQ(proc->state.documentCharSet, 0x14E40100u);
+    EXPECT_EQ(proc->state.text.documentCharSet, 0x14E40100u);
 }
 
 // The code page of the summary set stays in force for the document summary set that follows:
@@ -146,7 +146,7 @@ TEST_F(PropertySetTest, UserDefinedPropertiesAreReportedByPositionWithTheirNames
                    Chars(u"Due"),
                    {TagClose(0x201c0000, -1), BoolText(0x1012d),
                     TagClose(0xa0010004, boolTag)}}));
-    EXPECT_EQ(proc->state.documentCharSet, kGivenCharSet)
+    EXPECT_EQ(proc->state.text.documentCharSet, kGivenCharSet)
         << "the user-defined set's code page has no name and is not applied";
 }
 
@@ -253,7 +253,7 @@ TEST_F(PropertySetTest, ValueOffsetsOutsideTheStreamAreNotRead) {
 
     EXPECT_EQ(rec.trace, (Calls{TagOpen(0xa0010004, 4, 0), TextCharSet(0x12340100), Char(0x41),
                                 TagClose(0xa0010004, 4)}));
-    EXPECT_EQ(proc->state.documentCharSet, kGivenCharSet);
+    EXPECT_EQ(proc->state.text.documentCharSet, kGivenCharSet);
 }
 
 // Strings whose counts name far more than the stream holds end with the stream, and a
@@ -289,7 +289,7 @@ TEST_F(PropertySetTest, CountsBeyondTheStreamEndWithTheStream) {
 TEST_F(PropertySetTest, MissingStreamsReportNothing) {
     PARSEUTIL_GetDocumentProperties(proc);
     EXPECT_TRUE(rec.trace.empty());
-    EXPECT_EQ(proc->state.documentCharSet, kGivenCharSet);
+    EXPECT_EQ(proc->state.text.documentCharSet, kGivenCharSet);
 }
 
 } // namespace

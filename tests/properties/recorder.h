@@ -41,14 +41,14 @@ struct PropertyTest : ::testing::Test {
         proc = VwAllocProc();
         ASSERT_NE(proc, nullptr);
         std::memset(&proc->state, 0, sizeof proc->state);
-        proc->state.documentCharSet = kGivenCharSet;
+        proc->state.text.documentCharSet = kGivenCharSet;
         session.Install(&VwSetSoRtn, &VwSetUser, proc);
     }
 
     void TearDown() override {
         for (StreamIndex slot : {kStreamSummary, kStreamDocSummary}) {
-            if (proc->state.streams[slot].reader != nullptr)
-                VwCharToBlock(proc->state.streams[slot].reader);
+            if (proc->state.storage.streams[slot].reader != nullptr)
+                VwCharToBlock(proc->state.storage.streams[slot].reader);
         }
         if (valueReader != nullptr) VwCharToBlock(valueReader);
         VwFreeProc(proc);
@@ -60,7 +60,7 @@ struct PropertyTest : ::testing::Test {
     BufferedReader *Place(StreamIndex slot, const std::vector<uint8_t> &bytes) {
         CountingFile &file = slot == kStreamSummary ? summaryFile : docSummaryFile;
         file.data = bytes;
-        StreamSlot &s = proc->state.streams[slot];
+        StreamSlot &s = proc->state.storage.streams[slot];
         if (s.reader != nullptr) VwCharToBlock(s.reader);
         s.reader = OpenCountingReader(file);
         s.length = static_cast<uint32_t>(bytes.size());
