@@ -2,6 +2,7 @@
 // walk, the section header and the read cycle, on documents written by the fixture builder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tests/presentation/harness.h"
@@ -111,7 +112,24 @@ void SetRecordLength(Built &built, const std::string &stream, uint32_t offset, u
         if (name == stream) std::memcpy(bytes.data() + offset + 4, &length, sizeof length);
 }
 
-size_t Reports(const Opened &o) { return o.Only("ReportError(9)").size(); }
+// The reports of a bad value the filter gave.
+size_t Reports(const Opened &o) {
+    const Trace reports = o.Only("SoReportError");
+    return static_cast<size_t>(std::count(reports.lines.begin(), reports.lines.end(),
+                                          ReportError(DZ_REPORT_BAD_VALUE)));
+}
+
+// The section header of a page of the given size, in master units, with a white background.
+std::string PageHeader(int32_t right, int32_t bottom) {
+    SoVectorSectionHeader header{};
+    header.size = sizeof header;
+    header.right = right;
+    header.bottom = bottom;
+    header.unitsX = header.unitsY = 576;
+    header.flags = 16;
+    header.brushColour = 0xFFFFFF;
+    return VectorHeader(header);
+}
 
 TEST(FrameCheck, EditRecordsTooShortForTheirLayoutAreAbsent) {
     // A UserEditAtom or CurrentUserAtom too short to hold the offsets read from it is reported
@@ -156,7 +174,7 @@ TEST(FrameCheck, AShortDocumentAtomGivesTheDefaultPage) {
     EXPECT_EQ(Reports(o), 2u);
     EXPECT_EQ(o.st().presentation.slideRect.right, kDefaultSlideWidth);
     EXPECT_EQ(o.st().presentation.firstSlideNumber, 0);
-    EXPECT_EQ(o.Only("Header"), Calls{"Header(0,0,5760,4320,units 576,576,flags 16,brush 0,ffffff,0)"});
+    EXPECT_EQ(o.Only("SoVectorHeader"), Trace{PageHeader(5760, 4320)});
 }
 
 TEST(FrameCheck, AShortSlideAtomFollowsNothingOfItsMaster) {
@@ -173,7 +191,7 @@ TEST(FrameCheck, AShortSlideAtomFollowsNothingOfItsMaster) {
     EXPECT_EQ(Reports(o), 1u) << "reported once, when the walk reads the slide table";
     ASSERT_NE(SLIDEUTIL_Entry(0, o.proc), nullptr);
     EXPECT_EQ(SLIDEUTIL_Entry(0, o.proc)->slideFlags, 0u);
-    EXPECT_EQ(o.Only("Header").size(), 1u) << "the page is still a section with its header";
+    EXPECT_EQ(o.Only("SoVectorHeader").size(), 1u) << "the page is still a section with its header";
 }
 
 TEST(PersistDirectory, SeeksToEntriesAndPagesOnlyWhenTheyExist) {
@@ -248,14 +266,7 @@ TEST(SlideTable, DocumentAtomGivesSizeFirstNumberAndTitlePlaceholder) {
     EXPECT_EQ(o.st().presentation.slideRect.bottom, 4320);
     EXPECT_EQ(o.st().presentation.firstSlideNumber, 7);
     EXPECT_EQ(o.st().presentation.titlePlaceholderShown, 0);
-    SoVectorSectionHeader header{};
-    header.size = sizeof header;
-    header.right = 7680;
-    header.bottom = 4320;
-    header.unitsX = header.unitsY = 576;
-    header.flags = 16;
-    header.brushColour = 0xFFFFFF;
-    EXPECT_EQ(o.Only("SoVectorHeader"), Trace{VectorHeader(header)});
+    EXPECT_EQ(o.Only("SoVectorHeader"), Trace{PageHeader(7680, 4320)});
 }
 
 // --- the read cycle ------------------------------------------------------------------------------
