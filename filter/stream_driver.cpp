@@ -115,10 +115,13 @@ int32_t VwStreamOpen(HostFile *file, uint32_t fileType, void * /*ignored*/, Filt
     SLIDEUTIL_CreatePersistentDirectory(proc);
     // A document whose newest edit names an encryption session cannot be read, nor one whose
     // persist directory, even rebuilt from the stream, leads to no Document container (a
-    // PowerPoint 95 document among them).
-    if (proc->state.presentation.documentEncrypted != 0) return DZ_ERR_ENCRYPTED;
-    if (proc->state.presentation.documentFound == 0) return DZ_ERR_NOT_PRESENTATION;
-    return DZ_OK;
+    // PowerPoint 95 document among them). The host does not close a document it could not
+    // open, so what was opened for it is released here.
+    const int32_t refusal = proc->state.presentation.documentEncrypted != 0 ? DZ_ERR_ENCRYPTED
+                            : proc->state.presentation.documentFound == 0 ? DZ_ERR_NOT_PRESENTATION
+                                                                          : DZ_OK;
+    if (refusal != DZ_OK) VwStreamClose(file, proc);
+    return refusal;
 }
 
 int32_t VwStreamSection(HostFile * /*file*/, FilterProc *proc) {
