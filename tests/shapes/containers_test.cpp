@@ -351,9 +351,10 @@ TEST_F(MasterPage, ShapeRecordsTooShortForTheirLayoutAreReportedAndSkipped) {
          [](const DrawObject &o) { EXPECT_EQ(o.hasTextHeader, 0); }},
     };
     for (const Case &c : cases) {
-        ReportedCodes().clear();
+        rec.Clear();
         ParseMaster(GroupContainer({c.shape, ShapeContainer({ShapeAtom(1, 2002, 0x200)})}));
-        EXPECT_EQ(ReportedCodes(), std::vector<uint32_t>{DZ_REPORT_BAD_VALUE}) << c.what;
+        EXPECT_EQ(rec.Only("SoReportError"), dzfx::Trace{dzfx::lines::ReportError(DZ_REPORT_BAD_VALUE)})
+            << c.what;
         const DrawObject *shapes = LIST_Items<DrawObject>(Shapes());
         ASSERT_EQ(Shapes().count, c.expect != nullptr ? 2 : 1) << c.what;
         if (c.expect != nullptr) {
