@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "dozud_iz97.h"
 #include "filter/filter.h"
@@ -31,7 +32,9 @@ struct Opened {
     FilterInfoBlock info{};
     int32_t result = -99;
 
-    explicit Opened(const dzfx::Built &built) : storage(dzfx::Arrange(built)) {
+    explicit Opened(const dzfx::Built &built) : Opened(dzfx::Arrange(built)) {}
+    // A compound file's storage tree as it stands (a corpus deck read through libgsf).
+    explicit Opened(dzfx::Storage root) : storage(std::move(root)) {
         if (proc == nullptr) return;
         uint32_t unused = 0;
         VwLocalUp(0, &unused, proc);

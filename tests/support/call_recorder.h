@@ -122,6 +122,10 @@ inline std::string Char(uint32_t ch) { return Line(R"({"rt":1,"fn":"SoChar","a":
 inline std::string Special(uint32_t code) {
     return Line(R"({"rt":2,"fn":"SoSpecialChar","a":[%u]})", code);
 }
+inline std::string TabStop(uint32_t type, uint32_t decimalChar, uint32_t leader, uint32_t position) {
+    return Line(R"({"rt":4,"fn":"SoTabStop","a":[],"p":[%u,%u,%u,%u]})", type, decimalChar, leader,
+                position);
+}
 inline std::string Break(uint32_t kind) {
     return Line(R"({"rt":5,"fn":"SoBreak","a":[%u,0]})", kind);
 }
