@@ -615,11 +615,14 @@ void PageCanvas::ArcByAngles(const DzArcAngles &a, bool clockwise, bool pie, boo
     const double sweep = clockwise ? -Sweep(e, s) : Sweep(s, e);
     if (fill && !inPath_) {
         // The wedge filled, the arc alone outlined.
+        const uint32_t penStyle = pen_.style;
+        pen_.style = kPenNone;
         Primitive(true, true, [&] {
             cairo_move_to(cr_, cx, cy);
             AddArc(cx, cy, rx, ry, s, sweep, true);
             cairo_close_path(cr_);
         });
+        pen_.style = penStyle;
         const uint32_t style = brush_.style;
         brush_.style = kBrushHollow;
         Primitive(false, false, [&] { AddArc(cx, cy, rx, ry, s, sweep, false); });
