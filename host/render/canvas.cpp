@@ -53,12 +53,16 @@ constexpr uint32_t kGradientRadial = 2;
 constexpr uint32_t kAttributeLinkSet = 193, kAttributeLinkEnd = 194;
 
 // Picture object words (the 160-byte record as 32-bit words).
-enum : unsigned { kObjHasData = 2, kObjFormat = 3, kObjFullHeight = 4, kObjFullWidth = 5,
+enum : unsigned { kObjFlags = 1, kObjHasData = 2, kObjFormat = 3, kObjFullHeight = 4, kObjFullWidth = 5,
                   kObjCropTop = 6, kObjCropLeft = 7, kObjCropBottom = 8, kObjCropRight = 9,
-                  kObjVisibleHeight = 10, kObjVisibleWidth = 11, kObjDataHandle = 33 };
+                  kObjVisibleHeight = 10, kObjVisibleWidth = 11, kObjDataHandle = 33,
+                  kObjTransparent = 36 };
+constexpr uint32_t kObjTransparentGiven = 0x08;
 constexpr uint32_t kFormatDib = 5009;
 // The largest picture the renderer inflates.
 constexpr size_t kMaxInflated = 64u << 20;
+// The pixels of decoded pictures kept for later pages.
+constexpr uint64_t kMaxDecodedBytes = 256u << 20;
 
 template <class T> bool Load(const OutputCall &call, T *out) {
     if (call.payload == nullptr || call.payloadSize < sizeof(T)) return false;
@@ -129,6 +133,29 @@ FlatEnds FindEnds(cairo_t *cr, cairo_path_t *path) {
     e.ex = pts[b].first, e.ey = pts[b].second, e.efx = pts[c - 1].first,
     e.efy = pts[c - 1].second;
     return e;
+}
+
+// A copy of a picture in which the pixels of one colour (red in the low byte) are clear.
+cairo_surface_t *WithoutColour(cairo_surface_t *image, uint32_t colour) {
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    cairo_surface_t *copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *cr = cairo_create(copy);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    const uint32_t key = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) |
+                         ((colour >> 16) & 0xFF);
+    unsigned char *data = cairo_image_surface_get_data(copy);
+    const int stride = cairo_image_surface_get_stride(copy);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if (row[x] == key) row[x] = 0;
+    }
+    cairo_surface_mark_dirty(copy);
+    return copy;
 }
 
 } // namespace
@@ -1041,6 +1068,17 @@ DecodedPicture *PageCanvas::Picture(const PictureObject &o, std::string *why) {
     }
     *why = pic->error;
     DecodedPicture *result = pic->Ok() ? pic.get() : nullptr;
+    // Decoded pictures are kept for the pages that show them again, up to a bound on the
+    // memory their pixels take; past it the others are dropped and decoded again when shown.
+    const uint64_t bytes = pic->image != nullptr
+                               ? static_cast<uint64_t>(cairo_image_surface_get_stride(pic->image)) *
+                                     cairo_image_surface_get_height(pic->image)
+                               : 0;
+    if (doc_->decodedBytes + bytes > kMaxDecodedBytes) {
+        doc_->decoded.clear();
+        doc_->decodedBytes = 0;
+    }
+    doc_->decodedBytes += bytes;
     doc_->decoded[handle] = std::move(pic);
     return result;
 }
@@ -1105,10 +1143,13 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
     if (pic->image != nullptr) {
         const double iw = cairo_image_surface_get_width(pic->image),
                      ih = cairo_image_surface_get_height(pic->image);
+        cairo_surface_t *image = pic->image;
+        if (w[kObjFlags] & kObjTransparentGiven) image = WithoutColour(image, w[kObjTransparent]);
         cairo_scale(cr_, pw / iw, ph / ih);
-        cairo_set_source_surface(cr_, pic->image, 0, 0);
+        cairo_set_source_surface(cr_, image, 0, 0);
         cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
         cairo_paint(cr_);
+        if (image != pic->image) cairo_surface_destroy(image);
     } else {
         cairo_scale(cr_, pw, ph);
         pic->drawUnit(cr_);

@@ -18,8 +18,9 @@
 
 namespace {
 
-// Raster pictures larger than this are scaled down while they are decoded.
-constexpr int kMaxPixelsPerSide = 8192;
+// Raster pictures larger than this are scaled down while they are decoded: a slide drawn at
+// 300 dpi is 3000 pixels wide, and a picture of 4096 x 4096 takes 64 MiB.
+constexpr int kMaxPixelsPerSide = 4096;
 // Metafiles whose SVG would be larger than this are not drawn.
 constexpr size_t kMaxSvgBytes = 64u << 20;
 

@@ -134,6 +134,7 @@ struct RenderDocument {
     uint32_t linkOpen = 0;     // the link whose attributes are being given, 0 for none
     // Decoded pictures by data-link handle; a picture shown on many pages is decoded once.
     std::map<uint32_t, std::unique_ptr<DecodedPicture>> decoded;
+    uint64_t decodedBytes = 0; // their pixels
 };
 
 // Draws the vector records of one page on a Cairo context whose user space is points.

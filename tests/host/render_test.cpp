@@ -101,7 +101,7 @@ public:
     // A picture object record: the link, the whole size and the crops in master units.
     void Picture(uint32_t tag, uint32_t id, uint32_t link, int32_t fullW, int32_t fullH,
                  int32_t cropL = 0, int32_t cropT = 0, int32_t cropR = 0, int32_t cropB = 0,
-                 const DzTextureTiling *tiling = nullptr) {
+                 const DzTextureTiling *tiling = nullptr, int64_t transparent = -1) {
         Tag(true, tag, id);
         if (tiling != nullptr)
             Setting(DZ_VS_TEXTURE_TILING, {static_cast<int32_t>(tiling->mode), tiling->width,
@@ -115,6 +115,10 @@ public:
         w[8] = static_cast<uint32_t>(cropB), w[9] = static_cast<uint32_t>(cropR);
         w[10] = static_cast<uint32_t>(fullH - cropT - cropB);
         w[11] = static_cast<uint32_t>(fullW - cropL - cropR);
+        if (transparent >= 0) {
+            w[1] = 0x08;
+            w[36] = static_cast<uint32_t>(transparent);
+        }
         w[32] = 8;
         w[33] = link;
         w[34] = 0xFFFFFFFFu;
@@ -619,9 +623,16 @@ std::vector<FamilyCase> Families() {
              f.Setting(DZ_VS_BRUSH, {8, 0, 14});
              f.Raster(13);
              f.Record(DZ_VR_ELLIPSE, {600, 300, 1000, 600});
+             // The PNG with red as its transparent colour, over a green box.
+             PlainShape(f, kGreen);
+             f.Record(DZ_VR_RECTANGLE, {48, 650, 448, 850});
+             f.Record(DZ_VR_NULL_PEN, {5, 0, 0, 0});
+             f.Picture(DZ_TAG_PICTURE, 15, pngLink, 400, 200, 0, 0, 0, 0, nullptr, Host(kRed));
+             f.Place(15, 48, 650, 400, 200);
          },
          {{100, 148, kRed}, {400, 148, kBlue}, {700, 148, kBlue}, {148, 320, 0xFFC000},
-          {148, 480, 0x00C000}, {400, 400, 0x00FF00}, {700, 450, kRed}, {900, 450, kBlue}}});
+          {148, 480, 0x00C000}, {400, 400, 0x00FF00}, {700, 450, kRed}, {900, 450, kBlue},
+          {80, 750, kGreen}, {420, 750, kBlue}}});
     return cases;
 }
 
