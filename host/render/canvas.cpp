@@ -176,9 +176,15 @@ PageCanvas::PageCanvas(cairo_t *cr, const SoVectorSectionHeader &header, RenderD
     : cr_(cr), doc_(doc), streams_(streams), text_(text), warn_(std::move(warn)) {
     const double ux = header.unitsX != 0 ? header.unitsX : kUnitsPerInch;
     const double uy = header.unitsY != 0 ? header.unitsY : kUnitsPerInch;
-    cairo_matrix_init_scale(&page_, 72.0 / ux, 72.0 / uy);
-    cairo_matrix_translate(&page_, -static_cast<double>(header.left),
+    // The context comes in points; its device may be pixels (PNG) or points (SVG, PDF).
+    cairo_matrix_t points;
+    cairo_get_matrix(cr_, &points);
+    devicePerPoint_ = std::fabs(points.xx) > 0 ? std::fabs(points.xx) : 1;
+    cairo_matrix_t units;
+    cairo_matrix_init_scale(&units, 72.0 / ux, 72.0 / uy);
+    cairo_matrix_translate(&units, -static_cast<double>(header.left),
                            -static_cast<double>(header.top));
+    cairo_matrix_multiply(&page_, &units, &points);
     cairo_set_matrix(cr_, &page_);
     // The page itself, in the header's brush (a solid colour; white as the filter sends it).
     SetColour(cr_, header.brushStyle == kBrushSolid ? header.brushColour : 0xFFFFFF);
@@ -758,7 +764,8 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
         cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
         cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
         cairo_matrix_t m;
-        cairo_matrix_init_scale(&m, 1 / kPatternPixelPoints, 1 / kPatternPixelPoints);
+        const double pixel = kPatternPixelPoints * devicePerPoint_;
+        cairo_matrix_init_scale(&m, 1 / pixel, 1 / pixel);
         cairo_pattern_set_matrix(p, &m);
         cairo_set_source(cr_, p);
         cairo_pattern_destroy(p);
@@ -935,7 +942,7 @@ void PageCanvas::DrawLineEnd(const LineEnd &end, double tipX, double tipY, doubl
     if (len <= 0) return;
     const double ux = (tipX - fromX) / len, uy = (tipY - fromY) / len;
     const double nx = -uy, ny = ux;
-    const double pw = std::fmax(PenWidthDevice(), 1.0);
+    const double pw = std::fmax(PenWidthDevice(), devicePerPoint_);
     const double W = pw * (end.widthClass + 1), L = pw * (end.lengthClass + 1);
     const double bx = tipX - ux * L, by = tipY - uy * L;
     cairo_new_path(cr_);
@@ -1095,7 +1102,7 @@ void PageCanvas::Placeholder(double left, double top, double width, double heigh
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
     cairo_identity_matrix(cr_);
-    cairo_set_line_width(cr_, 0.75);
+    cairo_set_line_width(cr_, 0.75 * devicePerPoint_);
     cairo_set_source_rgb(cr_, 0.5, 0.5, 0.5);
     cairo_stroke(cr_);
     cairo_set_matrix(cr_, &m);

@@ -137,7 +137,8 @@ struct RenderDocument {
     uint64_t decodedBytes = 0; // their pixels
 };
 
-// Draws the vector records of one page on a Cairo context whose user space is points.
+// Draws the vector records of one page on a Cairo context whose user space is points (its
+// device may be scaled, as for pixels).
 class PageCanvas {
 public:
     // warn receives one line per picture that cannot be drawn (without page or file).
@@ -212,6 +213,7 @@ private:
     TextLayer *text_;
     std::function<void(const std::string &)> warn_;
     cairo_matrix_t page_{};             // master units of the page to device
+    double devicePerPoint_ = 1;         // device units in a point
     std::vector<cairo_matrix_t> transforms_;
 
     Pen pen_;
@@ -263,7 +265,8 @@ struct RenderedPage {
     double widthPoints = 0, heightPoints = 0;
 };
 
-// Draws each selected section of a document and writes it. Warnings (pictures drawn as
+// Draws each selected section of a document and writes it: straight onto the page's image,
+// SVG or PDF surface, or for a PDF's notes pages into a recording played after the slides. Warnings (pictures drawn as
 // placeholders) and page failures go to warn, one line each, naming the page.
 class RenderSink : public OutputSink {
 public:
@@ -282,7 +285,7 @@ private:
     void DocumentCall(const OutputCall &call);
     void BeginPage(const SoVectorSectionHeader &header);
     void EndPage();
-    bool WritePdfPage(cairo_surface_t *recording, double width, double height);
+    bool StartPdfPage(double width, double height);
 
     RenderOptions options_;
     PictureStreams *streams_;
@@ -293,7 +296,7 @@ private:
     bool sectionNotes_ = false;
     uint32_t slides_ = 0, notesPages_ = 0;
     bool selected_ = false;
-    cairo_surface_t *recording_ = nullptr;
+    cairo_surface_t *target_ = nullptr;   // the page's own surface (PNG, SVG, deferred notes)
     cairo_t *cr_ = nullptr;
     std::unique_ptr<PageCanvas> canvas_;
     RenderedPage current_;
@@ -304,7 +307,7 @@ private:
         cairo_surface_t *recording;
         size_t page; // index in pages_
     };
-    std::vector<Deferred> deferredNotes_; // PDF: notes pages follow every slide
+    std::vector<Deferred> deferredNotes_; // PDF: notes pages, recorded, follow every slide
     std::vector<RenderedPage> pages_;
     bool finished_ = false;
 };
