@@ -49,8 +49,13 @@ typedef struct Pp97IdRow {
 
 #define DZ_OK 0
 #define DZ_ERR_INTERNAL (-2)      /* open: the built-in shape table could not be built */
-#define DZ_ERR_ENCRYPTED (-4)     /* open: "EncryptedSummary" present, or not a storage */
-#define DZ_ERR_NOT_PRESENTATION (-5) /* open: storage, "PowerPoint Document" or "Current User" missing */
+/* open: "EncryptedSummary" present, an encryption session named by the last user edit, or not a
+   storage */
+#define DZ_ERR_ENCRYPTED (-4)
+/* open: storage, "PowerPoint Document" or "Current User" missing, or no Document container that
+   the persist directory (rebuilt from the stream when its edit chain is damaged) leads to, as in
+   a PowerPoint 95 document */
+#define DZ_ERR_NOT_PRESENTATION (-5)
 #define DZ_ERR_SEEK (-1)          /* seek: the saved position could not be restored */
 
 /* ------------------------------------------------------------------------------------------

@@ -82,7 +82,7 @@ void SUMOutputLPSTR(BufferedReader *reader, uint32_t count, uint32_t charSet, Fi
             --remaining;
             ch = (static_cast<uint32_t>(b) << 8) | t;
         }
-        if (charSet == kUnicodeCharSet) {
+        if (charSet == DZ_CHARSET_UNICODE) {
             // UTF-8: a byte that should continue the sequence and does not is dropped.
             if ((b & 0xE0) == 0xC0) {
                 if (!SUMHasBytes(reader, 1)) return;

@@ -22,6 +22,11 @@ constexpr uint16_t kRtFontEntityAtom = 4023;
 constexpr uint16_t kRtLineBreaking = 4050;
 constexpr uint16_t kRtHeadersFooters = 4057;
 
+// Bytes of the fixed-layout text records (their frames).
+constexpr uint32_t kTextHeaderAtomBytes = 4;
+constexpr uint32_t kFontEntityAtomBytes = 68; // a 32-unit face name and four bytes of flags
+constexpr uint32_t kLineBreakingBytes = 4;
+
 // Text read from the document stream at its position: count bytes as 8-bit characters, or as
 // 16-bit code units. No more is read than the stream still holds.
 STRING STRING_AssignFromByteStream(uint32_t count, FilterProc *proc);

@@ -104,8 +104,8 @@ TEST_F(Containers, NewShapeRecordStartsWithItsDefaults) {
     DrawObject *shape = PARSER_ESCHER_SP_CONTAINER(&working, &h, 256, proc);
     ASSERT_EQ(shape, &working);
     EXPECT_EQ(shape->fillKind, 1);
-    EXPECT_EQ(shape->fillFlags, 0x1C);
-    EXPECT_EQ(shape->lineFlags, 0x0E);
+    EXPECT_EQ(shape->fillFlags, kFillBooleansDefault);
+    EXPECT_EQ(shape->lineFlags, kLineBooleansDefault);
     EXPECT_EQ(shape->fillColor, 0xFEFFFFFFu);
     EXPECT_EQ(shape->fillBackColor, 0xFEFFFFFFu);
     EXPECT_EQ(shape->freeForm.geoWidth, 21600);
