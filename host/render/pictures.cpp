@@ -262,7 +262,11 @@ void DecodeWmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
     DecodeSvg(svg.data(), svg.size(), out);
 }
 
+// libemf2svg makes no promise about threads either.
+std::mutex gEmfLock;
+
 void DecodeEmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
+    std::unique_lock<std::mutex> lock(gEmfLock);
     generatorOptions options{};
     options.nameSpace = const_cast<char *>("");
     options.svgDelimiter = true;
@@ -287,6 +291,7 @@ void DecodeEmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
         options.emfplus = false;
         ok = emf2svg(copy.data(), copy.size(), &svg, &length, &options);
     }
+    lock.unlock();
     if (ok == 0 || svg == nullptr || length == 0 || length >= kMaxSvgBytes) {
         std::free(svg);
         out->error = "the metafile cannot be converted";

@@ -281,6 +281,30 @@ std::vector<uint8_t> GreenWmf() {
     return m;
 }
 
+// An enhanced metafile that fills its 100 x 100 bounds with a green brush.
+std::vector<uint8_t> GreenEmf() {
+    std::vector<uint8_t> r;
+    auto rec = [&](uint32_t type, std::vector<uint32_t> params) {
+        Le32(r, type);
+        Le32(r, static_cast<uint32_t>(8 + 4 * params.size()));
+        for (uint32_t p : params) Le32(r, p);
+    };
+    rec(39, {1, 0, 0x0000FF00, 0}); // CreateBrushIndirect: object 1, solid, RGB(0, 255, 0)
+    rec(37, {1});                   // SelectObject
+    rec(43, {0, 0, 99, 99});        // Rectangle
+    rec(14, {0, 16, 20});           // end
+    std::vector<uint8_t> m;
+    const uint32_t total = static_cast<uint32_t>(88 + r.size());
+    for (uint32_t v : {1u, 88u, 0u, 0u, 99u, 99u, 0u, 0u, 2646u, 2646u, 0x464D4520u, 0x10000u,
+                       total, 5u})
+        Le32(m, v);
+    Le16(m, 2); // handles
+    Le16(m, 0);
+    for (uint32_t v : {0u, 0u, 0u, 1024u, 768u, 270u, 203u}) Le32(m, v);
+    m.insert(m.end(), r.begin(), r.end());
+    return m;
+}
+
 std::vector<uint8_t> Deflate(const std::vector<uint8_t> &in) {
     uLongf size = compressBound(in.size());
     std::vector<uint8_t> out(size);
@@ -629,10 +653,15 @@ std::vector<FamilyCase> Families() {
              f.Record(DZ_VR_NULL_PEN, {5, 0, 0, 0});
              f.Picture(DZ_TAG_PICTURE, 15, pngLink, 400, 200, 0, 0, 0, 0, nullptr, Host(kRed));
              f.Place(15, 48, 650, 400, 200);
+             // A compressed EMF (green).
+             const std::vector<uint8_t> emf = Deflate(GreenEmf());
+             const uint32_t emfLink = f.Link(s.Add(emf), static_cast<uint32_t>(emf.size()), true);
+             f.Picture(DZ_TAG_PICTURE, 16, emfLink, 200, 200);
+             f.Place(16, 500, 650, 200, 200);
          },
          {{100, 148, kRed}, {400, 148, kBlue}, {700, 148, kBlue}, {148, 320, 0xFFC000},
           {148, 480, 0x00C000}, {400, 400, 0x00FF00}, {700, 450, kRed}, {900, 450, kBlue},
-          {80, 750, kGreen}, {420, 750, kBlue}}});
+          {80, 750, kGreen}, {420, 750, kBlue}, {600, 750, 0x00FF00}}});
     return cases;
 }
 
@@ -809,6 +838,7 @@ TEST(RenderPictures, KindsAreKnownByTheirBytesAndInflationIsBounded) {
     emf[0] = 1;
     std::memcpy(&emf[40], " EMF", 4);
     EXPECT_EQ(PictureSniff(emf, false), PictureKind::Emf);
+    EXPECT_EQ(PictureSniff(GreenEmf(), false), PictureKind::Emf);
     EXPECT_EQ(PictureSniff({1, 2, 3}, false), PictureKind::Unknown);
 
     const std::vector<uint8_t> big(1 << 20, 7);
