@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/render/render.h"
+#include "tests/support/compound.h"
 
 namespace fs = std::filesystem;
 
@@ -848,6 +849,33 @@ TEST(RenderPictures, KindsAreKnownByTheirBytesAndInflationIsBounded) {
     // More than the bound allows is refused, not allocated.
     EXPECT_FALSE(PictureInflate(Deflate(big), 1000, &out));
     EXPECT_FALSE(PictureInflate({0x78, 0x9C, 0xFF, 0xFF}, 1000, &out));
+}
+
+// The picture bytes come from the document's own streams, at the root or, by a name with a
+// backslash, inside a storage, and only within what the stream holds.
+TEST(RenderPictures, StreamsAreReadThroughTheHostFileRoutines) {
+    dzfx::Storage storage;
+    storage.streams.push_back({"Pictures", dzfx::Bytes{1, 2, 3, 4, 5, 6}});
+    storage.Sub("PP97_DUALSTORAGE").streams.push_back({"Pictures", dzfx::Bytes(5000, 9)});
+    const fs::path file = fs::temp_directory_path() / ("dz-render-streams-" + std::to_string(getpid()) + ".ppt");
+    std::string error;
+    ASSERT_TRUE(dzfx::WriteCompoundFile(storage, file.string(), &error)) << error;
+    HostFile *root = HostOpenCompoundFile(file.string().c_str(), &error);
+    ASSERT_NE(root, nullptr) << error;
+    {
+        HostFilePictureStreams streams(root);
+        std::vector<uint8_t> out;
+        EXPECT_TRUE(streams.Read("Pictures", 2, 3, &out));
+        EXPECT_EQ(out, (std::vector<uint8_t>{3, 4, 5}));
+        EXPECT_TRUE(streams.Read("PP97_DUALSTORAGE\\Pictures", 4990, 10, &out));
+        EXPECT_EQ(out, std::vector<uint8_t>(10, 9));
+        EXPECT_FALSE(streams.Read("Pictures", 4, 3, &out));           // past the end
+        EXPECT_FALSE(streams.Read("Pictures", 0xFFFFFFFFu, 2, &out)); // no wrap-around
+        EXPECT_FALSE(streams.Read("Missing", 0, 1, &out));
+        EXPECT_FALSE(streams.Read("PP97_DUALSTORAGE\\", 0, 1, &out));
+    }
+    HostCloseFile(root);
+    fs::remove(file);
 }
 
 } // namespace
