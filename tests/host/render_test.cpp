@@ -878,4 +878,161 @@ TEST(RenderPictures, StreamsAreReadThroughTheHostFileRoutines) {
     fs::remove(file);
 }
 
+// ---- a scripted filter driven by the reference host ---------------------------------------
+
+// A filter in this process that registers a picture's data link at open and, on its one page,
+// makes a pattern and a gradient and shows the picture: the handles the host gives must lead
+// the renderer back to each.
+struct ScriptedDeck {
+    SoRoutine routines[DZ_ROUTINE_COUNT] = {};
+    uint32_t user[2] = {};
+    uint32_t pictureLength = 0;
+    bool read = false;
+};
+ScriptedDeck gDeck;
+
+template <class Fn, class... A> int32_t Host(int id, A... args) {
+    return reinterpret_cast<Fn>(gDeck.routines[id - 1])(args..., gDeck.user[0], gDeck.user[1]);
+}
+int32_t Setting(uint32_t code, std::vector<uint32_t> w) {
+    return Host<SoVectorSettingFn>(SO_VECTOR_SETTING, code, static_cast<uint32_t>(w.size() * 4),
+                                   static_cast<const void *>(w.data()));
+}
+int32_t Record(uint32_t code, std::vector<int32_t> w) {
+    return Host<SoVectorRecordFn>(SO_VECTOR_RECORD, code, static_cast<uint32_t>(w.size() * 4),
+                                  static_cast<const void *>(w.empty() ? nullptr : w.data()));
+}
+uint32_t gLink = 0;
+
+int32_t SOpen(HostFile *, uint32_t, void *, FilterInfoBlock *, FilterProc *) {
+    const uint16_t name[] = {'P', 'i', 'c', 't', 'u', 'r', 'e', 's'};
+    uint32_t nameHandle = 0;
+    Host<SoRegisterStringFn>(SO_REGISTER_STRING, static_cast<const uint16_t *>(name),
+                             uint32_t{DZ_CHARSET_UNICODE}, uint32_t{8}, &nameHandle);
+    Host<SoLinkCreateFn>(SO_LINK_CREATE, &gLink);
+    Host<SoAttributeFn>(SO_ATTRIBUTE, uint32_t{193}, int32_t{1}, static_cast<int32_t>(nameHandle), int32_t{0});
+    Host<SoAttributeFn>(SO_ATTRIBUTE, uint32_t{193}, int32_t{8}, int32_t{16},
+                        static_cast<int32_t>(gDeck.pictureLength));
+    Host<SoAttributeFn>(SO_ATTRIBUTE, uint32_t{194}, int32_t{0}, int32_t{0}, int32_t{0});
+    gDeck.read = false;
+    return 0;
+}
+int32_t SSection(HostFile *, FilterProc *) {
+    Host<SoSectionKindFn>(SO_SECTION_KIND, uint32_t{7}, uint32_t{0}, uint32_t{0});
+    SoVectorSectionHeader h{48, 0, 0, kW, kH, 576, 576, 16, 0, 0, 0xFFFFFF, 0};
+    Host<SoVectorHeaderFn>(SO_VECTOR_HEADER, static_cast<const SoVectorSectionHeader *>(&h));
+    return 0;
+}
+int32_t SRead(HostFile *, FilterProc *) {
+    Setting(DZ_VS_PEN, {0x205, 0, 0, 0});
+    // A pattern: solid rows, so the rectangle is the foreground colour (green).
+    uint8_t bitmap[44] = {1, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1};
+    uint32_t pattern = 0, gradient = 0;
+    Setting(DZ_VS_FOREGROUND_COLOUR, {Host(kGreen)});
+    Setting(DZ_VS_BACKGROUND_COLOUR, {Host(kWhite)});
+    Host<SoPatternBrushCreateFn>(SO_PATTERN_BRUSH_CREATE, uint32_t{1}, uint32_t{44}, uint32_t{1},
+                                 static_cast<const void *>(bitmap), &pattern);
+    Setting(DZ_VS_BRUSH, {3, Host(kGreen), pattern});
+    Record(DZ_VR_RECTANGLE, {48, 48, 348, 400});
+    // A gradient from red at the left to blue at the right.
+    const uint32_t d[5] = {0, 0, 0, 0, 0};
+    Setting(DZ_VS_FOREGROUND_COLOUR, {Host(kRed)});
+    Setting(DZ_VS_BACKGROUND_COLOUR, {Host(kBlue)});
+    Host<SoGradientBrushCreateFn>(SO_GRADIENT_BRUSH_CREATE, static_cast<const void *>(d), &gradient);
+    Setting(DZ_VS_BRUSH, {6, Host(kRed), gradient});
+    Record(DZ_VR_RECTANGLE, {400, 48, 700, 400});
+    // The picture of the data link.
+    uint32_t object[40] = {160, 0, 1, 0, 200, 300, 0, 0, 0, 0, 200, 300};
+    object[32] = 8;
+    object[33] = gLink;
+    object[34] = 0xFFFFFFFFu;
+    uint32_t frame[47] = {1, 2, 750, 48};
+    frame[18] = 24, frame[19] = 300, frame[20] = 200;
+    Host<SoTagOpenFn>(SO_TAG_OPEN, uint32_t{DZ_TAG_PICTURE}, int32_t{1}, static_cast<const void *>(nullptr));
+    Host<SoPictureFn>(SO_PICTURE, static_cast<const void *>(object));
+    Host<SoTagCloseFn>(SO_TAG_CLOSE, uint32_t{DZ_TAG_PICTURE}, int32_t{1});
+    Host<SoPlaceObjectFn>(SO_PLACE_OBJECT, uint32_t{0}, uint32_t{1}, static_cast<const void *>(frame));
+    Host<SoBreakFn>(SO_BREAK, uint32_t{DZ_BREAK_LAST_SECTION}, uint32_t{0});
+    return 0;
+}
+int32_t STell(HostFile *, FilterProc *) { return 0; }
+int16_t SSeek(HostFile *, FilterProc *) { return 0; }
+void SClose(HostFile *, FilterProc *) {}
+int32_t SGetInfo(void *out, uint32_t item, void *) {
+    if (item != DZ_INFO_SAVE_BLOCK_SIZE) return 0;
+    const uint16_t size = 4;
+    std::memcpy(out, &size, 2);
+    return 1;
+}
+void SGetData(void *, FilterProc *) {}
+void SSetData(const void *, FilterProc *) {}
+void SLocalUp(uint32_t value, uint32_t *destination, FilterProc *) { *destination = value; }
+void SLocalDown(uint32_t, uint32_t *, void *) {}
+FilterProc *SAlloc() { return reinterpret_cast<FilterProc *>(&gDeck); }
+void SFree(FilterProc *) {}
+void SSetUser(uint32_t w1, uint32_t w2, FilterProc *) { gDeck.user[0] = w1, gDeck.user[1] = w2; }
+void SSetSoRtn(int32_t id, SoRoutine routine, FilterProc *) {
+    if (id >= 1 && id <= DZ_ROUTINE_COUNT) gDeck.routines[id - 1] = routine;
+}
+template <class Fn> VwRoutine Slot(Fn fn) { return reinterpret_cast<VwRoutine>(fn); }
+void SGetRtns(VwRoutine *t, uint32_t) {
+    t[DZ_SLOT_STREAM_OPEN] = Slot(&SOpen);
+    t[DZ_SLOT_STREAM_SECTION] = Slot(&SSection);
+    t[DZ_SLOT_STREAM_READ] = Slot(&SRead);
+    t[DZ_SLOT_STREAM_TELL] = Slot(&STell);
+    t[DZ_SLOT_STREAM_SEEK] = Slot(&SSeek);
+    t[DZ_SLOT_GET_INFO] = Slot(&SGetInfo);
+    t[DZ_SLOT_GET_DATA] = Slot(&SGetData);
+    t[DZ_SLOT_SET_DATA] = Slot(&SSetData);
+    t[DZ_SLOT_LOCAL_UP] = Slot(&SLocalUp);
+    t[DZ_SLOT_LOCAL_DOWN] = Slot(&SLocalDown);
+    t[DZ_SLOT_ALLOC_PROC] = Slot(&SAlloc);
+    t[DZ_SLOT_FREE_PROC] = Slot(&SFree);
+    t[DZ_SLOT_SET_USER] = Slot(&SSetUser);
+    t[DZ_SLOT_SET_SO_RTN] = Slot(&SSetSoRtn);
+    t[DZ_SLOT_STREAM_CLOSE] = Slot(&SClose);
+}
+
+TEST(RenderDrivenDocument, HandlesGivenByTheHostLeadToThePatternTheGradientAndThePicture) {
+    // The picture's bytes at offset 16 of the document's Pictures stream.
+    const std::vector<uint8_t> png = TwoColourPng();
+    dzfx::Bytes pictures(16, 0);
+    pictures.insert(pictures.end(), png.begin(), png.end());
+    dzfx::Storage storage;
+    storage.streams.push_back({"Pictures", pictures});
+    const fs::path file = fs::temp_directory_path() / ("dz-render-driven-" + std::to_string(getpid()) + ".ppt");
+    const fs::path dir = fs::temp_directory_path() / ("dz-render-driven-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(dzfx::WriteCompoundFile(storage, file.string(), &error)) << error;
+    HostFile *root = HostOpenCompoundFile(file.string().c_str(), &error);
+    ASSERT_NE(root, nullptr) << error;
+    gDeck = ScriptedDeck{};
+    gDeck.pictureLength = static_cast<uint32_t>(png.size());
+    FilterLibrary library;
+    library.getRtns = &SGetRtns;
+    std::vector<std::string> warnings;
+    RenderOptions o;
+    o.directory = dir.string();
+    {
+        HostFilePictureStreams streams(root);
+        RenderSink sink(o, &streams, [&](const std::string &m) { warnings.push_back(m); });
+        const DriveResult r = HostDriveDocument(library, root, DriveOptions{}, sink);
+        EXPECT_EQ(r.status, DriveStatus::Done) << r.error;
+        EXPECT_TRUE(sink.Finish());
+    }
+    HostCloseFile(root);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    Image img((dir / "slide-001.png").string());
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(Near(PixelAt(img, 200, 200), kGreen));
+    EXPECT_TRUE(Near(PixelAt(img, 410, 200), kRed));
+    EXPECT_TRUE(Near(PixelAt(img, 690, 200), kBlue));
+    EXPECT_TRUE(Near(PixelAt(img, 760, 148), kRed));
+    EXPECT_TRUE(Near(PixelAt(img, 1040, 148), kBlue));
+    fs::remove_all(dir);
+    fs::remove(file);
+}
+
 } // namespace
