@@ -278,8 +278,11 @@ public:
     // Ends the document: writes the PDF. False when a page or the PDF could not be written.
     bool Finish();
     const std::vector<RenderedPage> &Pages() const { return pages_; }
-    // Called after each page is written, with the count of pages so far.
+    // Called after each page is written.
     std::function<void(const RenderedPage &)> onPage;
+    // Where the text of the pages goes; the default layer draws none. Set before the first
+    // section; the layer stays the caller's.
+    void SetTextLayer(TextLayer *text) { textLayer_ = text != nullptr ? text : &text_; }
 
 private:
     void DocumentCall(const OutputCall &call);
@@ -292,6 +295,7 @@ private:
     std::function<void(const std::string &)> warn_;
     RenderDocument doc_;
     TextLayer text_;
+    TextLayer *textLayer_ = &text_;
 
     bool sectionNotes_ = false;
     uint32_t slides_ = 0, notesPages_ = 0;

@@ -232,7 +232,7 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
         }
         break;
     }
-    canvas_ = std::make_unique<PageCanvas>(cr_, h, &doc_, streams_, &text_,
+    canvas_ = std::make_unique<PageCanvas>(cr_, h, &doc_, streams_, textLayer_,
                                            [this, label](const std::string &message) {
                                                if (warn_) warn_(label + ": " + message);
                                            });
@@ -390,7 +390,10 @@ bool RenderWriteIndex(const std::string &directory, const std::vector<RenderInde
             "figcaption{font-size:small}</style></head><body>\n";
     for (const RenderIndexDeck &deck : decks) {
         html += "<h1>" + Html(deck.title) + "</h1>\n";
-        if (format == RenderFormat::Pdf)
+        bool anyPage = false;
+        for (const RenderedPage &p : deck.pages) anyPage = anyPage || p.ok;
+        if (!anyPage) html += "<p>No page drawn.</p>\n";
+        if (format == RenderFormat::Pdf && anyPage)
             html += "<p><a href=\"" + Url(deck.pdf) + "\">" + Html(deck.pdf) + "</a></p>\n";
         for (const RenderedPage &p : deck.pages) {
             const std::string label = std::string(p.notes ? "Notes page " : "Slide ") +

@@ -124,8 +124,17 @@ TEST(RenderTool, PagesNotesAndTheIndexOfTheSampleDeck) {
         return (static_cast<unsigned>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
     };
     EXPECT_EQ(width(hi / "slide-001.png"), 2 * width(out / "slide-001.png"));
+    // In a PDF the notes pages follow the slides, and the index links to each page.
+    const fs::path pdf = FreshDir("sample-pdf");
+    ASSERT_EQ(Ppt97({"render", "--format", "pdf", "--notes", "-o", pdf.string(), sample}).code, 0);
+    EXPECT_TRUE(fs::exists(pdf / "sample.pdf"));
+    const std::string pdfIndex = e2e::ReadFile((pdf / "index.html").string());
+    for (const char *says : {"href=\"sample.pdf#page=3\">Slide 3<", "href=\"sample.pdf#page=4\">Notes page 1<",
+                             "href=\"sample.pdf#page=5\">Notes page 2<"})
+        EXPECT_NE(pdfIndex.find(says), std::string::npos) << says << "\n" << pdfIndex;
     fs::remove_all(out);
     fs::remove_all(hi);
+    fs::remove_all(pdf);
 }
 
 } // namespace
