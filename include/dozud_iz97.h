@@ -115,7 +115,12 @@ typedef struct FilterInfoBlock {
 } FilterInfoBlock;
 
 #define DZ_CHARSET_UNICODE 0x14B00000u /* 16-bit Unicode text */
-#define DZ_CHARSET_SHIFT_JIS_HOST 0x13A40000u
+/* The host codes of the double-byte code pages a property set may name: (0x1000 + code page)
+ * in the high 16 bits. */
+#define DZ_CHARSET_SHIFT_JIS_HOST 0x13A40000u /* code page 932 */
+#define DZ_CHARSET_GBK_HOST 0x13A80000u       /* code page 936 */
+#define DZ_CHARSET_HANGUL_HOST 0x13B50000u    /* code page 949 */
+#define DZ_CHARSET_BIG5_HOST 0x13B60000u      /* code page 950 */
 
 /* ------------------------------------------------------------------------------------------
  * Entry points

@@ -6,11 +6,6 @@
 
 namespace {
 
-// Shape types drawn as plain rectangles: rectangle, text box, plain text.
-constexpr uint16_t kShapeTypeRectangle = 1;
-constexpr uint16_t kShapeTypeTextBox = 202;
-constexpr uint16_t kShapeTypePlainText = 136;
-
 Rect Normalise(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     Rect r;
     r.left = x1 < x2 ? x1 : x2;

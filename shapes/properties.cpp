@@ -16,7 +16,6 @@ namespace {
 constexpr uint16_t kComplexFlag = 0x8000;
 constexpr uint32_t kEntryBytes = 6;
 constexpr uint32_t kComplexListFirstCapacity = 16;
-constexpr uint16_t kShapeTypeArc = 19;
 
 // Adds one complex value. The list keeps the order of the values; once it cannot grow, the
 // values after it are not read (their place in the stream is unknown without the ones before).

@@ -297,6 +297,13 @@ constexpr uint32_t kTextBooleansGiven = 0x100000;
 // The 6-byte header of an array property value: element count, number allocated, element size.
 constexpr uint32_t kArrayHeaderBytes = 6;
 
+// Shape types the shape records treat apart: the three drawn as plain rectangles, and the arc,
+// whose vertex list holds its end points.
+constexpr uint16_t kShapeTypeRectangle = 1;
+constexpr uint16_t kShapeTypeArc = 19;
+constexpr uint16_t kShapeTypePlainText = 136;
+constexpr uint16_t kShapeTypeTextBox = 202;
+
 // Internal shape types.
 constexpr uint16_t kShapeTypeBackgroundOrOle = 203;
 constexpr uint16_t kShapeTypeOwnFreeForm = 204;

@@ -67,10 +67,11 @@ struct TextState {
     uint32_t lineBreaking;    // the line-breaking setting of the Document container
 };
 
-// Builds the master text styles from the TextMasterStyleAtom whose body the stream is at.
+// The master text styles, from the TextMasterStyleAtom whose body the stream is at. Not yet:
+// it reads nothing, and the styles keep their defaults.
 void STYLE_CreateMaster(uint32_t length, uint32_t instance, uint32_t textType, FilterProc *proc);
 
-// A TextMasterStyleAtom met inside a page.
+// A TextMasterStyleAtom met inside a page. Not yet: it reads nothing.
 void PARSER_PST_TX_MASTER_STYLE_ATOM(uint32_t length, uint32_t instance, FilterProc *proc);
 
 // The font table entry handler of the document walk: declares one font to the host.
