@@ -5,6 +5,7 @@
 // by the handles the host gave for them.
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -280,8 +281,11 @@ void RenderSink::EndPage() {
         pdfFailed_ = true;
         page.error = "cannot write " + path;
     }
-    // A page that failed leaves no file of its own behind.
-    if (!page.error.empty() && options_.format != RenderFormat::Pdf) std::remove(path.c_str());
+    // A page that failed leaves no partial file of its own behind (and nothing else goes).
+    struct stat st{};
+    if (!page.error.empty() && options_.format != RenderFormat::Pdf &&
+        stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        std::remove(path.c_str());
     page.ok = page.error.empty();
     if (!page.ok && warn_) warn_(label + ": not written: " + page.error);
     pages_.push_back(page);

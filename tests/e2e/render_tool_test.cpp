@@ -137,4 +137,22 @@ TEST(RenderTool, PagesNotesAndTheIndexOfTheSampleDeck) {
     fs::remove_all(pdf);
 }
 
+// A page that cannot be written is reported, the others are still written, and the exit code
+// says so.
+TEST(RenderTool, APageThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {
+    const std::string sample = std::string(DZ_BIN_DIR) + "/../samples/sample.ppt";
+    if (!fs::exists(sample)) GTEST_SKIP() << "no sample deck";
+    const fs::path out = FreshDir("blocked");
+    fs::create_directories(out / "slide-002.png"); // a directory where the page would go
+    const ProcessResult r = Ppt97({"render", "-o", out.string(), sample});
+    EXPECT_EQ(r.code, 4) << r.err;
+    EXPECT_NE(r.err.find("slide 2: not written"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(out / "slide-001.png"));
+    EXPECT_TRUE(fs::is_regular_file(out / "slide-003.png"));
+    EXPECT_TRUE(fs::is_directory(out / "slide-002.png")); // left as it was
+    EXPECT_NE(e2e::ReadFile((out / "index.html").string()).find("Slide 2: not drawn"),
+              std::string::npos);
+    fs::remove_all(out);
+}
+
 } // namespace
