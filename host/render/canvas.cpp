@@ -199,10 +199,10 @@ PageCanvas::~PageCanvas() {
 void PageCanvas::UsePageMatrix() { cairo_set_matrix(cr_, &page_); }
 
 void PageCanvas::Output(const OutputCall &call) {
-    if (inText_ && !(call.id == SO_VECTOR_SETTING && call.code == DZ_VS_END_TEXT)) {
+    // Inside a text every call goes to the text layer; drawing records are still drawn, so
+    // that a text left open does not swallow the rest of the page.
+    if (inText_ && !(call.id == SO_VECTOR_SETTING && call.code == DZ_VS_END_TEXT))
         text_->Output(cr_, call);
-        return;
-    }
     switch (call.id) {
     case SO_VECTOR_SETTING: Setting(call); break;
     case SO_VECTOR_RECORD: Record(call); break;
@@ -271,7 +271,7 @@ void PageCanvas::Setting(const OutputCall &call) {
         break;
     case DZ_VS_BEGIN_TEXT:
         inText_ = true;
-        text_->BeginText(cr_, nullptr, nullptr);
+        text_->BeginText(cr_);
         break;
     default: break;
     }
@@ -525,7 +525,7 @@ void PageCanvas::Record(const OutputCall &call) {
     case DZ_VR_END_POINTS: EndPointList(); break;
     case DZ_VR_TEXT_FRAME: {
         DzTextFrame f{};
-        if (Load(call, &f)) text_->BeginText(cr_, &f.box, nullptr);
+        if (Load(call, &f)) text_->Frame(cr_, &f.box, nullptr);
         break;
     }
     case DZ_VR_POINT_TEXT: {
@@ -533,7 +533,7 @@ void PageCanvas::Record(const OutputCall &call) {
         DzPoint at{};
         if (Load(call, &t)) {
             at = {t.x, t.y};
-            text_->BeginText(cr_, nullptr, &at);
+            text_->Frame(cr_, nullptr, &at);
         }
         break;
     }

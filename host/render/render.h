@@ -95,13 +95,15 @@ void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedP
 // The canvas: the drawing state of one page and the records that change it
 // ------------------------------------------------------------------------------------------
 
-// Receives the text of a page. Text frames and point texts arrive with the transform of the
-// moment; the characters and their attributes come through Output. Drawing text is not done
-// yet: the default does nothing.
+// Receives the text of a page. A text frame (804) or point text (786) arrives with the
+// transform of the moment in the context; between begin text (1024) and end text (1025) every
+// call (characters, attributes, fonts) comes through Output. Drawing text is not done yet: the
+// default does nothing.
 class TextLayer {
 public:
     virtual ~TextLayer() = default;
-    virtual void BeginText(cairo_t * /*cr*/, const DzBox * /*frame*/, const DzPoint * /*at*/) {}
+    virtual void Frame(cairo_t * /*cr*/, const DzBox * /*frame*/, const DzPoint * /*at*/) {}
+    virtual void BeginText(cairo_t * /*cr*/) {}
     virtual void Output(cairo_t * /*cr*/, const OutputCall & /*call*/) {}
     virtual void EndText(cairo_t * /*cr*/) {}
 };

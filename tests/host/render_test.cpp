@@ -139,6 +139,11 @@ public:
         Payload(c, f, sizeof f);
         sink_.Output(c);
     }
+    void Char(uint32_t ch) {
+        OutputCall c = Call(SO_CHAR);
+        Args(c, {ch});
+        sink_.Output(c);
+    }
     void Tag(bool open, uint32_t tag, uint32_t id) {
         OutputCall c = Call(open ? SO_TAG_OPEN : SO_TAG_CLOSE);
         Args(c, {tag, id});
@@ -361,7 +366,7 @@ struct Rendered {
 // Renders the pages that script writes, into a fresh directory.
 Rendered Render(const std::string &name, const std::function<void(Feed &)> &script,
                 MemoryStreams *streams = nullptr, RenderFormat format = RenderFormat::Png,
-                bool notes = false) {
+                bool notes = false, TextLayer *text = nullptr) {
     Rendered r;
     r.dir = fs::temp_directory_path() / ("dz-render-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(r.dir);
@@ -374,6 +379,7 @@ Rendered Render(const std::string &name, const std::function<void(Feed &)> &scri
     MemoryStreams none;
     RenderSink sink(o, streams != nullptr ? streams : &none,
                     [&](const std::string &m) { r.warnings.push_back(m); });
+    sink.SetTextLayer(text);
     Feed feed(sink);
     script(feed);
     sink.Entry(EntryPoint::Close, 0);
@@ -740,6 +746,38 @@ TEST(RenderFixturePages, AnUndrawablePictureIsAPlaceholderWithAWarningAndOtherPa
     Image page3((r.dir / "slide-003.png").string());
     ASSERT_TRUE(page3.Ok());
     EXPECT_TRUE(Near(PixelAt(page3, 150, 150), kBlue));
+    fs::remove_all(r.dir);
+}
+
+// The text of a page goes to the text layer; a text left open swallows no drawing.
+TEST(RenderFixturePages, TextGoesToTheTextLayerAndAnOpenTextHidesNoDrawing) {
+    struct Recorder : TextLayer {
+        std::vector<std::string> seen;
+        void Frame(cairo_t *, const DzBox *box, const DzPoint *) override {
+            seen.push_back(box != nullptr ? "frame " + std::to_string(box->right) : "point");
+        }
+        void BeginText(cairo_t *) override { seen.push_back("begin"); }
+        void Output(cairo_t *, const OutputCall &c) override {
+            if (c.id == SO_CHAR) seen.push_back(std::string(1, static_cast<char>(c.Arg(0))));
+        }
+        void EndText(cairo_t *) override { seen.push_back("end"); }
+    } recorder;
+    Rendered r = Render("text", [&](Feed &f) {
+        f.Section();
+        f.Record(DZ_VR_TEXT_FRAME, {48, 48, 500, 300, 0, 0, 0, 0, 0, 0});
+        f.Setting(DZ_VS_BEGIN_TEXT, {});
+        for (char ch : std::string("Hi")) f.Char(static_cast<uint32_t>(ch));
+        f.Setting(DZ_VS_END_TEXT, {});
+        f.Record(DZ_VR_END_TEXT_FRAME);
+        f.Setting(DZ_VS_BEGIN_TEXT, {});
+        PlainShape(f, kRed);
+        f.Record(DZ_VR_RECTANGLE, {600, 48, 1100, 400});
+        f.Break(true);
+    }, nullptr, RenderFormat::Png, false, &recorder);
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"frame 500", "begin", "H", "i", "end", "begin"}));
+    Image img((r.dir / "slide-001.png").string());
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(Near(PixelAt(img, 850, 200), kRed));
     fs::remove_all(r.dir);
 }
 
