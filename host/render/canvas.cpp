@@ -830,8 +830,8 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
         double tw = x2 - x1, th = y2 - y1;
         cairo_extend_t extend = CAIRO_EXTEND_PAD;
         if (tiling.mode == 0 && tiling.width > 0 && tiling.height > 0) {
-            tw = tiling.width * std::fabs(page_.xx);
-            th = tiling.height * std::fabs(page_.yy);
+            tw = tiling.width;
+            th = tiling.height;
             extend = CAIRO_EXTEND_REPEAT;
         }
         if (tw <= 0 || th <= 0) return false;
@@ -839,8 +839,9 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
         bool own = false;
         if (tile == nullptr) {
             // A metafile is drawn into an image of the tile's size at twice the page's scale.
-            const int iw = static_cast<int>(std::fmin(4096, std::ceil(tw * 2)));
-            const int ih = static_cast<int>(std::fmin(4096, std::ceil(th * 2)));
+            const double k = 2 * std::fabs(page_.xx);
+            const int iw = static_cast<int>(std::fmin(4096, std::ceil(tw * k)));
+            const int ih = static_cast<int>(std::fmin(4096, std::ceil(th * k)));
             tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw < 1 ? 1 : iw, ih < 1 ? 1 : ih);
             cairo_t *t = cairo_create(tile);
             cairo_scale(t, iw, ih);
@@ -868,6 +869,8 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
 void PageCanvas::FillPath(cairo_path_t *path) {
     if (rasterMode_ == kRasterMask) return; // the masking pass of a semi-transparent fill
     if (brush_.style == kBrushHollow) return;
+    cairo_matrix_t shape;
+    cairo_get_matrix(cr_, &shape);
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_new_path(cr_);
@@ -878,6 +881,10 @@ void PageCanvas::FillPath(cairo_path_t *path) {
         SetColour(cr_, brush_.colour, 0.5);
         cairo_fill(cr_);
     } else {
+        // Gradients and pictures lie in the shape's own space, so that they turn and mirror
+        // with it; patterns and colours in the page's.
+        if (brush_.style == kBrushGradient || brush_.style == kBrushPicture)
+            cairo_set_matrix(cr_, &shape);
         double x1, y1, x2, y2;
         cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
         if (SetBrushSource(x1, y1, x2, y2)) cairo_fill(cr_);

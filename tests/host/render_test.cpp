@@ -622,9 +622,22 @@ std::vector<FamilyCase> Families() {
              f.Record(DZ_VR_END_TRANSFORM);
              PlainShape(f, kGreen, kBlack, 8);
              f.Record(DZ_VR_RECTANGLE, {100, 700, 500, 820});
+             // A gradient turns with its shape: downward in the shape, rightward on the page
+             // once the shape is turned by 90 degrees.
+             f.Pen(5, 0, 0);
+             f.NoEnds();
+             f.Setting(DZ_VS_FOREGROUND_COLOUR, {static_cast<int32_t>(Host(kRed))});
+             f.Setting(DZ_VS_BACKGROUND_COLOUR, {static_cast<int32_t>(Host(kBlue))});
+             const uint32_t g = f.Gradient(0, 0, 0, 270);
+             f.Brush(6, Host(kRed), g, 2);
+             f.Raster(13);
+             f.Record(DZ_VR_BEGIN_TRANSFORM,
+                      {24, 0, 0, kW, kH, 1, 0x2, 850, 720, 0, 0, 0, 0, 0, 0, 900});
+             f.Record(DZ_VR_RECTANGLE, {700, 620, 1000, 820});
+             f.Record(DZ_VR_END_TRANSFORM);
          },
          {{350, 180, kRed}, {350, 300, kRed}, {200, 250, kWhite}, {1000, 450, kBlue},
-          {700, 150, kWhite}, {300, 760, kGreen}}});
+          {700, 150, kWhite}, {300, 760, kGreen}, {760, 720, kRed}, {940, 720, kBlue}}});
     cases.push_back(
         {"pictures",
          [](Feed &f, MemoryStreams &s) {
