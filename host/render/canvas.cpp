@@ -819,8 +819,9 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
         DecodedPicture *pic = it != objects_.end() ? Picture(it->second, &why) : nullptr;
         if (it == objects_.end()) why = "no picture object " + std::to_string(brush_.extra);
         if (pic == nullptr) {
-            warn_("picture fill " + std::to_string(brush_.extra) + " cannot be drawn: " + why +
-                  "; filled grey");
+            warn_("picture fill " + std::to_string(brush_.extra) + " (" +
+                  (it != objects_.end() ? KindOf(it->second) : "no picture") +
+                  ") cannot be drawn: " + why + "; filled grey");
             cairo_set_source_rgb(cr_, 0.85, 0.85, 0.85);
             return true;
         }
@@ -1097,6 +1098,15 @@ DecodedPicture *PageCanvas::Picture(const PictureObject &o, std::string *why) {
     return result;
 }
 
+std::string PageCanvas::KindOf(const PictureObject &o) const {
+    auto link = doc_->links.find(o.words[kObjDataHandle]);
+    if (link != doc_->links.end() && link->second.linkedFile) return "linked file";
+    auto cached = doc_->decoded.find(o.words[kObjDataHandle]);
+    if (cached != doc_->decoded.end() && cached->second->kind != PictureKind::Unknown)
+        return PictureKindName(cached->second->kind);
+    return "unknown kind";
+}
+
 void PageCanvas::Placeholder(double left, double top, double width, double height) {
     cairo_new_path(cr_);
     cairo_rectangle(cr_, left, top, width, height);
@@ -1124,14 +1134,9 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
     else pic = Picture(it->second, &why);
     if (pic == nullptr) {
         Placeholder(left, top, width, height);
-        const char *kind = "unknown kind";
-        if (it != objects_.end()) {
-            auto cached = doc_->decoded.find(it->second.words[kObjDataHandle]);
-            if (cached != doc_->decoded.end() && cached->second->kind != PictureKind::Unknown)
-                kind = PictureKindName(cached->second->kind);
-        }
-        warn_("picture " + std::to_string(id) + " (" + kind + ") cannot be drawn: " + why +
-              "; drawn as a placeholder");
+        warn_("picture " + std::to_string(id) + " (" +
+              (it != objects_.end() ? KindOf(it->second) : "no picture") +
+              ") cannot be drawn: " + why + "; drawn as a placeholder");
         return;
     }
     // The whole picture covers fullWidth x fullHeight; the crops cut the visible part, which

@@ -208,6 +208,7 @@ private:
     void DrawPicture(uint32_t objectId, double left, double top, double width, double height);
     DecodedPicture *Picture(const PictureObject &object, std::string *why);
     void Placeholder(double left, double top, double width, double height);
+    std::string KindOf(const PictureObject &object) const; // for warnings: "PICT", "linked file"
 
     cairo_t *cr_;
     RenderDocument *doc_;

@@ -716,7 +716,8 @@ TEST(RenderFixturePages, EachRecordFamilyMatchesItsGoldenImageAndItsProbes) {
 
 TEST(RenderFixturePages, AnUndrawablePictureIsAPlaceholderWithAWarningAndOtherPagesAreWritten) {
     MemoryStreams streams;
-    // Bytes of no picture kind, a linked file, and a damaged compressed picture.
+    // Bytes of no known kind, a linked file, a damaged compressed picture, and a range past
+    // the end of the stream.
     const std::vector<uint8_t> junk(600, 0x5A);
     Rendered r = Render("undrawable", [&](Feed &f) {
         const uint32_t junkLink = f.Link(streams.Add(junk), static_cast<uint32_t>(junk.size()), false);
@@ -750,7 +751,9 @@ TEST(RenderFixturePages, AnUndrawablePictureIsAPlaceholderWithAWarningAndOtherPa
         EXPECT_EQ(w.rfind("slide 2: picture ", 0), 0u) << w;
         EXPECT_NE(w.find("placeholder"), std::string::npos) << w;
     }
-    EXPECT_NE(r.warnings[1].find("linked picture file"), std::string::npos) << r.warnings[1];
+    // Bytes of no known signature and long enough are taken for a PICT picture.
+    EXPECT_NE(r.warnings[0].find("(PICT)"), std::string::npos) << r.warnings[0];
+    EXPECT_NE(r.warnings[1].find("(linked file)"), std::string::npos) << r.warnings[1];
     Image page2((r.dir / "slide-002.png").string());
     ASSERT_TRUE(page2.Ok());
     // The grey box, away from its cross.
