@@ -455,6 +455,10 @@ typedef struct DzBox {
     int32_t bottom;
 } DzBox;
 
+/* The pen's style: in the low bits 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 no
+ * line. The flag 0x200 (set on every pen) and the flag 0x2000 (bent connectors) change nothing
+ * in how a line is drawn: hosts ignore both. The widths are master units; 0 or 1 is a hairline.
+ * The same record also arrives on routine 38 (the null pen before a picture frame). */
 typedef struct DzPen { /* 0x101: style 5 with zero widths and colour is the null pen */
     uint32_t style;
     int32_t widthX;
