@@ -459,9 +459,12 @@ void PageCanvas::Record(const OutputCall &call) {
         DzPoint p[2]{};
         if (call.payload == nullptr || call.payloadSize < sizeof p) break;
         std::memcpy(p, call.payload, sizeof p);
+        // In a path a line continues the open figure (the sides of a can join its arcs).
         Primitive(false, false, [&] {
-            BeginFigure();
-            cairo_move_to(cr_, p[0].x, p[0].y);
+            if (inPath_ && figureOpen_ && cairo_has_current_point(cr_))
+                cairo_line_to(cr_, p[0].x, p[0].y);
+            else
+                cairo_move_to(cr_, p[0].x, p[0].y);
             cairo_line_to(cr_, p[1].x, p[1].y);
         });
         break;
@@ -561,10 +564,6 @@ void PageCanvas::EndPointList() {
 }
 
 // ---- geometry -------------------------------------------------------------------------
-
-void PageCanvas::BeginFigure() {
-    if (!inPath_) cairo_new_path(cr_);
-}
 
 void PageCanvas::Primitive(bool closed, bool fill, const std::function<void()> &build) {
     if (inPath_) {

@@ -765,6 +765,29 @@ TEST(RenderFixturePages, AnUndrawablePictureIsAPlaceholderWithAWarningAndOtherPa
     fs::remove_all(r.dir);
 }
 
+// Lines and arcs in one path make one figure: the body of a can (side, lower arc, side) is
+// filled whole, not cut along the line that would close its first two pieces.
+TEST(RenderFixturePages, LinesAndArcsOfAPathJoinIntoOneFigure) {
+    Rendered r = Render("can", [&](Feed &f) {
+        f.Section();
+        PlainShape(f, kGreen);
+        f.Record(DZ_VR_BEGIN_PATH, {24, 0, 0, kW, kH, 0});
+        f.Record(DZ_VR_LINE, {200, 100, 200, 600});
+        f.Record(DZ_VR_ARC_ANGLES, {200, 500, 800, 700, 1800, 0});
+        f.Record(DZ_VR_LINE, {800, 600, 800, 100});
+        f.Record(DZ_VR_END_PATH);
+        f.Record(DZ_VR_PAINT_PATH, {2});
+        f.Record(DZ_VR_PAINT_PATH, {1});
+        f.Break(true);
+    });
+    Image img((r.dir / "slide-001.png").string());
+    ASSERT_TRUE(img.Ok());
+    for (const auto &[x, y] : {std::pair{750, 200}, {250, 550}, {500, 650}, {750, 550}})
+        EXPECT_TRUE(Near(PixelAt(img, x, y), kGreen)) << x << ", " << y;
+    EXPECT_TRUE(Near(PixelAt(img, 500, 60), kWhite));
+    fs::remove_all(r.dir);
+}
+
 // The text of a page goes to the text layer; a text left open swallows no drawing.
 TEST(RenderFixturePages, TextGoesToTheTextLayerAndAnOpenTextHidesNoDrawing) {
     struct Recorder : TextLayer {
