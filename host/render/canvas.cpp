@@ -885,8 +885,10 @@ void PageCanvas::FillPath(cairo_path_t *path) {
         // with it; patterns and colours in the page's.
         if (brush_.style == kBrushGradient || brush_.style == kBrushPicture)
             cairo_set_matrix(cr_, &shape);
-        double x1, y1, x2, y2;
-        cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
+        // The extent of the path's points (cheap; the exact fill extent needs a tessellation).
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (brush_.style == kBrushGradient || brush_.style == kBrushPicture)
+            cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
         if (SetBrushSource(x1, y1, x2, y2)) cairo_fill(cr_);
     }
     cairo_new_path(cr_);
