@@ -679,7 +679,7 @@ std::vector<FamilyCase> Families() {
              f.Picture(DZ_TAG_PICTURE, 16, emfLink, 200, 200);
              f.Place(16, 500, 650, 200, 200);
          },
-         {{100, 148, kRed}, {400, 148, kBlue}, {700, 148, kBlue}, {148, 320, 0xFFC000},
+         {{100, 148, kRed}, {400, 148, kBlue}, {510, 148, kBlue}, {700, 148, kBlue}, {148, 320, 0xFFC000},
           {148, 480, 0x00C000}, {400, 400, 0x00FF00}, {700, 450, kRed}, {900, 450, kBlue},
           {80, 750, kGreen}, {420, 750, kBlue}, {600, 750, 0x00FF00}}});
     return cases;
