@@ -1,12 +1,16 @@
-// Object rendering: drawing one finished shape, page backgrounds and master shapes, pictures
-// and embedded objects.
+// Object rendering: drawing one finished shape, the transforms around it, page backgrounds and
+// master shapes, pictures and embedded objects.
 #pragma once
 
 #include <cstdint>
 
+#include "dozud_iz97.h"
 #include "shapes/shapes.h"
 
 struct FilterProc;
+struct GroupEntry;
+struct Rect;
+struct STRING;
 
 // The render room's part of the instance: the records that own heap memory are kept out of the
 // save area and rebuilt from the page whenever a saved position is sought.
@@ -19,6 +23,49 @@ struct RenderState {
 // a group shape on its group stack, keeps a master shape in its master's list, and releases a
 // page shape. Not yet: drawing the page shape (transforms, geometry, text) before releasing it.
 void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc);
+
+// Draws one shape inside its group and rotation transforms, then its text; pops the groups
+// that end with it. May change the object's anchor, textRect and textScale (callers that
+// draw a shape more than once pass a copy).
+void DRAW_EntireObject(DrawObject *object, FilterProc *proc);
+
+// Draws a shape whose fill is semi-transparent: a masking pass, a merging pass, then the
+// outline alone.
+void DRAW_SemitransparentAutoshape(DrawObject *object, FilterProc *proc);
+
+// Destroys an object and everything it owns.
+void DRAW_DestroyObject(DrawObject *object, FilterProc *proc);
+
+// --- transforms --------------------------------------------------------------------------------
+
+// A shape turns on its side (its anchor is stored with width and height exchanged) at these
+// rotations, in tenths of a degree.
+bool DRAWUTIL_IsRotatedOnSide(int32_t rotation);
+
+// Emits the begin-transform record of the shape's own rotation and flips about rect (for text,
+// the text rectangle with its extra rotation); 1 if it emitted one, else 0.
+uint32_t DRAWUTIL_RotateAndFlip(DrawObject *object, const Rect &rect, int32_t rotation,
+                                int32_t extraRotation, uint32_t forText, FilterProc *proc);
+// The transform that carries a group's own space into its parent's; emits nothing (except the
+// report of a group too large for a 16-bit ratio).
+DzTransform DRAWUTIL_SetGroupTransform(const DrawObject *object, const GroupEntry &entry,
+                                       FilterProc *proc);
+// Open and close the transforms of the groups enclosing the object; both make the object's
+// stack (its master's, or the page's) the active one.
+void DRAWUTIL_BeginMasterTransforms(const DrawObject *object, FilterProc *proc);
+void DRAWUTIL_EndMasterTransforms(const DrawObject *object, FilterProc *proc);
+// rect with width and height exchanged about its centre.
+Rect DRAWUTIL_AdjustRotatedBoundingRect(const DrawObject *object, const Rect &rect,
+                                        FilterProc *proc);
+
+// --- pictures ------------------------------------------------------------------------------------
+
+// Shows a picture in the shape's anchor: blip index blipIndex of the picture store, or the
+// linked file name when blipIndex is 0; flags are added to the picture record's flags.
+void EMBED_Draw(DrawObject *object, uint32_t blipIndex, const STRING &name, uint32_t flags,
+                FilterProc *proc);
+
+// --- backgrounds -------------------------------------------------------------------------------
 
 // Gives the page's own background shape the slide rectangle as its anchor. Not yet: reading its
 // records, start to end, into object.
