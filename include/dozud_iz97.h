@@ -316,6 +316,8 @@ enum {
 #define DZ_TAG_FORMAT 0xA0100000u
 #define DZ_TAG_PICTURE 0xA0090000u
 #define DZ_TAG_TEXTURE 0xA0150000u
+#define DZ_TAG_HYPERLINK 0x8003000Cu /* payload: 0, link handle, name handle */
+#define DZ_TAG_JUMP 0x80020008u      /* payload: 1, handle */
 
 /* Structures passed by address. Sizes are fixed by the interface. */
 
@@ -455,6 +457,10 @@ typedef struct DzBox {
     int32_t bottom;
 } DzBox;
 
+/* The pen's style: in the low bits 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 no
+ * line. The flag 0x200 (set on every pen) and the flag 0x2000 (bent connectors) change nothing
+ * in how a line is drawn: hosts ignore both. The widths are master units; 0 or 1 is a hairline.
+ * The same record also arrives on routine 38 (the null pen before a picture frame). */
 typedef struct DzPen { /* 0x101: style 5 with zero widths and colour is the null pen */
     uint32_t style;
     int32_t widthX;

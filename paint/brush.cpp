@@ -1,6 +1,7 @@
 // Brushes: the fill of a shape as the background mode and brush records, with the pattern
 // bitmaps, colours and texture pictures the brush refers to.
-#include "filter/filter.h"
+#include "filter/filter_proc.h"
+#include "filter/output.h"
 #include "filter/vsd_pp97.h"
 #include "paint/paint.h"
 #include "render/render.h"

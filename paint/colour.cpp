@@ -1,7 +1,7 @@
 // Colour translation: drawing colours of the shape properties to host colours, through the
 // colour scheme that applies to the current page.
-#include "filter/filter.h"
 #include "filter/filter_proc.h"
+#include "filter/output.h"
 #include "paint/paint.h"
 #include "presentation/presentation.h"
 
@@ -27,6 +27,14 @@ uint32_t SchemeColour(uint32_t index, FilterProc *proc) {
 
 } // namespace
 
+uint32_t COLOR_UseMasterObjectsOnSlide(FilterProc *proc) {
+    return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterObjects;
+}
+
+uint32_t COLOR_UseMasterSlideBackgroundObject(FilterProc *proc) {
+    return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterBackground;
+}
+
 uint32_t COLOR_UseMasterSlideColorScheme(FilterProc *proc) {
     return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterScheme;
 }
@@ -34,18 +42,17 @@ uint32_t COLOR_UseMasterSlideColorScheme(FilterProc *proc) {
 uint32_t COLOR_EscherColorTranslate(uint32_t colour, uint32_t /*ownerFlag*/, FilterProc *proc) {
     const uint32_t flags = colour >> kColourKindShift;
     if (flags == 0 || flags == 0xFE || flags == 0xFF) return colour & kColourRgb;
-    // Flags 8 name the scheme entry in the low byte, flags 1 to 7 are the index themselves;
-    // any other flags name an entry beyond the scheme, which gives black.
+    // Any other kind names an entry beyond the scheme, which gives black.
     const uint32_t index = flags == kColourKindSchemeIndex ? (colour & kColourSchemeIndexMask) : flags;
     return SchemeColour(index, proc);
 }
 
 uint32_t COLOR_PowerPointColorTranslate(uint32_t colour, uint32_t /*ownerFlag*/, FilterProc *proc) {
-    const uint32_t indexByte = colour >> kColourFlagsShift;
-    if (indexByte > kTextColourSchemeIndex) return colour & kColourBits;
+    const uint32_t indexByte = colour >> kColourKindShift;
+    if (indexByte > kTextColourSchemeIndex) return colour & kColourRgb;
     uint32_t index = indexByte;
     if (indexByte == kTextColourSchemeIndex) {
-        index = colour & 0xFF;
+        index = colour & kColourSchemeIndexMask;
         if (index == kTextColourIndexOne) index = 1;
     }
     return SchemeColour(index, proc);

@@ -1,6 +1,7 @@
 // Gradient brushes: the shaded fills of shapes, as a gradient descriptor the host builds a
 // brush from, between the foreground and background colours.
-#include "filter/filter.h"
+#include "filter/filter_proc.h"
+#include "filter/output.h"
 #include "paint/paint.h"
 #include "shapes/shapes.h"
 
@@ -86,7 +87,7 @@ DzGradient BRUSHUTIL_CalculateGradient(const DrawObject *object, FilterProc * /*
         // A linear gradient: the focus tells where the first colour lies. The angle is the
         // file's own, before the exchange above.
         g.style = kGradientLinear;
-        const int32_t a = Degrees(object->fillAngle);
+        const int32_t a = angleGiven ? Degrees(object->fillAngle) : 0;
         const bool downward = a == -45 || a == -90 || a == -135;
         switch (object->fillFocus) {
         case 50:
@@ -111,7 +112,7 @@ DzBrush BRUSH_CreateGradientBrush(DrawObject *object, FilterProc *proc) {
     const DzGradient gradient = BRUSHUTIL_CalculateGradient(object, proc);
     const uint32_t owner = object->ownerId >> 31;
     uint32_t first, second;
-    if ((object->fillExtra & kFillPresetGiven) != 0) {
+    if ((object->fillExtra & kFillShadePresetGiven) != 0) {
         BRUSHUTIL_CreatePresetGrad(object);
         first = COLOR_EscherColorTranslate(object->fillColor, owner, proc);
         second = COLOR_EscherColorTranslate(object->fillBackColor, owner, proc);

@@ -20,21 +20,15 @@ constexpr uint32_t kColourRgb = 0x00FFFFFF;
 constexpr uint32_t kColourKindShift = 24;
 constexpr uint32_t kColourKindSchemeIndex = 8;
 constexpr uint32_t kColourSchemeIndexMask = 0xFF;
-
-// Bits of a drawing colour's flags byte (bits 24 to 31) and of a derived back colour.
-constexpr uint32_t kColourFlagsShift = 24;
-constexpr uint32_t kColourBits = 0x00FFFFFFu;
-constexpr uint32_t kColourSchemeIndex = 8;    // flags byte: the low byte is a scheme index
-constexpr uint32_t kTextColourSchemeIndex = 8; // index byte of a text colour, likewise
+// A text colour word: the same colour bytes, and in its high byte a scheme entry 0 to 7, or 8
+// when the low byte names the entry.
+constexpr uint32_t kTextColourSchemeIndex = 8;
 constexpr uint32_t kTextColourIndexOne = 0x4D; // that low byte stands for scheme index 1
 constexpr uint32_t kDerivedDarker = 0x00000100u; // derived colour: darken (else lighten)
 constexpr uint32_t kDefaultDrawingColour = 0xFE000000u; // black, as an unset line colour
 
-// The line and fill property masks of a DrawObject that pens and brushes read.
-constexpr uint32_t kLineColourGiven = 0x1;  // lineSet
-constexpr uint8_t kLineNoDashWhenOff = 0x01; // lineFlags: keep a placeholder's dashed outline
-constexpr uint8_t kLineOn = 0x08;            // lineFlags: the shape has a line
-constexpr uint32_t kFillPresetGiven = 0x20;  // fillExtra: fillBlip is a preset gradient
+// A line boolean (lineFlags): an empty placeholder whose line is off keeps its outline.
+constexpr uint8_t kLineBooleanNoLineDrawDash = 0x01;
 
 // Pen styles (low bits) and flags.
 constexpr uint32_t kPenSolid = 0;

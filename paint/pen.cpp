@@ -1,6 +1,7 @@
 // Pens and line ends: the line properties of a shape as the pen record and the two line-end
 // records the host draws outlines and open line ends with.
-#include "filter/filter.h"
+#include "filter/filter_proc.h"
+#include "filter/output.h"
 #include "paint/paint.h"
 #include "shapes/shapes.h"
 
@@ -88,7 +89,7 @@ void PEN_Create(DrawObject *object, FilterProc *proc) {
 
     pen.widthX = pen.widthY = (object->lineSet & kLineWidthGiven) != 0 ? object->lineWidth : 1;
     pen.colour = COLOR_EscherColorTranslate(
-        (object->lineSet & kLineColourGiven) != 0 ? object->lineColor : kDefaultDrawingColour,
+        (object->lineSet & kLineColorGiven) != 0 ? object->lineColor : kDefaultDrawingColour,
         object->ownerId >> 31, proc);
 
     // An empty placeholder shows no outline on a slide, and a dotted one when the document
@@ -104,8 +105,8 @@ void PEN_Create(DrawObject *object, FilterProc *proc) {
     style |= kPenFlagOutline;
 
     // A line switched off draws nothing, unless the placeholder outline is to be kept.
-    if ((object->lineFlags & kLineOn) == 0 &&
-        !((object->lineFlags & kLineNoDashWhenOff) != 0 && (emptyPlaceholder || mastersOnly)))
+    if ((object->lineFlags & kLineBooleanLine) == 0 &&
+        !((object->lineFlags & kLineBooleanNoLineDrawDash) != 0 && (emptyPlaceholder || mastersOnly)))
         style = kPenNone;
     pen.style = style;
     SoVectorSettingOf(DZ_VS_PEN, pen, proc);

@@ -1,6 +1,7 @@
 // The drawing state selected before each primitive of a shape: pen and line ends, background
 // mode and brush, then the drawing mode.
-#include "filter/filter.h"
+#include "filter/filter_proc.h"
+#include "filter/output.h"
 #include "paint/paint.h"
 
 void DRAWUTIL_SetPensBrushsAndMode(DrawObject *object, uint32_t shadeMode, uint32_t drawingMode,

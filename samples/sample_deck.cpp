@@ -196,18 +196,68 @@ Presentation SampleDeck() {
                                 Outline(kTextBody, "A first paragraph\rA second paragraph")),
                 .tag = "slide-3"});
 
-    // Slides 4 and 5: preset shapes; turned, mirrored and grouped shapes.
-    Drawing presets(9);
+    // Slide 4: each kind of pen and of brush, one shape apiece.
+    using namespace paint;
+    Drawing pensAndBrushes(9);
+    pensAndBrushes.Add(PlaceholderShape(kTitleArea, 0, kPhTitle, {OutlineTextRef(0)}));
+    constexpr int32_t kColumn = 864, kWidth = 720, kLeft = 288;
+    const auto cell = [&](int row, int column) {
+        const int32_t left = kLeft + column * kColumn, top = 1008 + row * 936;
+        return Bounds{left, top, left + kWidth, top + 720};
+    };
+    const auto add = [&](uint16_t type, const Bounds &anchor, Props props, const std::string &tag) {
+        Shape s;
+        s.type = type;
+        s.anchor = anchor;
+        s.props = std::move(props);
+        s.tag = tag;
+        pensAndBrushes.Add(s);
+    };
+    // Row 1: pens, solid to dash-dot-dot, an arrowed line and a bent connector.
+    const struct {
+        uint32_t dashing;
+        const char *tag;
+    } pens[] = {{0, "pen-solid"}, {7, "pen-dash"}, {2, "pen-dot"}, {8, "pen-dash-dot"}, {10, "pen-dash-dot-dot"}};
+    for (int i = 0; i < 5; ++i)
+        add(kShapeRectangle, cell(0, i), Join({NoFill(), Line(0x00602010, 28575, pens[i].dashing)}), pens[i].tag);
+    const Bounds lineCell = cell(0, 5);
+    add(kShapeLine, {lineCell.left, lineCell.top + 360, lineCell.right, lineCell.top + 360},
+        Join({Line(0x00202080, 19050), Arrowheads(4, 1, 2, 2)}), "pen-arrows");
+    // Row 2: solid, patterns, semi-transparent, hollow.
+    add(kShapeRectangle, cell(1, 0), Join({SolidFill(0x0030A0F0), Line(0x00205080, 12700)}), "brush-solid");
+    add(kShapeRectangle, cell(1, 1), Join({PatternFill("50%", 0x00C07030, 0x00FFFFFF), Line(0, 12700)}), "brush-pattern-50");
+    add(kShapeEllipse, cell(1, 2),
+        Join({PatternFill("Dark downward diagonal", 0x00206020, 0x00C0F0C0), Line(0, 12700)}), "brush-pattern-diagonal");
+    add(kShapeRectangle, cell(1, 3), Join({SemiTransparentFill(0x004040E0), NoLine()}), "brush-semi-transparent");
+    add(kShapeRoundRectangle, cell(1, 4), Join({NoFill(), Line(0x00000000, 12700, 8)}), "brush-hollow");
+    add(kShapeBentConnector3, cell(1, 5), Join({NoFill(), Line(0x00008000, 19050), Arrowheads(0, 5)}), "pen-bent-connector");
+    // Row 3: texture, picture fill, gradients.
+    add(kShapeRectangle, cell(2, 0), Join({NamedTexture("Granite"), Line(0, 12700)}), "brush-texture");
+    add(kShapeRectangle, cell(2, 1), Join({PictureFill(1), Line(0, 12700)}), "brush-picture");
+    add(kShapeRectangle, cell(2, 2), Join({GradientFill(kShade, 0x00FF8000, 0x00FFFFFF, -90, 0), Line(0, 12700)}),
+        "brush-gradient-linear");
+    add(kShapeEllipse, cell(2, 3), Join({CentreGradientFill(0x000000C0, 0x00FFFFFF, 100), Line(0, 12700)}),
+        "brush-gradient-centre");
+    add(kShapeRectangle, cell(2, 4), Join({GradientFill(kShadeShape, 0x0000C000, 0x00FFFFFF, std::nullopt, 100),
+                                          Line(0, 12700)}),
+        "brush-gradient-shape");
+    add(kShapeRectangle, cell(2, 5), Join({PresetGradient(156), Line(0, 12700)}), "brush-gradient-preset");
+    p.AddSlide({pensAndBrushes.Build()},
+               {.layout = kLayoutTitleOnly, .placeholders = {kPhTitle},
+                .outline = Outline(kTextTitle, "Pens and brushes"), .tag = "slide-4"});
+
+    // Slides 5 and 6: preset shapes; turned, mirrored and grouped shapes.
+    Drawing presets(10);
     presets.Add(PlaceholderShape(kTitleArea, 0, kPhTitle, {OutlineTextRef(0)}));
     for (const Shape &s : PresetShapes()) presets.Add(s);
     p.AddSlide({presets.Build()}, {.layout = kLayoutTitleOnly, .placeholders = {kPhTitle},
-                                    .outline = Outline(kTextTitle, "Preset shapes"), .tag = "slide-4"});
-    Drawing turned(10);
+                                    .outline = Outline(kTextTitle, "Preset shapes"), .tag = "slide-5"});
+    Drawing turned(11);
     turned.Add(PlaceholderShape(kTitleArea, 0, kPhTitle, {OutlineTextRef(0)}));
     for (const Shape &s : TurnedShapes()) turned.Add(s);
     p.AddSlide({turned.Build()}, {.layout = kLayoutTitleOnly, .placeholders = {kPhTitle},
                                    .outline = Outline(kTextTitle, "Groups, rotations and flips"),
-                                   .tag = "slide-5"});
+                                   .tag = "slide-6"});
 
     // Notes of the first two slides; notes text lives in the notes body shape.
     const std::pair<Page, std::string> notes[] = {
@@ -227,7 +277,7 @@ Presentation SampleDeck() {
     p.docSummary = props::Stream()
                        .Add(props::Section(props::kDocSummaryInformation)
                                 .CodePage(1252)
-                                .Add(props::did::kSlideCount, props::Value::I4(5))
+                                .Add(props::did::kSlideCount, props::Value::I4(6))
                                 .String(props::did::kCompany, "dozud"))
                        .Build();
     return p;

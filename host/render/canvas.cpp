@@ -53,12 +53,16 @@ constexpr uint32_t kGradientRadial = 2;
 constexpr uint32_t kAttributeLinkSet = 193, kAttributeLinkEnd = 194;
 
 // Picture object words (the 160-byte record as 32-bit words).
-enum : unsigned { kObjHasData = 2, kObjFormat = 3, kObjFullHeight = 4, kObjFullWidth = 5,
+enum : unsigned { kObjFlags = 1, kObjHasData = 2, kObjFormat = 3, kObjFullHeight = 4, kObjFullWidth = 5,
                   kObjCropTop = 6, kObjCropLeft = 7, kObjCropBottom = 8, kObjCropRight = 9,
-                  kObjVisibleHeight = 10, kObjVisibleWidth = 11, kObjDataHandle = 33 };
+                  kObjVisibleHeight = 10, kObjVisibleWidth = 11, kObjDataHandle = 33,
+                  kObjTransparent = 36 };
+constexpr uint32_t kObjTransparentGiven = 0x08;
 constexpr uint32_t kFormatDib = 5009;
 // The largest picture the renderer inflates.
 constexpr size_t kMaxInflated = 64u << 20;
+// The pixels of decoded pictures kept for later pages.
+constexpr uint64_t kMaxDecodedBytes = 256u << 20;
 
 template <class T> bool Load(const OutputCall &call, T *out) {
     if (call.payload == nullptr || call.payloadSize < sizeof(T)) return false;
@@ -131,6 +135,29 @@ FlatEnds FindEnds(cairo_t *cr, cairo_path_t *path) {
     return e;
 }
 
+// A copy of a picture in which the pixels of one colour (red in the low byte) are clear.
+cairo_surface_t *WithoutColour(cairo_surface_t *image, uint32_t colour) {
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    cairo_surface_t *copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *cr = cairo_create(copy);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    const uint32_t key = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) |
+                         ((colour >> 16) & 0xFF);
+    unsigned char *data = cairo_image_surface_get_data(copy);
+    const int stride = cairo_image_surface_get_stride(copy);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if (row[x] == key) row[x] = 0;
+    }
+    cairo_surface_mark_dirty(copy);
+    return copy;
+}
+
 } // namespace
 
 double PageCanvas::WidthPoints(const SoVectorSectionHeader &h) {
@@ -149,9 +176,15 @@ PageCanvas::PageCanvas(cairo_t *cr, const SoVectorSectionHeader &header, RenderD
     : cr_(cr), doc_(doc), streams_(streams), text_(text), warn_(std::move(warn)) {
     const double ux = header.unitsX != 0 ? header.unitsX : kUnitsPerInch;
     const double uy = header.unitsY != 0 ? header.unitsY : kUnitsPerInch;
-    cairo_matrix_init_scale(&page_, 72.0 / ux, 72.0 / uy);
-    cairo_matrix_translate(&page_, -static_cast<double>(header.left),
+    // The context comes in points; its device may be pixels (PNG) or points (SVG, PDF).
+    cairo_matrix_t points;
+    cairo_get_matrix(cr_, &points);
+    devicePerPoint_ = std::fabs(points.xx) > 0 ? std::fabs(points.xx) : 1;
+    cairo_matrix_t units;
+    cairo_matrix_init_scale(&units, 72.0 / ux, 72.0 / uy);
+    cairo_matrix_translate(&units, -static_cast<double>(header.left),
                            -static_cast<double>(header.top));
+    cairo_matrix_multiply(&page_, &units, &points);
     cairo_set_matrix(cr_, &page_);
     // The page itself, in the header's brush (a solid colour; white as the filter sends it).
     SetColour(cr_, header.brushStyle == kBrushSolid ? header.brushColour : 0xFFFFFF);
@@ -166,10 +199,10 @@ PageCanvas::~PageCanvas() {
 void PageCanvas::UsePageMatrix() { cairo_set_matrix(cr_, &page_); }
 
 void PageCanvas::Output(const OutputCall &call) {
-    if (inText_ && !(call.id == SO_VECTOR_SETTING && call.code == DZ_VS_END_TEXT)) {
+    // Inside a text every call goes to the text layer; drawing records are still drawn, so
+    // that a text left open does not swallow the rest of the page.
+    if (inText_ && !(call.id == SO_VECTOR_SETTING && call.code == DZ_VS_END_TEXT))
         text_->Output(cr_, call);
-        return;
-    }
     switch (call.id) {
     case SO_VECTOR_SETTING: Setting(call); break;
     case SO_VECTOR_RECORD: Record(call); break;
@@ -238,7 +271,7 @@ void PageCanvas::Setting(const OutputCall &call) {
         break;
     case DZ_VS_BEGIN_TEXT:
         inText_ = true;
-        text_->BeginText(cr_, nullptr, nullptr);
+        text_->BeginText(cr_);
         break;
     default: break;
     }
@@ -426,9 +459,12 @@ void PageCanvas::Record(const OutputCall &call) {
         DzPoint p[2]{};
         if (call.payload == nullptr || call.payloadSize < sizeof p) break;
         std::memcpy(p, call.payload, sizeof p);
+        // In a path a line continues the open figure (the sides of a can join its arcs).
         Primitive(false, false, [&] {
-            BeginFigure();
-            cairo_move_to(cr_, p[0].x, p[0].y);
+            if (inPath_ && figureOpen_ && cairo_has_current_point(cr_))
+                cairo_line_to(cr_, p[0].x, p[0].y);
+            else
+                cairo_move_to(cr_, p[0].x, p[0].y);
             cairo_line_to(cr_, p[1].x, p[1].y);
         });
         break;
@@ -492,7 +528,7 @@ void PageCanvas::Record(const OutputCall &call) {
     case DZ_VR_END_POINTS: EndPointList(); break;
     case DZ_VR_TEXT_FRAME: {
         DzTextFrame f{};
-        if (Load(call, &f)) text_->BeginText(cr_, &f.box, nullptr);
+        if (Load(call, &f)) text_->Frame(cr_, &f.box, nullptr);
         break;
     }
     case DZ_VR_POINT_TEXT: {
@@ -500,7 +536,7 @@ void PageCanvas::Record(const OutputCall &call) {
         DzPoint at{};
         if (Load(call, &t)) {
             at = {t.x, t.y};
-            text_->BeginText(cr_, nullptr, &at);
+            text_->Frame(cr_, nullptr, &at);
         }
         break;
     }
@@ -528,10 +564,6 @@ void PageCanvas::EndPointList() {
 }
 
 // ---- geometry -------------------------------------------------------------------------
-
-void PageCanvas::BeginFigure() {
-    if (!inPath_) cairo_new_path(cr_);
-}
 
 void PageCanvas::Primitive(bool closed, bool fill, const std::function<void()> &build) {
     if (inPath_) {
@@ -615,11 +647,14 @@ void PageCanvas::ArcByAngles(const DzArcAngles &a, bool clockwise, bool pie, boo
     const double sweep = clockwise ? -Sweep(e, s) : Sweep(s, e);
     if (fill && !inPath_) {
         // The wedge filled, the arc alone outlined.
+        const uint32_t penStyle = pen_.style;
+        pen_.style = kPenNone;
         Primitive(true, true, [&] {
             cairo_move_to(cr_, cx, cy);
             AddArc(cx, cy, rx, ry, s, sweep, true);
             cairo_close_path(cr_);
         });
+        pen_.style = penStyle;
         const uint32_t style = brush_.style;
         brush_.style = kBrushHollow;
         Primitive(false, false, [&] { AddArc(cx, cy, rx, ry, s, sweep, false); });
@@ -728,7 +763,8 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
         cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
         cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
         cairo_matrix_t m;
-        cairo_matrix_init_scale(&m, 1 / kPatternPixelPoints, 1 / kPatternPixelPoints);
+        const double pixel = kPatternPixelPoints * devicePerPoint_;
+        cairo_matrix_init_scale(&m, 1 / pixel, 1 / pixel);
         cairo_pattern_set_matrix(p, &m);
         cairo_set_source(cr_, p);
         cairo_pattern_destroy(p);
@@ -782,8 +818,9 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
         DecodedPicture *pic = it != objects_.end() ? Picture(it->second, &why) : nullptr;
         if (it == objects_.end()) why = "no picture object " + std::to_string(brush_.extra);
         if (pic == nullptr) {
-            warn_("picture fill " + std::to_string(brush_.extra) + " cannot be drawn: " + why +
-                  "; filled grey");
+            warn_("picture fill " + std::to_string(brush_.extra) + " (" +
+                  (it != objects_.end() ? KindOf(it->second) : "no picture") +
+                  ") cannot be drawn: " + why + "; filled grey");
             cairo_set_source_rgb(cr_, 0.85, 0.85, 0.85);
             return true;
         }
@@ -793,8 +830,8 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
         double tw = x2 - x1, th = y2 - y1;
         cairo_extend_t extend = CAIRO_EXTEND_PAD;
         if (tiling.mode == 0 && tiling.width > 0 && tiling.height > 0) {
-            tw = tiling.width * std::fabs(page_.xx);
-            th = tiling.height * std::fabs(page_.yy);
+            tw = tiling.width;
+            th = tiling.height;
             extend = CAIRO_EXTEND_REPEAT;
         }
         if (tw <= 0 || th <= 0) return false;
@@ -802,8 +839,9 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
         bool own = false;
         if (tile == nullptr) {
             // A metafile is drawn into an image of the tile's size at twice the page's scale.
-            const int iw = static_cast<int>(std::fmin(4096, std::ceil(tw * 2)));
-            const int ih = static_cast<int>(std::fmin(4096, std::ceil(th * 2)));
+            const double k = 2 * std::fabs(page_.xx);
+            const int iw = static_cast<int>(std::fmin(4096, std::ceil(tw * k)));
+            const int ih = static_cast<int>(std::fmin(4096, std::ceil(th * k)));
             tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw < 1 ? 1 : iw, ih < 1 ? 1 : ih);
             cairo_t *t = cairo_create(tile);
             cairo_scale(t, iw, ih);
@@ -831,6 +869,8 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
 void PageCanvas::FillPath(cairo_path_t *path) {
     if (rasterMode_ == kRasterMask) return; // the masking pass of a semi-transparent fill
     if (brush_.style == kBrushHollow) return;
+    cairo_matrix_t shape;
+    cairo_get_matrix(cr_, &shape);
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_new_path(cr_);
@@ -841,8 +881,14 @@ void PageCanvas::FillPath(cairo_path_t *path) {
         SetColour(cr_, brush_.colour, 0.5);
         cairo_fill(cr_);
     } else {
-        double x1, y1, x2, y2;
-        cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
+        // Gradients and pictures lie in the shape's own space, so that they turn and mirror
+        // with it; patterns and colours in the page's.
+        if (brush_.style == kBrushGradient || brush_.style == kBrushPicture)
+            cairo_set_matrix(cr_, &shape);
+        // The extent of the path's points (cheap; the exact fill extent needs a tessellation).
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (brush_.style == kBrushGradient || brush_.style == kBrushPicture)
+            cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
         if (SetBrushSource(x1, y1, x2, y2)) cairo_fill(cr_);
     }
     cairo_new_path(cr_);
@@ -905,7 +951,7 @@ void PageCanvas::DrawLineEnd(const LineEnd &end, double tipX, double tipY, doubl
     if (len <= 0) return;
     const double ux = (tipX - fromX) / len, uy = (tipY - fromY) / len;
     const double nx = -uy, ny = ux;
-    const double pw = std::fmax(PenWidthDevice(), 1.0);
+    const double pw = std::fmax(PenWidthDevice(), devicePerPoint_);
     const double W = pw * (end.widthClass + 1), L = pw * (end.lengthClass + 1);
     const double bx = tipX - ux * L, by = tipY - uy * L;
     cairo_new_path(cr_);
@@ -1038,8 +1084,28 @@ DecodedPicture *PageCanvas::Picture(const PictureObject &o, std::string *why) {
     }
     *why = pic->error;
     DecodedPicture *result = pic->Ok() ? pic.get() : nullptr;
+    // Decoded pictures are kept for the pages that show them again, up to a bound on the
+    // memory their pixels take; past it the others are dropped and decoded again when shown.
+    const uint64_t bytes = pic->image != nullptr
+                               ? static_cast<uint64_t>(cairo_image_surface_get_stride(pic->image)) *
+                                     cairo_image_surface_get_height(pic->image)
+                               : 0;
+    if (doc_->decodedBytes + bytes > kMaxDecodedBytes) {
+        doc_->decoded.clear();
+        doc_->decodedBytes = 0;
+    }
+    doc_->decodedBytes += bytes;
     doc_->decoded[handle] = std::move(pic);
     return result;
+}
+
+std::string PageCanvas::KindOf(const PictureObject &o) const {
+    auto link = doc_->links.find(o.words[kObjDataHandle]);
+    if (link != doc_->links.end() && link->second.linkedFile) return "linked file";
+    auto cached = doc_->decoded.find(o.words[kObjDataHandle]);
+    if (cached != doc_->decoded.end() && cached->second->kind != PictureKind::Unknown)
+        return PictureKindName(cached->second->kind);
+    return "unknown kind";
 }
 
 void PageCanvas::Placeholder(double left, double top, double width, double height) {
@@ -1054,7 +1120,7 @@ void PageCanvas::Placeholder(double left, double top, double width, double heigh
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
     cairo_identity_matrix(cr_);
-    cairo_set_line_width(cr_, 0.75);
+    cairo_set_line_width(cr_, 0.75 * devicePerPoint_);
     cairo_set_source_rgb(cr_, 0.5, 0.5, 0.5);
     cairo_stroke(cr_);
     cairo_set_matrix(cr_, &m);
@@ -1069,14 +1135,9 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
     else pic = Picture(it->second, &why);
     if (pic == nullptr) {
         Placeholder(left, top, width, height);
-        const char *kind = "unknown kind";
-        if (it != objects_.end()) {
-            auto cached = doc_->decoded.find(it->second.words[kObjDataHandle]);
-            if (cached != doc_->decoded.end() && cached->second->kind != PictureKind::Unknown)
-                kind = PictureKindName(cached->second->kind);
-        }
-        warn_("picture " + std::to_string(id) + " (" + kind + ") cannot be drawn: " + why +
-              "; drawn as a placeholder");
+        warn_("picture " + std::to_string(id) + " (" +
+              (it != objects_.end() ? KindOf(it->second) : "no picture") +
+              ") cannot be drawn: " + why + "; drawn as a placeholder");
         return;
     }
     // The whole picture covers fullWidth x fullHeight; the crops cut the visible part, which
@@ -1098,15 +1159,34 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
     cairo_new_path(cr_);
     cairo_rectangle(cr_, left, top, width, height);
     cairo_clip(cr_);
-    cairo_translate(cr_, px, py);
     if (pic->image != nullptr) {
         const double iw = cairo_image_surface_get_width(pic->image),
                      ih = cairo_image_surface_get_height(pic->image);
-        cairo_scale(cr_, pw / iw, ph / ih);
-        cairo_set_source_surface(cr_, pic->image, 0, 0);
+        cairo_surface_t *image = pic->image;
+        if (w[kObjFlags] & kObjTransparentGiven) image = WithoutColour(image, w[kObjTransparent]);
+        // The visible pixels alone, when the crops cut into the picture, so that the cut-off
+        // part does not bleed into the frame's edges when the picture is scaled.
+        const double x0 = std::round((left - px) / pw * iw), y0 = std::round((top - py) / ph * ih);
+        const double x1 = std::round((left + width - px) / pw * iw),
+                     y1 = std::round((top + height - py) / ph * ih);
+        cairo_surface_t *visible = nullptr;
+        if ((x0 > 0 || y0 > 0 || x1 < iw || y1 < ih) && x0 >= 0 && y0 >= 0 && x1 <= iw &&
+            y1 <= ih && x1 - x0 >= 1 && y1 - y0 >= 1) {
+            visible = cairo_surface_create_for_rectangle(image, x0, y0, x1 - x0, y1 - y0);
+            cairo_translate(cr_, left, top);
+            cairo_scale(cr_, width / (x1 - x0), height / (y1 - y0));
+            cairo_set_source_surface(cr_, visible, 0, 0);
+        } else {
+            cairo_translate(cr_, px, py);
+            cairo_scale(cr_, pw / iw, ph / ih);
+            cairo_set_source_surface(cr_, image, 0, 0);
+        }
         cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
         cairo_paint(cr_);
+        if (visible != nullptr) cairo_surface_destroy(visible);
+        if (image != pic->image) cairo_surface_destroy(image);
     } else {
+        cairo_translate(cr_, px, py);
         cairo_scale(cr_, pw, ph);
         pic->drawUnit(cr_);
     }

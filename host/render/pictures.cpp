@@ -9,15 +9,18 @@
 #include <libwmf/svg.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "host/render/render.h"
 
 namespace {
 
-// Raster pictures larger than this are scaled down while they are decoded.
-constexpr int kMaxPixelsPerSide = 8192;
+// Raster pictures larger than this are scaled down while they are decoded: a slide drawn at
+// 300 dpi is 3000 pixels wide, and a picture of 4096 x 4096 takes 64 MiB.
+constexpr int kMaxPixelsPerSide = 4096;
 // Metafiles whose SVG would be larger than this are not drawn.
 constexpr size_t kMaxSvgBytes = 64u << 20;
 
@@ -116,8 +119,77 @@ bool DibToBmp(const std::vector<uint8_t> &dib, std::vector<uint8_t> *bmp) {
     return true;
 }
 
+// The converters' SVG made well-formed for librsvg: text that is not UTF-8 (metafile text
+// in a Windows code page) taken as Latin-1, an attribute given twice in one element kept
+// once, and the xlink namespace declared when images use it without declaring it.
+std::string TidySvg(const char *svg, size_t length) {
+    std::string utf8;
+    utf8.reserve(length + length / 8);
+    for (size_t i = 0; i < length;) {
+        const auto c = static_cast<unsigned char>(svg[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool valid = n != 0 && i + n <= length;
+        for (size_t k = 1; valid && k < n; ++k)
+            valid = (static_cast<unsigned char>(svg[i + k]) & 0xC0) == 0x80;
+        if (valid) {
+            utf8.append(svg + i, n);
+            i += n;
+        } else {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            ++i;
+        }
+    }
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        if (utf8[i] != '<' || i + 1 >= utf8.size() || utf8[i + 1] == '/' || utf8[i + 1] == '!' ||
+            utf8[i + 1] == '?') {
+            out += utf8[i++];
+            continue;
+        }
+        // One start tag: its name, then attributes name="value" or name='value'.
+        size_t j = i + 1;
+        while (j < utf8.size() && !std::isspace(static_cast<unsigned char>(utf8[j])) &&
+               utf8[j] != '>' && utf8[j] != '/')
+            ++j;
+        out.append(utf8, i, j - i);
+        std::set<std::string> seen;
+        while (j < utf8.size() && utf8[j] != '>') {
+            const size_t start = j;
+            while (j < utf8.size() && std::isspace(static_cast<unsigned char>(utf8[j]))) ++j;
+            const size_t nameAt = j;
+            while (j < utf8.size() && utf8[j] != '=' && utf8[j] != '>' && utf8[j] != '/' &&
+                   !std::isspace(static_cast<unsigned char>(utf8[j])))
+                ++j;
+            const std::string name = utf8.substr(nameAt, j - nameAt);
+            if (j < utf8.size() && utf8[j] == '=' && j + 1 < utf8.size() &&
+                (utf8[j + 1] == '"' || utf8[j + 1] == '\'')) {
+                const char quote = utf8[j + 1];
+                const size_t end = utf8.find(quote, j + 2);
+                j = end == std::string::npos ? utf8.size() : end + 1;
+            } else if (name.empty()) {
+                if (j < utf8.size() && utf8[j] != '>') out += utf8[j++];
+                continue;
+            }
+            if (seen.insert(name).second) out.append(utf8, start, j - start);
+        }
+        if (j < utf8.size()) out += utf8[j++];
+        i = j;
+    }
+    if (out.find("xlink:") != std::string::npos && out.find("xmlns:xlink") == std::string::npos) {
+        const size_t root = out.find("<svg");
+        if (root != std::string::npos)
+            out.insert(root + 4, " xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
+    }
+    return out;
+}
+
 // An SVG document drawn by librsvg into the unit square.
-void DecodeSvg(const char *svg, size_t length, DecodedPicture *out) {
+void DecodeSvg(const char *raw, size_t rawLength, DecodedPicture *out) {
+    const std::string tidy = TidySvg(raw, rawLength);
+    const char *svg = tidy.data();
+    const size_t length = tidy.size();
     GError *error = nullptr;
     RsvgHandle *h =
         rsvg_handle_new_from_data(reinterpret_cast<const guint8 *>(svg), length, &error);
@@ -190,7 +262,11 @@ void DecodeWmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
     DecodeSvg(svg.data(), svg.size(), out);
 }
 
+// libemf2svg makes no promise about threads either.
+std::mutex gEmfLock;
+
 void DecodeEmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
+    std::unique_lock<std::mutex> lock(gEmfLock);
     generatorOptions options{};
     options.nameSpace = const_cast<char *>("");
     options.svgDelimiter = true;
@@ -206,7 +282,16 @@ void DecodeEmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
     std::vector<char> copy(bytes.begin(), bytes.end());
     char *svg = nullptr;
     size_t length = 0;
-    const int ok = emf2svg(copy.data(), copy.size(), &svg, &length, &options);
+    int ok = emf2svg(copy.data(), copy.size(), &svg, &length, &options);
+    if (ok == 0) {
+        // Some EMF+ records stop the converter; the plain EMF records draw the same picture.
+        std::free(svg);
+        svg = nullptr;
+        length = 0;
+        options.emfplus = false;
+        ok = emf2svg(copy.data(), copy.size(), &svg, &length, &options);
+    }
+    lock.unlock();
     if (ok == 0 || svg == nullptr || length == 0 || length >= kMaxSvgBytes) {
         std::free(svg);
         out->error = "the metafile cannot be converted";
@@ -244,6 +329,7 @@ PictureKind PictureSniff(const std::vector<uint8_t> &b, bool dibFormat) {
     if (n >= 18 && (Le16(b.data()) == 1 || Le16(b.data()) == 2) && Le16(&b[2]) == 9 &&
         (Le16(&b[4]) == 0x0100 || Le16(&b[4]) == 0x0300))
         return PictureKind::Wmf;
+    if (n >= 26 && b[0] == 'B' && b[1] == 'M' && Le32(&b[14]) >= 12) return PictureKind::Dib;
     if (n >= 12) {
         const uint32_t hs = Le32(b.data());
         if (dibFormat || hs == 12 || hs == 40 || hs == 52 || hs == 56 || hs == 108 || hs == 124)
@@ -289,7 +375,8 @@ void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedP
     case PictureKind::Png: DecodeRaster(bytes, out); break;
     case PictureKind::Dib: {
         std::vector<uint8_t> bmp;
-        if (DibToBmp(bytes, &bmp)) DecodeRaster(bmp, out);
+        if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') DecodeRaster(bytes, out);
+        else if (DibToBmp(bytes, &bmp)) DecodeRaster(bmp, out);
         else out->error = "the bitmap header is damaged";
         break;
     }

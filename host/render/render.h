@@ -95,13 +95,15 @@ void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedP
 // The canvas: the drawing state of one page and the records that change it
 // ------------------------------------------------------------------------------------------
 
-// Receives the text of a page. Text frames and point texts arrive with the transform of the
-// moment; the characters and their attributes come through Output. Drawing text is not done
-// yet: the default does nothing.
+// Receives the text of a page. A text frame (804) or point text (786) arrives with the
+// transform of the moment in the context; between begin text (1024) and end text (1025) every
+// call (characters, attributes, fonts) comes through Output. Drawing text is not done yet: the
+// default does nothing.
 class TextLayer {
 public:
     virtual ~TextLayer() = default;
-    virtual void BeginText(cairo_t * /*cr*/, const DzBox * /*frame*/, const DzPoint * /*at*/) {}
+    virtual void Frame(cairo_t * /*cr*/, const DzBox * /*frame*/, const DzPoint * /*at*/) {}
+    virtual void BeginText(cairo_t * /*cr*/) {}
     virtual void Output(cairo_t * /*cr*/, const OutputCall & /*call*/) {}
     virtual void EndText(cairo_t * /*cr*/) {}
 };
@@ -134,9 +136,11 @@ struct RenderDocument {
     uint32_t linkOpen = 0;     // the link whose attributes are being given, 0 for none
     // Decoded pictures by data-link handle; a picture shown on many pages is decoded once.
     std::map<uint32_t, std::unique_ptr<DecodedPicture>> decoded;
+    uint64_t decodedBytes = 0; // their pixels
 };
 
-// Draws the vector records of one page on a Cairo context whose user space is points.
+// Draws the vector records of one page on a Cairo context whose user space is points (its
+// device may be scaled, as for pixels).
 class PageCanvas {
 public:
     // warn receives one line per picture that cannot be drawn (without page or file).
@@ -179,7 +183,6 @@ private:
 
     // Geometry: each Add* appends to the current path (in a path record) or to a fresh path
     // that is painted at once.
-    void BeginFigure();
     void Primitive(bool closed, bool fill, const std::function<void()> &build);
     void AddArc(double cx, double cy, double rx, double ry, double start, double sweep,
                 bool connect);
@@ -204,6 +207,7 @@ private:
     void DrawPicture(uint32_t objectId, double left, double top, double width, double height);
     DecodedPicture *Picture(const PictureObject &object, std::string *why);
     void Placeholder(double left, double top, double width, double height);
+    std::string KindOf(const PictureObject &object) const; // for warnings: "PICT", "linked file"
 
     cairo_t *cr_;
     RenderDocument *doc_;
@@ -211,6 +215,7 @@ private:
     TextLayer *text_;
     std::function<void(const std::string &)> warn_;
     cairo_matrix_t page_{};             // master units of the page to device
+    double devicePerPoint_ = 1;         // device units in a point
     std::vector<cairo_matrix_t> transforms_;
 
     Pen pen_;
@@ -262,7 +267,8 @@ struct RenderedPage {
     double widthPoints = 0, heightPoints = 0;
 };
 
-// Draws each selected section of a document and writes it. Warnings (pictures drawn as
+// Draws each selected section of a document and writes it: straight onto the page's image,
+// SVG or PDF surface, or for a PDF's notes pages into a recording played after the slides. Warnings (pictures drawn as
 // placeholders) and page failures go to warn, one line each, naming the page.
 class RenderSink : public OutputSink {
 public:
@@ -274,25 +280,29 @@ public:
     // Ends the document: writes the PDF. False when a page or the PDF could not be written.
     bool Finish();
     const std::vector<RenderedPage> &Pages() const { return pages_; }
-    // Called after each page is written, with the count of pages so far.
+    // Called after each page is written.
     std::function<void(const RenderedPage &)> onPage;
+    // Where the text of the pages goes; the default layer draws none. Set before the first
+    // section; the layer stays the caller's.
+    void SetTextLayer(TextLayer *text) { textLayer_ = text != nullptr ? text : &text_; }
 
 private:
     void DocumentCall(const OutputCall &call);
     void BeginPage(const SoVectorSectionHeader &header);
     void EndPage();
-    bool WritePdfPage(cairo_surface_t *recording, double width, double height);
+    bool StartPdfPage(double width, double height);
 
     RenderOptions options_;
     PictureStreams *streams_;
     std::function<void(const std::string &)> warn_;
     RenderDocument doc_;
     TextLayer text_;
+    TextLayer *textLayer_ = &text_;
 
     bool sectionNotes_ = false;
     uint32_t slides_ = 0, notesPages_ = 0;
     bool selected_ = false;
-    cairo_surface_t *recording_ = nullptr;
+    cairo_surface_t *target_ = nullptr;   // the page's own surface (PNG, SVG, deferred notes)
     cairo_t *cr_ = nullptr;
     std::unique_ptr<PageCanvas> canvas_;
     RenderedPage current_;
@@ -303,7 +313,7 @@ private:
         cairo_surface_t *recording;
         size_t page; // index in pages_
     };
-    std::vector<Deferred> deferredNotes_; // PDF: notes pages follow every slide
+    std::vector<Deferred> deferredNotes_; // PDF: notes pages, recorded, follow every slide
     std::vector<RenderedPage> pages_;
     bool finished_ = false;
 };

@@ -5,6 +5,7 @@
 // by the handles the host gave for them.
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -82,7 +83,7 @@ RenderSink::RenderSink(RenderOptions options, PictureStreams *streams,
 RenderSink::~RenderSink() {
     canvas_.reset();
     if (cr_ != nullptr) cairo_destroy(cr_);
-    if (recording_ != nullptr) cairo_surface_destroy(recording_);
+    if (target_ != nullptr) cairo_surface_destroy(target_);
     for (Deferred &d : deferredNotes_) cairo_surface_destroy(d.recording);
     if (pdf_ != nullptr) cairo_surface_destroy(pdf_);
 }
@@ -195,10 +196,44 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
         current_.error = "the section header gives no drawable page size";
         return;
     }
-    cairo_rectangle_t extents{0, 0, w, hgt};
-    recording_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-    cr_ = cairo_create(recording_);
-    canvas_ = std::make_unique<PageCanvas>(cr_, h, &doc_, streams_, &text_,
+    const std::string path = Join(options_.directory, current_.file);
+    switch (options_.format) {
+    case RenderFormat::Png: {
+        double scale = options_.dpi / 72.0;
+        const double longest = std::fmax(w, hgt) * scale;
+        if (longest > kMaxPixelsPerSide) {
+            scale *= kMaxPixelsPerSide / longest;
+            if (warn_)
+                warn_(label + ": the page is too large for " +
+                      std::to_string(static_cast<int>(options_.dpi)) +
+                      " dpi; drawn at a lower resolution");
+        }
+        const int pw = std::max(1, static_cast<int>(std::lround(w * scale)));
+        const int ph = std::max(1, static_cast<int>(std::lround(hgt * scale)));
+        target_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+        cr_ = cairo_create(target_);
+        cairo_scale(cr_, scale, scale);
+        break;
+    }
+    case RenderFormat::Svg:
+        target_ = cairo_svg_surface_create(path.c_str(), w, hgt);
+        cr_ = cairo_create(target_);
+        break;
+    case RenderFormat::Pdf:
+        if (current_.notes) {
+            // Notes pages follow every slide in the PDF: recorded now, played at the end.
+            cairo_rectangle_t extents{0, 0, w, hgt};
+            target_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+            cr_ = cairo_create(target_);
+        } else if (StartPdfPage(w, hgt)) {
+            cr_ = cairo_create(pdf_);
+        } else {
+            current_.error = "cannot write " + path;
+            return;
+        }
+        break;
+    }
+    canvas_ = std::make_unique<PageCanvas>(cr_, h, &doc_, streams_, textLayer_,
                                            [this, label](const std::string &message) {
                                                if (warn_) warn_(label + ": " + message);
                                            });
@@ -211,79 +246,53 @@ void RenderSink::EndPage() {
     current_ = RenderedPage{};
     const std::string label =
         std::string(page.notes ? "notes page " : "slide ") + std::to_string(page.number);
-    cairo_surface_t *recording = recording_;
-    recording_ = nullptr;
+    const std::string path = Join(options_.directory, page.file);
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (cr_ != nullptr) {
-        if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS && page.error.empty())
-            page.error = std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr_));
+        status = cairo_status(cr_);
+        if (options_.format == RenderFormat::Pdf && !page.notes) cairo_show_page(cr_);
+        if (status == CAIRO_STATUS_SUCCESS) status = cairo_status(cr_);
         cairo_destroy(cr_);
         cr_ = nullptr;
     }
-    const std::string path = Join(options_.directory, page.file);
-    if (page.error.empty()) {
-        switch (options_.format) {
-        case RenderFormat::Png: {
-            double scale = options_.dpi / 72.0;
-            const double longest = std::fmax(page.widthPoints, page.heightPoints) * scale;
-            if (longest > kMaxPixelsPerSide) {
-                scale *= kMaxPixelsPerSide / longest;
-                if (warn_)
-                    warn_(label + ": the page is too large for " +
-                          std::to_string(static_cast<int>(options_.dpi)) +
-                          " dpi; drawn at a lower resolution");
-            }
-            const int pw = std::max(1, static_cast<int>(std::lround(page.widthPoints * scale)));
-            const int ph = std::max(1, static_cast<int>(std::lround(page.heightPoints * scale)));
-            cairo_surface_t *img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
-            cairo_t *cr = cairo_create(img);
-            cairo_set_source_rgb(cr, 1, 1, 1);
-            cairo_paint(cr);
-            cairo_scale(cr, scale, scale);
-            cairo_set_source_surface(cr, recording, 0, 0);
-            cairo_paint(cr);
-            cairo_status_t s = cairo_status(cr);
-            cairo_destroy(cr);
-            if (s == CAIRO_STATUS_SUCCESS) s = cairo_surface_write_to_png(img, path.c_str());
-            cairo_surface_destroy(img);
-            if (s != CAIRO_STATUS_SUCCESS)
-                page.error = "cannot write " + path + ": " + cairo_status_to_string(s);
-            break;
+    cairo_surface_t *target = target_;
+    target_ = nullptr;
+    if (page.error.empty() && status != CAIRO_STATUS_SUCCESS)
+        page.error = std::string("drawing failed: ") + cairo_status_to_string(status);
+    if (target != nullptr) {
+        if (page.error.empty() && options_.format == RenderFormat::Png) {
+            status = cairo_surface_write_to_png(target, path.c_str());
+            if (status != CAIRO_STATUS_SUCCESS)
+                page.error = "cannot write " + path + ": " + cairo_status_to_string(status);
+        } else if (options_.format == RenderFormat::Svg) {
+            cairo_surface_finish(target);
+            status = cairo_surface_status(target);
+            if (page.error.empty() && status != CAIRO_STATUS_SUCCESS)
+                page.error = "cannot write " + path + ": " + cairo_status_to_string(status);
+        } else if (options_.format == RenderFormat::Pdf && page.error.empty()) {
+            pages_.push_back(page);
+            deferredNotes_.push_back({target, pages_.size() - 1});
+            return;
         }
-        case RenderFormat::Svg: {
-            cairo_surface_t *svg =
-                cairo_svg_surface_create(path.c_str(), page.widthPoints, page.heightPoints);
-            cairo_t *cr = cairo_create(svg);
-            cairo_set_source_surface(cr, recording, 0, 0);
-            cairo_paint(cr);
-            cairo_status_t s = cairo_status(cr);
-            cairo_destroy(cr);
-            cairo_surface_finish(svg);
-            if (s == CAIRO_STATUS_SUCCESS) s = cairo_surface_status(svg);
-            cairo_surface_destroy(svg);
-            if (s != CAIRO_STATUS_SUCCESS)
-                page.error = "cannot write " + path + ": " + cairo_status_to_string(s);
-            break;
-        }
-        case RenderFormat::Pdf:
-            if (page.notes) {
-                // Notes pages follow every slide in the PDF.
-                pages_.push_back(page);
-                deferredNotes_.push_back({recording, pages_.size() - 1});
-                return;
-            }
-            if (!WritePdfPage(recording, page.widthPoints, page.heightPoints))
-                page.error = "cannot write " + path;
-            break;
-        }
+        cairo_surface_destroy(target);
     }
-    if (recording != nullptr) cairo_surface_destroy(recording);
+    if (options_.format == RenderFormat::Pdf && pdf_ != nullptr && page.error.empty() &&
+        cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS) {
+        pdfFailed_ = true;
+        page.error = "cannot write " + path;
+    }
+    // A page that failed leaves no partial file of its own behind (and nothing else goes).
+    struct stat st{};
+    if (!page.error.empty() && options_.format != RenderFormat::Pdf &&
+        stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        std::remove(path.c_str());
     page.ok = page.error.empty();
     if (!page.ok && warn_) warn_(label + ": not written: " + page.error);
     pages_.push_back(page);
     if (onPage) onPage(pages_.back());
 }
 
-bool RenderSink::WritePdfPage(cairo_surface_t *recording, double width, double height) {
+bool RenderSink::StartPdfPage(double width, double height) {
     if (pdfFailed_) return false;
     if (pdf_ == nullptr) {
         pdf_ = cairo_pdf_surface_create(Join(options_.directory, options_.stem + ".pdf").c_str(),
@@ -291,18 +300,8 @@ bool RenderSink::WritePdfPage(cairo_surface_t *recording, double width, double h
     } else {
         cairo_pdf_surface_set_size(pdf_, width, height);
     }
-    if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS) {
-        pdfFailed_ = true;
-        return false;
-    }
-    cairo_t *cr = cairo_create(pdf_);
-    cairo_set_source_surface(cr, recording, 0, 0);
-    cairo_paint(cr);
-    cairo_show_page(cr);
-    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    if (!ok) pdfFailed_ = true;
-    return ok;
+    if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS) pdfFailed_ = true;
+    return !pdfFailed_;
 }
 
 bool RenderSink::Finish() {
@@ -311,8 +310,16 @@ bool RenderSink::Finish() {
     EndPage();
     for (Deferred &d : deferredNotes_) {
         RenderedPage &page = pages_[d.page];
-        if (!WritePdfPage(d.recording, page.widthPoints, page.heightPoints))
-            page.error = "cannot write " + Join(options_.directory, page.file);
+        bool ok = StartPdfPage(page.widthPoints, page.heightPoints);
+        if (ok) {
+            cairo_t *cr = cairo_create(pdf_);
+            cairo_set_source_surface(cr, d.recording, 0, 0);
+            cairo_paint(cr);
+            cairo_show_page(cr);
+            ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+            cairo_destroy(cr);
+        }
+        if (!ok) page.error = "cannot write " + Join(options_.directory, page.file);
         page.ok = page.error.empty();
         if (!page.ok && warn_)
             warn_("notes page " + std::to_string(page.number) + ": not written: " + page.error);
@@ -387,7 +394,10 @@ bool RenderWriteIndex(const std::string &directory, const std::vector<RenderInde
             "figcaption{font-size:small}</style></head><body>\n";
     for (const RenderIndexDeck &deck : decks) {
         html += "<h1>" + Html(deck.title) + "</h1>\n";
-        if (format == RenderFormat::Pdf)
+        bool anyPage = false;
+        for (const RenderedPage &p : deck.pages) anyPage = anyPage || p.ok;
+        if (!anyPage) html += "<p>No page drawn.</p>\n";
+        if (format == RenderFormat::Pdf && anyPage)
             html += "<p><a href=\"" + Url(deck.pdf) + "\">" + Html(deck.pdf) + "</a></p>\n";
         for (const RenderedPage &p : deck.pages) {
             const std::string label = std::string(p.notes ? "Notes page " : "Slide ") +

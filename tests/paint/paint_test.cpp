@@ -11,8 +11,8 @@
 
 #include "autoshape/autoshape.h"
 #include "dozud_iz97.h"
-#include "filter/filter.h"
 #include "filter/filter_proc.h"
+#include "filter/output.h"
 #include "paint/paint.h"
 #include "presentation/presentation.h"
 #include "render/render.h"
@@ -127,8 +127,8 @@ DrawObject Shape() {
     object.fillColor = 0xFEFFFFFFu;
     object.fillBackColor = 0xFEFFFFFFu;
     object.fillKind = kFillSolid;
-    object.fillFlags = 0x1C;
-    object.lineFlags = 0x0E;
+    object.fillFlags = kFillBooleansDefault;
+    object.lineFlags = kLineBooleansDefault;
     object.shapeType = 1;
     object.anchor = Rect{100, 200, 200, 250};
     return object;
@@ -250,7 +250,7 @@ TEST_F(PaintTest, PensFollowTheLineProperties) {
         {"scheme line colour",
          [](DrawObject &o, FilterProc *) {
              o.lineColor = 0x08000001;
-             o.lineSet |= kLineColourGiven;
+             o.lineSet |= kLineColorGiven;
          },
          {0x200, 1, 1, 0x110001}},
         {"system dash draws solid",
@@ -354,7 +354,7 @@ TEST_F(PaintTest, LineEndsFollowTheArrowheads) {
 TEST_F(PaintTest, WordArtHasOnlyTheNullPenAndAHollowBrush) {
     DrawObject object = Shape();
     object.hasWordArt = 1;
-    object.lineSet = kLineColourGiven | kLineWidthGiven;
+    object.lineSet = kLineColorGiven | kLineWidthGiven;
     object.lineColor = 0xFF;
     object.lineWidth = 20;
     DRAWUTIL_SetPensBrushsAndMode(&object, 0, kDrawModeNormal, proc);
@@ -579,6 +579,7 @@ TEST_F(PaintTest, GradientDescriptors) {
         {"focus -50 at -45", 1, true, degrees(-45), -50, 0, {0, 50, 50, 135, 0}},
         {"focus -50 at 0", 7, true, 0, -50, 0, {kSwap, 50, 50, 270, 0}},
         {"focus 100", 1, false, 0, 100, 0, {0, 0, 0, 270, 0}},
+        {"an angle left in the record but not given", 1, false, degrees(-90), 50, 0, {0, 50, 50, 270, 0}},
         {"from the shape", 2, false, 0, 0, 0, {2, 50, 50, 270, 0}},
         {"from the shape, focus 100", 2, false, 0, 100, 0, {2 | kSwap, 50, 50, 270, 0}},
         {"centre, all four sides", 4, false, 0, 100,
@@ -626,13 +627,13 @@ TEST_F(PaintTest, GradientBrushColours) {
         {"preset 156",
          [](DrawObject &o) {
              o.fillBlip = 156;
-             o.fillExtra |= kFillPresetGiven;
+             o.fillExtra |= kFillShadePresetGiven;
          },
          0xFEFEFE, 0x7F7F7F},
         {"preset 136",
          [](DrawObject &o) {
              o.fillBlip = 136;
-             o.fillExtra |= kFillPresetGiven;
+             o.fillExtra |= kFillShadePresetGiven;
          },
          0x820000, 0x0014FF},
         {"unknown preset 160 keeps the colours",
@@ -640,7 +641,7 @@ TEST_F(PaintTest, GradientBrushColours) {
              o.fillColor = 0x123456;
              o.fillBackColor = 0x654321;
              o.fillBlip = 160;
-             o.fillExtra |= kFillPresetGiven;
+             o.fillExtra |= kFillShadePresetGiven;
          },
          0x123456, 0x654321},
     };
@@ -665,7 +666,7 @@ TEST_F(PaintTest, SelectionEmitsPenLineEndsBrushAndMode) {
         DrawObject object = Shape();
         object.fillColor = 0x00FF8000;
         object.lineColor = 0x000080FF;
-        object.lineSet |= kLineColourGiven;
+        object.lineSet |= kLineColorGiven;
         DRAWUTIL_SetPensBrushsAndMode(&object, 0, mode, proc);
         EXPECT_EQ(Take(), (Calls{S(0x101, {0x200, 1, 1, 0x0080FF}), S(0x114, kNoEnd), S(0x115, kNoEnd),
                                  S(0x107, {2}), S(0x102, {0, 0xFF8000, 0}), R(0x103, {1}),

@@ -267,7 +267,7 @@ constexpr uint32_t kFspGroup = 0x001, kFspChild = 0x002, kFspPatriarch = 0x004,
 
 // Shape types.
 constexpr uint16_t kShapeNone = 0, kShapeRectangle = 1, kShapeRoundRectangle = 2,
-                   kShapeEllipse = 3, kShapeTextBox = 202;
+                   kShapeEllipse = 3, kShapeLine = 20, kShapeBentConnector3 = 34, kShapeTextBox = 202;
 
 // A shape of a drawing; with children it is a group, whose anchor places it on its parent and
 // whose group rectangle is the coordinate space of its children.
