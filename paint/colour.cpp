@@ -93,12 +93,3 @@ void BRUSHUTIL_SetColors(DrawObject *object, FilterProc *proc) {
     SoVectorSettingWord(DZ_VS_FOREGROUND_COLOUR, fore, proc);
     SoVectorSettingWord(DZ_VS_BACKGROUND_COLOUR, back, proc);
 }
-
-uint32_t COLOR_UseMasterObjectsOnSlide(FilterProc *proc) {
-    return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterObjects;
-}
-
-uint32_t COLOR_UseMasterSlideBackgroundObject(FilterProc *proc) {
-    return proc->state.presentation.noSlides != 0 ? 1
-                                                  : CurrentSlideFlags(proc) & kSlideFollowsMasterBackground;
-}

@@ -372,7 +372,18 @@ void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedP
     out->kind = kind;
     switch (kind) {
     case PictureKind::Jpeg:
-    case PictureKind::Png: DecodeRaster(bytes, out); break;
+    case PictureKind::Png:
+        DecodeRaster(bytes, out);
+        if (out->image != nullptr) {
+            // The file's own bytes go with the pixels, so that SVG and PDF pages embed the
+            // JPEG or PNG as stored instead of a far larger re-encoding of its pixels.
+            auto *copy = new std::vector<uint8_t>(bytes);
+            cairo_surface_set_mime_data(
+                out->image, kind == PictureKind::Jpeg ? CAIRO_MIME_TYPE_JPEG : CAIRO_MIME_TYPE_PNG,
+                copy->data(), copy->size(),
+                [](void *p) { delete static_cast<std::vector<uint8_t> *>(p); }, copy);
+        }
+        break;
     case PictureKind::Dib: {
         std::vector<uint8_t> bmp;
         if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') DecodeRaster(bytes, out);
