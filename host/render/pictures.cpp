@@ -398,6 +398,10 @@ void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedP
     }
 }
 
+bool PictureDibToBmp(const std::vector<uint8_t> &dib, std::vector<uint8_t> *bmp) {
+    return DibToBmp(dib, bmp);
+}
+
 // ---- reading the streams --------------------------------------------------------------
 
 HostFilePictureStreams::~HostFilePictureStreams() {
@@ -438,6 +442,13 @@ HostFilePictureStreams::Opened *HostFilePictureStreams::Open(std::string_view na
     }
     o.size = size;
     return &o;
+}
+
+bool HostFilePictureStreams::Size(std::string_view stream, uint32_t *size) {
+    Opened *o = Open(stream);
+    if (o == nullptr) return false;
+    *size = o->size;
+    return true;
 }
 
 bool HostFilePictureStreams::Read(std::string_view stream, uint32_t offset, uint32_t length,
