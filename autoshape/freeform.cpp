@@ -34,6 +34,10 @@ enum : uint32_t {
     kSegCornerLine = 0xAE00,
     kSegCornerCurve = 0xAF00,
     kSegSmoothLine = 0xB000,
+    // Point kinds other writers put before each segment; drawn as the auto kinds are.
+    kSegSmoothCurve = 0xB100,
+    kSegSymmetricLine = 0xB200,
+    kSegSymmetricCurve = 0xB300,
     kNoFigure = 0xFFFF, // the previous kind before the first figure and after an end
 };
 
@@ -156,11 +160,19 @@ void Machine::Step(uint32_t code, bool last) {
             if (cursor.at < cursor.pointCount) ++cursor.at;
             return;
         }
-        if (pending.count > 0) Flush();
-        EndFigure();
-        OpenPath();
-        close = false;
-        fill = false;
+        if (close && pathOpen) {
+            // A closed figure and the next one share the path, so that the later figures of a
+            // shape can cut holes in the earlier ones.
+            FlushIfPending();
+            SoVectorRecordEmpty(DZ_VR_CLOSE_FIGURE, proc);
+            close = false;
+        } else {
+            if (pending.count > 0) Flush();
+            EndFigure();
+            OpenPath();
+            close = false;
+            fill = false;
+        }
         pending.count = 1;
         pending.kind = kListPolyline;
         break;
@@ -224,8 +236,11 @@ void Machine::Step(uint32_t code, bool last) {
     case kSegNoLine: AddPending(small); break;
     case kSegAutoLine:
     case kSegAutoCurve:
-    case kSegCornerCurve: {
-        const int32_t want = kind == kSegAutoLine ? kListPolyline : kListBezier;
+    case kSegCornerCurve:
+    case kSegSmoothCurve:
+    case kSegSymmetricLine:
+    case kSegSymmetricCurve: {
+        const int32_t want = kind == kSegAutoLine || kind == kSegSymmetricLine ? kListPolyline : kListBezier;
         if (pending.kind != want && pending.count > 0 && previous != kSegMoveTo) FlushAndReuse();
         pending.kind = want;
         fill = true;
