@@ -210,7 +210,13 @@ void Machine::Step(uint32_t code, bool last) {
         if (kind != kSegClockwiseArcTo && previous == kNoFigure) {
             EndFigure();
             OpenPath();
-        } else if (pending.count > 0 && !(kind == kSegArc && previous == kSegMoveTo)) {
+        } else if (kind == kSegArc && previous == kSegMoveTo) {
+            // An arc starts its own figure: the move's point is not drawn, and the arc's four
+            // points follow it.
+            const uint32_t skip = pending.count > 0 ? static_cast<uint32_t>(pending.count) : 0;
+            cursor.at += skip < Left() ? skip : Left();
+            pending.count = 0;
+        } else if (pending.count > 0) {
             Flush();
         }
         Arcs(small, kind == kSegClockwiseArcTo ? DZ_VR_ARC_POINTS_CW : DZ_VR_ARC_POINTS);
