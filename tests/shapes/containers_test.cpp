@@ -306,7 +306,9 @@ TEST_F(SlidePage, SixtyNestedGroupsReportAndLeaveTheSaveAreaIntact) {
     EXPECT_EQ(st.save.activeGroupStack, static_cast<uint32_t>(kGroupStackPage));
     EXPECT_EQ(st.save.currentSlideIndex, 0u);
     EXPECT_EQ(st.save.pageKind, kRtSlide);
-    EXPECT_EQ(st.save.pageGroupStack.entries[54].spid, 1055u);
+    // The plain shape ends all sixty groups: every one is popped, those without an entry too.
+    EXPECT_EQ(st.save.pageGroupStack.count, 0u);
+    EXPECT_EQ(st.save.pageGroupStack.entries[54].valid, 0);
 }
 
 TEST_F(MasterPage, DroppedShapeReleasesWhatItRead) {
