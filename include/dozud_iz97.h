@@ -359,6 +359,8 @@ enum {
 #define DZ_TAG_PICTURE 0xA0090000u
 #define DZ_TAG_TEXTURE 0xA0150000u
 #define DZ_TAG_BULLET 0xA0120000u /* a paragraph's bullet: its font, size, colour and character */
+#define DZ_TAG_HYPERLINK 0x8003000Cu /* payload: 0, link handle, name handle */
+#define DZ_TAG_JUMP 0x80020008u      /* payload: 1, handle */
 
 /* Structures passed by address. Sizes are fixed by the interface. */
 

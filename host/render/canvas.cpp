@@ -459,9 +459,12 @@ void PageCanvas::Record(const OutputCall &call) {
         DzPoint p[2]{};
         if (call.payload == nullptr || call.payloadSize < sizeof p) break;
         std::memcpy(p, call.payload, sizeof p);
+        // In a path a line continues the open figure (the sides of a can join its arcs).
         Primitive(false, false, [&] {
-            BeginFigure();
-            cairo_move_to(cr_, p[0].x, p[0].y);
+            if (inPath_ && figureOpen_ && cairo_has_current_point(cr_))
+                cairo_line_to(cr_, p[0].x, p[0].y);
+            else
+                cairo_move_to(cr_, p[0].x, p[0].y);
             cairo_line_to(cr_, p[1].x, p[1].y);
         });
         break;
@@ -561,10 +564,6 @@ void PageCanvas::EndPointList() {
 }
 
 // ---- geometry -------------------------------------------------------------------------
-
-void PageCanvas::BeginFigure() {
-    if (!inPath_) cairo_new_path(cr_);
-}
 
 void PageCanvas::Primitive(bool closed, bool fill, const std::function<void()> &build) {
     if (inPath_) {
@@ -886,8 +885,10 @@ void PageCanvas::FillPath(cairo_path_t *path) {
         // with it; patterns and colours in the page's.
         if (brush_.style == kBrushGradient || brush_.style == kBrushPicture)
             cairo_set_matrix(cr_, &shape);
-        double x1, y1, x2, y2;
-        cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
+        // The extent of the path's points (cheap; the exact fill extent needs a tessellation).
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (brush_.style == kBrushGradient || brush_.style == kBrushPicture)
+            cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
         if (SetBrushSource(x1, y1, x2, y2)) cairo_fill(cr_);
     }
     cairo_new_path(cr_);
@@ -1158,18 +1159,34 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
     cairo_new_path(cr_);
     cairo_rectangle(cr_, left, top, width, height);
     cairo_clip(cr_);
-    cairo_translate(cr_, px, py);
     if (pic->image != nullptr) {
         const double iw = cairo_image_surface_get_width(pic->image),
                      ih = cairo_image_surface_get_height(pic->image);
         cairo_surface_t *image = pic->image;
         if (w[kObjFlags] & kObjTransparentGiven) image = WithoutColour(image, w[kObjTransparent]);
-        cairo_scale(cr_, pw / iw, ph / ih);
-        cairo_set_source_surface(cr_, image, 0, 0);
+        // The visible pixels alone, when the crops cut into the picture, so that the cut-off
+        // part does not bleed into the frame's edges when the picture is scaled.
+        const double x0 = std::round((left - px) / pw * iw), y0 = std::round((top - py) / ph * ih);
+        const double x1 = std::round((left + width - px) / pw * iw),
+                     y1 = std::round((top + height - py) / ph * ih);
+        cairo_surface_t *visible = nullptr;
+        if ((x0 > 0 || y0 > 0 || x1 < iw || y1 < ih) && x0 >= 0 && y0 >= 0 && x1 <= iw &&
+            y1 <= ih && x1 - x0 >= 1 && y1 - y0 >= 1) {
+            visible = cairo_surface_create_for_rectangle(image, x0, y0, x1 - x0, y1 - y0);
+            cairo_translate(cr_, left, top);
+            cairo_scale(cr_, width / (x1 - x0), height / (y1 - y0));
+            cairo_set_source_surface(cr_, visible, 0, 0);
+        } else {
+            cairo_translate(cr_, px, py);
+            cairo_scale(cr_, pw / iw, ph / ih);
+            cairo_set_source_surface(cr_, image, 0, 0);
+        }
         cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
         cairo_paint(cr_);
+        if (visible != nullptr) cairo_surface_destroy(visible);
         if (image != pic->image) cairo_surface_destroy(image);
     } else {
+        cairo_translate(cr_, px, py);
         cairo_scale(cr_, pw, ph);
         pic->drawUnit(cr_);
     }

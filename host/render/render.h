@@ -183,7 +183,6 @@ private:
 
     // Geometry: each Add* appends to the current path (in a path record) or to a fresh path
     // that is painted at once.
-    void BeginFigure();
     void Primitive(bool closed, bool fill, const std::function<void()> &build);
     void AddArc(double cx, double cy, double rx, double ry, double start, double sweep,
                 bool connect);

@@ -102,6 +102,7 @@ TEST(RenderTool, PagesNotesAndTheIndexOfTheSampleDeck) {
     const fs::path out = FreshDir("sample");
     const ProcessResult r = Ppt97({"render", "--notes", "--pages", "1,3", "-o", out.string(), sample});
     ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, ""); // no progress when standard error is not a terminal
     std::vector<std::string> names;
     for (const auto &e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -116,7 +117,10 @@ TEST(RenderTool, PagesNotesAndTheIndexOfTheSampleDeck) {
 
     // A PNG at 192 dpi is twice the size of one at 96 dpi.
     const fs::path hi = FreshDir("sample-dpi");
-    ASSERT_EQ(Ppt97({"render", "--dpi", "192", "--pages", "1", "-o", hi.string(), sample}).code, 0);
+    const ProcessResult dpi =
+        Ppt97({"render", "--dpi", "192", "--pages", "1", "--progress", "-o", hi.string(), sample});
+    ASSERT_EQ(dpi.code, 0) << dpi.err;
+    EXPECT_EQ(dpi.err, "file 1/1, slide 1\n");
     auto width = [](const fs::path &png) {
         const std::string bytes = e2e::ReadFile(png.string());
         if (bytes.size() < 24) return 0u;

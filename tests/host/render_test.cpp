@@ -679,7 +679,7 @@ std::vector<FamilyCase> Families() {
              f.Picture(DZ_TAG_PICTURE, 16, emfLink, 200, 200);
              f.Place(16, 500, 650, 200, 200);
          },
-         {{100, 148, kRed}, {400, 148, kBlue}, {700, 148, kBlue}, {148, 320, 0xFFC000},
+         {{100, 148, kRed}, {400, 148, kBlue}, {510, 148, kBlue}, {700, 148, kBlue}, {148, 320, 0xFFC000},
           {148, 480, 0x00C000}, {400, 400, 0x00FF00}, {700, 450, kRed}, {900, 450, kBlue},
           {80, 750, kGreen}, {420, 750, kBlue}, {600, 750, 0x00FF00}}});
     return cases;
@@ -762,6 +762,29 @@ TEST(RenderFixturePages, AnUndrawablePictureIsAPlaceholderWithAWarningAndOtherPa
     Image page3((r.dir / "slide-003.png").string());
     ASSERT_TRUE(page3.Ok());
     EXPECT_TRUE(Near(PixelAt(page3, 150, 150), kBlue));
+    fs::remove_all(r.dir);
+}
+
+// Lines and arcs in one path make one figure: the body of a can (side, lower arc, side) is
+// filled whole, not cut along the line that would close its first two pieces.
+TEST(RenderFixturePages, LinesAndArcsOfAPathJoinIntoOneFigure) {
+    Rendered r = Render("can", [&](Feed &f) {
+        f.Section();
+        PlainShape(f, kGreen);
+        f.Record(DZ_VR_BEGIN_PATH, {24, 0, 0, kW, kH, 0});
+        f.Record(DZ_VR_LINE, {200, 100, 200, 600});
+        f.Record(DZ_VR_ARC_ANGLES, {200, 500, 800, 700, 1800, 0});
+        f.Record(DZ_VR_LINE, {800, 600, 800, 100});
+        f.Record(DZ_VR_END_PATH);
+        f.Record(DZ_VR_PAINT_PATH, {2});
+        f.Record(DZ_VR_PAINT_PATH, {1});
+        f.Break(true);
+    });
+    Image img((r.dir / "slide-001.png").string());
+    ASSERT_TRUE(img.Ok());
+    for (const auto &[x, y] : {std::pair{750, 200}, {250, 550}, {500, 650}, {750, 550}})
+        EXPECT_TRUE(Near(PixelAt(img, x, y), kGreen)) << x << ", " << y;
+    EXPECT_TRUE(Near(PixelAt(img, 500, 60), kWhite));
     fs::remove_all(r.dir);
 }
 
@@ -1087,6 +1110,61 @@ TEST(RenderDrivenDocument, HandlesGivenByTheHostLeadToThePatternTheGradientAndTh
     EXPECT_TRUE(Near(PixelAt(img, 1040, 148), kBlue));
     fs::remove_all(dir);
     fs::remove(file);
+}
+
+// Records with any payload (short, huge coordinates, zero scales, angles far out, lists that
+// never end) draw something or nothing, but every page is still written.
+TEST(RenderFixturePages, RandomRecordsNeverStopAPage) {
+    const uint32_t codes38[] = {DZ_VR_NULL_PEN, DZ_VR_ARC_POINTS, DZ_VR_ELLIPSE, DZ_VR_LINE,
+                                DZ_VR_PIE_POINTS, DZ_VR_BEGIN_POINTS, DZ_VR_END_POINTS,
+                                DZ_VR_RECTANGLE, DZ_VR_BEGIN_PATH, DZ_VR_END_PATH,
+                                DZ_VR_CLOSE_FIGURE, DZ_VR_PAINT_PATH, DZ_VR_BEGIN_TRANSFORM,
+                                DZ_VR_END_TRANSFORM, DZ_VR_ROUND_RECTANGLE, DZ_VR_POINTS,
+                                DZ_VR_ARC_ANGLES, DZ_VR_FILLED_ARC, DZ_VR_POINT,
+                                DZ_VR_ARC_POINTS_CW, DZ_VR_ARC_ANGLES_CW, DZ_VR_ARC_THREE_POINTS,
+                                DZ_VR_ELLIPSE_CENTRE, DZ_VR_FIVE_POINTS};
+    const uint32_t codes39[] = {DZ_VS_PEN, DZ_VS_BRUSH, DZ_VS_RASTER_MODE,
+                                DZ_VS_FOREGROUND_COLOUR, DZ_VS_BACKGROUND_MODE,
+                                DZ_VS_LINE_END_START, DZ_VS_LINE_END_END, DZ_VS_TEXTURE_TILING};
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&]() {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return static_cast<uint32_t>(state);
+    };
+    auto word = [&]() -> int32_t {
+        switch (next() % 6) {
+        case 0: return static_cast<int32_t>(next());
+        case 1: return 0;
+        case 2: return static_cast<int32_t>(next() % 3) - 1;
+        case 3: return static_cast<int32_t>(0xFFFF0001u);
+        default: return static_cast<int32_t>(next() % 1200);
+        }
+    };
+    constexpr int kPages = 40;
+    Rendered r = Render("random", [&](Feed &f) {
+        for (int page = 0; page < kPages; ++page) {
+            f.Section();
+            for (int i = 0; i < 150; ++i) {
+                std::vector<int32_t> w(next() % 16);
+                for (int32_t &x : w) x = word();
+                if (next() % 4 == 0) {
+                    f.Setting(codes39[next() % std::size(codes39)], w);
+                } else {
+                    const uint32_t code = codes38[next() % std::size(codes38)];
+                    if (code == DZ_VR_BEGIN_TRANSFORM) {
+                        w.assign(6 + 10 * (next() % 3), 0);
+                        for (int32_t &x : w) x = word();
+                        w[5] = static_cast<int32_t>(next() % 4);
+                    }
+                    f.Record(code, w);
+                }
+            }
+            f.Break(page + 1 == kPages);
+        }
+    });
+    ASSERT_EQ(r.pages.size(), static_cast<size_t>(kPages));
+    for (const RenderedPage &p : r.pages) EXPECT_TRUE(p.ok) << p.number << ": " << p.error;
+    fs::remove_all(r.dir);
 }
 
 } // namespace
