@@ -224,8 +224,9 @@ TEST_F(FreeFormTest, LongListsAreSentIn128PointRecords) {
     EXPECT_EQ(lines[1], "38:775 0,300");
     EXPECT_EQ(drawtest::Codes(lines), (Lines{"38:778", "38:775", "38:787", "38:787", "38:787", "38:776",
                                              "38:780", "38:779", "38:781", "38:781"}));
-    EXPECT_EQ(lines[2].size(), lines[3].size());
-    EXPECT_EQ(std::count(lines[4].begin(), lines[4].end(), ','), 2 * 44 - 1);
+    // 128, 128 and 44 points: two numbers each, separated by commas.
+    for (const auto &[line, points] : {std::pair{2, 128}, {3, 128}, {4, 44}})
+        EXPECT_EQ(std::count(lines[line].begin(), lines[line].end(), ','), 2 * points - 1) << line;
 }
 
 TEST_F(FreeFormTest, VerticesMapOntoTheAnchor) {
