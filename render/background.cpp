@@ -46,7 +46,7 @@ void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t en
     FilterState &st = proc->state;
     StreamSlot *doc = &st.storage.streams[kStreamDocument];
     BufferedReader *reader = doc->reader;
-    if (start < end && reader != nullptr) {
+    if (start != 0 && start < end && reader != nullptr) {
         IODocumentSeek(start, proc);
         while (IODocumentTell(proc) < end) {
             const RecordHeader h = IOGetNextHeader(doc);

@@ -1,5 +1,7 @@
 // Headers and footers: the settings of the document's and a slide's headers-and-footers
-// containers, and the test that tells whether a master's date, number or footer is shown.
+// containers, the test that tells whether a master's date, number or footer is shown, and
+// the fields inside a text (not yet: no star character is taken for a field).
+#include "filter/filter.h"
 #include "filter/filter_proc.h"
 #include "presentation/presentation.h"
 #include "shapes/shapes.h"
@@ -69,3 +71,10 @@ bool HF_IsEnabledHeaderFooter(const DrawObject *object, FilterProc *proc) {
     default: return false;
     }
 }
+
+bool HF_IsAHeaderFooterOffset(DrawObject * /*object*/, uint32_t /*i*/, uint8_t /*fieldFlag*/,
+                              FilterProc * /*proc*/) {
+    return false;
+}
+
+void HF_Display(DrawObject * /*object*/, FilterProc * /*proc*/) {}
