@@ -46,7 +46,8 @@ struct FilterEntryPoints {
 
 constexpr uint32_t kHostVersion = 29;
 
-// The dozud_iz97.so in the directory of the running executable.
+// The dozud_iz97.so in the directory of the running executable, or else the installed one,
+// DZ_INSTALLED_FILTER_DIR (../lib/dozud_iz97) relative to that directory.
 std::string HostDefaultFilterPath();
 // dlopen and dlsym; on failure returns false with the loader's reason in error.
 bool HostLoadFilter(const std::string &path, FilterLibrary *library, std::string *error);
