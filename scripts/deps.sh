@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config libgsf-1-dev libgsf-bin
-          libgtest-dev libgmock-dev libxml2-dev "$@")
+          libgtest-dev libgmock-dev libxml2-dev groff-base "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
