@@ -21,9 +21,12 @@ options_of() {
 }
 
 # Runs the completion function as bash would for the words given, the last being completed.
+# The script is sourced inside a function, as bash-completion's loader does on first use, so
+# its tables must be global.
 complete_words() {
   bash -c '
-    source "$1"; shift
+    load() { source "$1"; }
+    load "$1"; shift
     COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
     compopt() { :; }  # outside an interactive completion
     _ppt97
