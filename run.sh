@@ -16,6 +16,7 @@ if [ "${1:-}" = "--package" ]; then
   scripts/deps.sh dpkg-dev file
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build >/dev/null
+  rm -f build/dozud-iz97_*.deb
   (cd build && cpack -G DEB >cpack.log) || { cat build/cpack.log >&2; exit 1; }
   ls build/dozud-iz97_*.deb
   exit 0
