@@ -17,7 +17,7 @@ if [ "${1:-}" = "--package" ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build >/dev/null
   rm -f build/dozud-iz97_*.deb
-  (cd build && cpack -G DEB >cpack.log) || { cat build/cpack.log >&2; exit 1; }
+  (cd build && cpack -G DEB >cpack.log 2>&1) || { cat build/cpack.log >&2; exit 1; }
   ls build/dozud-iz97_*.deb
   exit 0
 fi
