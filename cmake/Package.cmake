@@ -33,8 +33,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${DZ_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${DZ_BIN_DIR})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-# Only the installed files go into the package, not the whole build tree's install rules of
-# other projects.
+# The package takes the component our install rules name; anything installed under another
+# component (by a dependency's own rules) stays out.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};dozud_iz97;/")
 
 include(CPack)
