@@ -1,110 +1,23 @@
-// Autoshape geometry: the built-in shape definition table and its index, the integer maths,
+// Autoshape geometry: the index of the shape definition table, the point and angle readers,
 // the adjust-value formulas and the shape renderers.
 #pragma once
 
 #include <cstdint>
 
+#include "autoshape/maths.h"
+#include "autoshape/shape_table.h"
+
 struct FilterProc;
 struct DrawObject;
 struct FreeForm;
 
-// --- integer maths -----------------------------------------------------------------------------
-
-// A sign-and-magnitude number sign * (whole + fraction / 65536). fraction is 0..65536; 65536
-// occurs only in a value made from a negative 16.16 number whose low half is zero.
-struct FRACTION {
-    int32_t whole;
-    uint32_t fraction;
-    int16_t sign; // +1 or -1
-};
-
-int32_t MATH_absval(int32_t x);
-// Square root of x / 10000 (x in 0..10000), in 1/10000, interpolated from a 21-entry table.
-int32_t MATH_sqrt(uint32_t x);
-// Cosine and sine of an angle in tenths of a degree, times 10000; the tenths are dropped.
-int32_t MATH_cosval(int32_t angle);
-int32_t MATH_sinval(int32_t angle);
-// EMUs to master units (576 to the inch); the product wraps in 32 bits as stored files expect.
-int32_t MATH_EMUsToLogicalUnits(int32_t emus);
-
-FRACTION FRACTION_Convert16Dot16ToScaleFraction(int32_t value);
-FRACTION FRACTION_Sum(FRACTION a, FRACTION b);
-// v * f, truncated; the fractional part is applied with up to 16 significant bits of v.
-int32_t FRACTION_ScaleBy(FRACTION f, int32_t v);
-
-// --- the shape definition table --------------------------------------------------------------
-
-// The built-in definitions, one record per shape type, ending with the word 223.
-extern const int16_t *const FixedShapeTable;
-extern const uint32_t FixedShapeTableWords;
-
-constexpr int16_t kShapeTableEnd = 223;
-
-// Header words of a definition record, and the data word codes.
-constexpr uint32_t kShapeRecordHeaderWords = 6;
-constexpr uint16_t kGroupNoOutline = 0x1000;
-constexpr uint16_t kGroupObjectCountMask = 0x00FF;
-
-// Object codes of a definition.
-constexpr int16_t kObjPolyline = 1;
-constexpr int16_t kObjPolygon = 2;
-constexpr int16_t kObjBezier = 3;
-constexpr int16_t kObjArcPoints = 768;
-constexpr int16_t kObjEllipse = 771;
-constexpr int16_t kObjLine = 773;
-constexpr int16_t kObjPiePoints = 774;
-constexpr int16_t kObjRectangle = 777;
-constexpr int16_t kObjArcAngles = 788;
-constexpr int16_t kObjArcAngles2 = 789;
-constexpr int16_t kObjSinglePoint = 792;
-constexpr int16_t kObjArcAnglesClockwise = 800;
-constexpr int16_t kObjThreePointArc = 808;
-constexpr int16_t kObjCentredEllipse = 811;
-constexpr int16_t kObjFivePoints = 812;
-constexpr int16_t kObjNone = -1;
-
-// Bits of a coordinate term's flags word.
-constexpr uint16_t kTermAdjustMask = 0x000F;
-constexpr uint16_t kTermFromNear = 0x0010;
-constexpr uint16_t kTermFromFar = 0x0020;
-constexpr uint16_t kTermScale43200 = 0x0040;
-constexpr uint16_t kTermSmallerSide = 0x0080;
-constexpr uint16_t kTermOffset = 0x0100;
-constexpr uint16_t kTermOperand = 0x0200;
-constexpr uint16_t kTermPercent = 0x0400;
-constexpr uint16_t kTermFullOffset = 0x0800;
-constexpr uint16_t kTermScale10800 = 0x1000;
-constexpr uint16_t kTermComplement = 0x2000;
-constexpr uint16_t kTermScaleOperand = 0x4000;
-constexpr uint16_t kTermSpecial = 0x8000;
-
-// Default positions outside the box: 54 master units before the near edge, past the far edge.
-constexpr int16_t kTermBeforeNear = -1024;
-constexpr int16_t kTermPastFar = 1025;
-
-// One start word per shape type 0..222 into the shape definition table.
-constexpr uint32_t kShapeTypeCount = 223;
-struct ShapeIndex {
-    uint32_t start[kShapeTypeCount];
-};
-
-// Words 2..5 of a definition record.
-struct ShapeHeader {
-    uint32_t groupCount;
-    uint32_t extraCount;
-    uint32_t groupForm; // 1: flags word per group; 2: flags and shade words
-    uint16_t textRect;  // 1: the data ends with a text rectangle
-};
-
-struct AutoPoint {
-    int32_t x;
-    int32_t y;
+// The autoshape room's part of the instance.
+struct AutoshapeState {
+    ShapeIndex shapeIndex;
 };
 
 // Fills the instance's ShapeIndex from the definition table; 0 on success.
 int32_t AUTOUTIL_CreateShapeTable(FilterProc *proc);
-// Copies the header of the record at start and sets the cursor on its first data word.
-void AUTOUTIL_GetShapeHeader(ShapeHeader *header, uint32_t *cursor, uint32_t start);
 // Reads one point at the cursor against the object's anchor.
 void AUTOUTIL_GetPoint(AutoPoint *point, uint32_t *cursor, const DrawObject *object,
                        FilterProc *proc);

@@ -1,6 +1,6 @@
 // Integer maths shared by the geometry, shadow and picture code: table-driven square root,
 // sine and cosine, the EMU conversion and the FRACTION fixed-point numbers. No floating point.
-#include "autoshape/autoshape.h"
+#include "autoshape/maths.h"
 #include "filter/vsd_pp97.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "autoshape/autoshape.h"
+#include "autoshape/shape_table.h"
 
 namespace shapedef {
 

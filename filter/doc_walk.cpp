@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kRtFontEntityAtom = 4023;
-constexpr uint16_t kRtLineBreaking = 4050;
-
 // What the walk carries from record to record.
 struct WalkState {
     int64_t budget;      // bytes of the Document container still to walk
@@ -35,7 +32,7 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         SlideTableEntry *entry = PARSER_PST_SLIDE_PERSIST_ATOM(
             ws.textMasterLength, ws.textMasterInstance, ws.textMasterBodyOffset, proc);
         ws.currentSlide =
-            entry != nullptr ? static_cast<int32_t>(entry - LIST_Items<SlideTableEntry>(st.slideTable))
+            entry != nullptr ? static_cast<int32_t>(entry - LIST_Items<SlideTableEntry>(st.presentation.slideTable))
                              : -1;
         break;
     }
@@ -46,11 +43,11 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         ws.textMasterBodyOffset = h.bodyOffset;
         break;
     case kRtFontEntityAtom: PARSER_PST_FONT_ENTITY_ATOM(proc); break;
-    case kRtLineBreaking: st.lineBreaking = IOGetLong(reader); break;
+    case kRtLineBreaking: st.text.lineBreaking = IOGetLong(reader); break;
     case kRtShapeProperties:
     case kRtShapeProperties2:
         // The drawing group's property table: the document's default shape properties.
-        PARSER_ESCHER_OPT(&h, &st.documentDefault, proc);
+        PARSER_ESCHER_OPT(&h, &st.shapes.documentDefault, proc);
         break;
     default: break; // containers are entered by the step
     }
@@ -60,12 +57,12 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
 
 int32_t FILTERUTIL_SetupDocumentInfo(FilterProc *proc) {
     FilterState &st = proc->state;
-    StreamSlot *doc = &st.streams[kStreamDocument];
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
     const uint32_t slideIndex = st.save.currentSlideIndex;
 
     PARSEUTIL_GetDocumentProperties(proc);
     SoTextCharSet(DZ_CHARSET_UNICODE, proc);
-    LIST_ResizeSlideTableEntryList(&st.slideTable);
+    LIST_ResizeSlideTableEntryList(&st.presentation.slideTable);
     SoFontTableOpen(proc);
 
     IOSeekToDOCUMENT(proc);
@@ -85,6 +82,6 @@ int32_t FILTERUTIL_SetupDocumentInfo(FilterProc *proc) {
 
     SoFontTableClose(proc);
     st.save.currentSlideIndex = slideIndex;
-    if (st.slideTable.count == 0) st.noSlides = 1;
+    if (st.presentation.slideTable.count == 0) st.presentation.noSlides = 1;
     return 0;
 }

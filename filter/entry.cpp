@@ -26,16 +26,16 @@ void FILTERUTIL_Initialize(FilterInfoBlock *info, uint16_t fileType, FilterProc 
     std::memset(&proc->state, 0, sizeof proc->state);
     FilterState &st = proc->state;
     if (info != nullptr) {
-        st.documentCharSet = info->charSet;
+        st.text.documentCharSet = info->charSet;
         info->kind = 7;
         info->charSet = DZ_CHARSET_UNICODE;
         // The same name for all three file types.
         std::memcpy(info->name, Pp97Id[0].name, std::strlen(Pp97Id[0].name) + 1);
     }
-    st.fileType = fileType;
+    st.storage.fileType = fileType;
     st.save.currentSlideIndex = 0;
-    st.masters[kMasterMain].id = 0xFFFFFFFFu;
-    st.masters[kMasterTitle].id = 0xFFFFFFFFu;
+    st.presentation.masters[kMasterMain].id = 0xFFFFFFFFu;
+    st.presentation.masters[kMasterTitle].id = 0xFFFFFFFFu;
 }
 
 extern "C" {
@@ -130,8 +130,8 @@ void VwSetData(const void *buffer, FilterProc *proc) {
     FilterState &st = proc->state;
     // Keep the area as it stands, so that a seek that finds the restored values out of range
     // can put the instance back as it was.
-    st.saveBeforeRestore = st.save;
-    st.saveRestorePending = 1;
+    st.driver.saveBeforeRestore = st.save;
+    st.driver.saveRestorePending = 1;
     std::memcpy(&st.save, buffer, sizeof(SaveBlock));
 }
 

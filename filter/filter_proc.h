@@ -1,5 +1,6 @@
 // The instance record: everything the filter keeps for one document lives here, so that
-// instances are independent and the library holds no mutable global data.
+// instances are independent and the library holds no mutable global data. Each room keeps its
+// part in a state struct of its own header; the record is their aggregate.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,8 @@
 #include "autoshape/autoshape.h"
 #include "dozud_iz97.h"
 #include "paint/paint.h"
-#include "presentation/lists.h"
 #include "presentation/presentation.h"
+#include "render/render.h"
 #include "shapes/shapes.h"
 #include "storage/storage.h"
 #include "text/text.h"
@@ -37,49 +38,31 @@ struct SaveBlock {
     uint8_t useSlideHeaderFooter;
 };
 
-// Everything the filter keeps for one open document; VwStreamOpen clears all of it.
-struct FilterState {
-    DrawObject documentDefault; // receives the drawing group's property table
-    SaveBlock save;
-
-    // Per-page records that own heap memory, kept out of the save area and rebuilt from the
-    // page whenever a saved position is sought.
-    DrawObject pageBackground;      // the current page's own background shape
-    DrawObject effectiveBackground; // the background the page shows (its own, or its master's)
-
-    // The shape being read when a poll stopped the page body: the next read continues it, so
-    // that an interrupted read draws every shape a plain read draws.
-    DrawObject pageWorking;
-    uint8_t pageShapeOpen;
-
+// The stream driver's own state: what the read cycle keeps between entry-point calls.
+struct DriverState {
     // The save area as it was before the last VwSetData, kept so that a seek refusing the
     // restored values can put the instance back as it was.
     SaveBlock saveBeforeRestore;
     uint8_t saveRestorePending;
-
-    // Document state, kept for the whole document.
-    Rect slideRect;
-    uint16_t fileType;
-    uint32_t masterKind; // record type of the master parsed last (1016, 1006, 1008), 0 before
-    ListHeader persistentDirectory; // uint32 offsets by persist id
-    ListHeader slideTable;          // SlideTableEntry elements; its count is the slide count
-    MasterRecord masters[kMasterCount];
-    StreamSlot streams[kStreamCount];
-    uint32_t masterColorSchemes[kMasterCount][kSchemeColours];
-    ListHeader masterObjects[kMasterCount]; // DrawObject elements, background shape last
-    ShapeIndex shapeIndex;
-    uint32_t fontCount;
-    uint32_t documentCharSet;
-    uint8_t noSlides;
-    uint8_t documentInfoEmitted;
-    uint8_t picturesPresent;
-    uint8_t titlePlaceholderShown;
-    GroupStack masterGroupStacks[kMasterCount];
-    uint32_t lineBreaking;
-    uint16_t firstSlideNumber;
+    uint8_t documentInfoEmitted; // the first section has run the document walk
 };
 
-// The instance record handed to every entry point.
+// Everything the filter keeps for one open document; VwStreamOpen clears all of it. A room's
+// state is reached as proc->state.<room>.<field>, the save area as proc->state.save.<field>.
+struct FilterState {
+    SaveBlock save;
+    StorageState storage;
+    PresentationState presentation;
+    ShapesState shapes;
+    RenderState render;
+    PaintState paint;
+    AutoshapeState autoshape;
+    TextState text;
+    DriverState driver;
+};
+
+// The instance record handed to every entry point. The output-routine calls (filter/output.h)
+// use routines and userContext.
 struct FilterProc {
     FilterState state;
     SoRoutine routines[DZ_ROUTINE_COUNT]; // by id: routines[id - 1]
@@ -88,3 +71,8 @@ struct FilterProc {
 
 static_assert(sizeof(SaveBlock) <= 0xFFFF, "the save area size is reported in 16 bits");
 static_assert(sizeof(FilterState) <= 0xFFFF, "the filter state size is reported in 16 bits");
+
+// The document stream's reader and its position, the two things every parser asks for.
+BufferedReader *IODocumentReader(FilterProc *proc);
+uint32_t IODocumentTell(FilterProc *proc);
+void IODocumentSeek(uint32_t offset, FilterProc *proc);

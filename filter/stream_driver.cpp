@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kRtHeadersFooters = 4057;
-
 // Positions on the page at the current slide index and reads what the section needs before
 // the page is drawn: the page kind, its master, its colour scheme and its own background
 // shape; then settles the effective background. With announce set this is the section call,
@@ -21,11 +19,11 @@ constexpr uint16_t kRtHeadersFooters = 4057;
 int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
     FilterState &st = proc->state;
     SaveBlock &sb = st.save;
-    StreamSlot *doc = &st.streams[kStreamDocument];
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
     BufferedReader *reader = doc->reader;
 
-    DRAW_DestroyObject(&st.pageBackground, proc);
-    DRAWUTIL_InitializeObjectDefaults(&st.pageBackground, proc);
+    DRAWUTIL_DestroyObject(&st.render.pageBackground, proc);
+    DRAWUTIL_InitializeObjectDefaults(&st.render.pageBackground, proc);
 
     IOSeekToLogicalSlide(sb.currentSlideIndex, proc);
     const RecordHeader page = IOGetNextHeader(doc);
@@ -41,7 +39,7 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
         IOGetLong(reader);
         sb.pageMasterId = IOGetLong(reader);
     } else if (page.type == kRtNotes) {
-        sb.pageMasterId = st.masters[kMasterNotes].id;
+        sb.pageMasterId = st.presentation.masters[kMasterNotes].id;
         sb.notesTagState = 0;
     }
 
@@ -49,7 +47,7 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
     uint32_t backgroundStart = 0;
     uint32_t backgroundEnd = 0;
     const uint32_t end = PARSEUTIL_CurrentSlideEndOffset(proc);
-    while (st.slideTable.count != 0) {
+    while (st.presentation.slideTable.count != 0) {
         const RecordHeader h = IOGetNextHeader(doc);
         if (h.bodyOffset >= end) break;
         switch (h.type) {
@@ -59,7 +57,7 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
         case kRtHeadersFooters: break;
         case kRtShapeContainer: backgroundEnd = h.bodyOffset + h.length; break;
         case kRtShapeAtom: {
-            DrawObject &own = st.pageBackground;
+            DrawObject &own = st.render.pageBackground;
             own.spid = IOGetLong(reader);
             own.spFlags = IOGetLong(reader);
             own.shapeType = h.instance;
@@ -71,7 +69,7 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
         IOGotoNextHeader(doc, &h);
     }
 
-    PARSER_ParseBackgroundShape(&st.pageBackground, backgroundStart, backgroundEnd, proc);
+    PARSER_ParseBackgroundShape(&st.render.pageBackground, backgroundStart, backgroundEnd, proc);
     if (announce) PARSEUTIL_SetupVectorHeader(proc);
     else PARSEUTIL_ChooseBackground(proc);
     return 1;
@@ -79,11 +77,11 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
 
 // Checks the values of a save area the host gave back against what this document holds.
 bool SaveAreaInRange(const SaveBlock &sb, const FilterState &st) {
-    if (sb.currentSlideIndex > st.slideTable.count) return false;
+    if (sb.currentSlideIndex > st.presentation.slideTable.count) return false;
     if (sb.activeGroupStack >= kGroupStackCount) return false;
     // Groups nested past the stack's slots still count (the pops stay in step), but never more
     // deeply than the document stream could nest containers.
-    const BufferedReader *reader = st.streams[kStreamDocument].reader;
+    const BufferedReader *reader = st.storage.streams[kStreamDocument].reader;
     const uint32_t streamLength = reader != nullptr ? reader->streamLength : 0;
     if (sb.pageGroupStack.count > streamLength / 16 + kGroupStackSlots) return false;
     if (sb.notesTagState > 1) return false;
@@ -100,7 +98,7 @@ int32_t VwStreamOpen(HostFile *file, uint32_t fileType, void * /*ignored*/, Filt
                      FilterProc *proc) {
     FILTERUTIL_Initialize(info, static_cast<uint16_t>(fileType), proc);
     if (AUTOUTIL_CreateShapeTable(proc) != 0) return DZ_ERR_INTERNAL;
-    const int32_t opened = OLE2Open(file, proc);
+    const int32_t opened = OLE2Open(file, &proc->state.storage, proc);
     if (opened == DZ_ERR_ENCRYPTED) return DZ_ERR_ENCRYPTED;
     if (opened != 0) return DZ_ERR_NOT_PRESENTATION;
     SLIDEUTIL_CreatePersistentDirectory(proc);
@@ -116,11 +114,11 @@ int32_t VwStreamSection(HostFile * /*file*/, FilterProc *proc) {
     PARSEUTIL_ForgetSuspendedShape(proc);
 
     bool firstSection = false;
-    if (st.documentInfoEmitted == 0) {
+    if (st.driver.documentInfoEmitted == 0) {
         // The first section announces itself before any document-level output.
         SoSectionKind(7, 0, 0, proc);
         FILTERUTIL_SetupDocumentInfo(proc);
-        st.documentInfoEmitted = 1;
+        st.driver.documentInfoEmitted = 1;
         firstSection = true;
     }
     if (PreparePage(true, firstSection, proc) == 0) return 0;
@@ -137,7 +135,7 @@ int32_t VwStreamRead(HostFile * /*file*/, FilterProc *proc) {
     if (sb.masterObjectsDrawn < sb.masterObjectsToDraw || sb.backgroundDrawn == 0) {
         if (DRAW_BackgroundShape(proc) != 0) return 0;
     }
-    if (st.noSlides != 0) {
+    if (st.presentation.noSlides != 0) {
         SoBreak(DZ_BREAK_LAST_SECTION, 0, proc);
         return 0;
     }
@@ -159,7 +157,7 @@ int32_t VwStreamRead(HostFile * /*file*/, FilterProc *proc) {
     sb.groupRecordSeen = 0;
     sb.useSlideHeaderFooter = 0;
     DRAWUTIL_ActiveGroupStack(proc)->count = 0;
-    if (sb.currentSlideIndex != st.slideTable.count) SoBreak(DZ_BREAK_SECTION, 0, proc);
+    if (sb.currentSlideIndex != st.presentation.slideTable.count) SoBreak(DZ_BREAK_SECTION, 0, proc);
     else SoBreak(DZ_BREAK_LAST_SECTION, 0, proc);
     return 0;
 }
@@ -173,9 +171,9 @@ int16_t VwStreamSeek(HostFile * /*file*/, FilterProc *proc) {
     FilterState &st = proc->state;
     BufferedReader *reader = IODocumentReader(proc);
     if (reader == nullptr) return DZ_ERR_SEEK;
-    if (st.saveRestorePending != 0) {
-        st.saveRestorePending = 0;
-        const SaveBlock before = st.saveBeforeRestore;
+    if (st.driver.saveRestorePending != 0) {
+        st.driver.saveRestorePending = 0;
+        const SaveBlock before = st.driver.saveBeforeRestore;
         const SaveBlock restored = st.save;
         if (!SaveAreaInRange(restored, st)) {
             st.save = before;
@@ -184,7 +182,7 @@ int16_t VwStreamSeek(HostFile * /*file*/, FilterProc *proc) {
         // The restored area holds plain values only; the page's own background record, which
         // owns heap memory, is rebuilt from the page the area names, and the values of the
         // area, those of the saved position, are kept.
-        if (st.documentInfoEmitted != 0) {
+        if (st.driver.documentInfoEmitted != 0) {
             const uint32_t position = IODocumentTell(proc);
             PreparePage(false, false, proc);
             if (st.save.masterObjectsToDraw != restored.masterObjectsToDraw) {
@@ -205,15 +203,15 @@ int16_t VwStreamSeek(HostFile * /*file*/, FilterProc *proc) {
 
 void VwStreamClose(HostFile * /*file*/, FilterProc *proc) {
     FilterState &st = proc->state;
-    for (StreamSlot &slot : st.streams) OLE2DestroyStream(&slot, proc);
-    for (ListHeader &objects : st.masterObjects) LIST_DestroyObjectList(&objects, proc);
-    LIST_DestroySlideTableEntryList(&st.slideTable, proc);
-    LIST_DestroyOffsetList(&st.persistentDirectory, proc);
-    DRAW_DestroyObject(&st.pageBackground, proc);
-    DRAW_DestroyObject(&st.documentDefault, proc);
+    for (StreamSlot &slot : st.storage.streams) OLE2DestroyStream(&slot, proc);
+    for (ListHeader &objects : st.shapes.masterObjects) LIST_DestroyObjectList(&objects, proc);
+    LIST_DestroySlideTableEntryList(&st.presentation.slideTable, proc);
+    LIST_DestroyOffsetList(&st.presentation.persistentDirectory, proc);
+    DRAWUTIL_DestroyObject(&st.render.pageBackground, proc);
+    DRAWUTIL_DestroyObject(&st.shapes.documentDefault, proc);
     PARSEUTIL_ForgetSuspendedShape(proc);
     // The effective background only ever borrows the buffers of other records.
-    std::memset(&st.effectiveBackground, 0, sizeof st.effectiveBackground);
+    std::memset(&st.render.effectiveBackground, 0, sizeof st.render.effectiveBackground);
 }
 
 } // extern "C"

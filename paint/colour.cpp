@@ -17,29 +17,25 @@ uint32_t SchemeColour(uint32_t index, FilterProc *proc) {
     FilterState &st = proc->state;
     if (index >= kSchemeColours) return 0;
     const uint32_t *scheme = st.save.slideColorScheme;
-    if (COLOR_UseMasterSlideColorScheme(proc) != 0) {
-        switch (PARSEUTIL_CurrentMaster(proc)) {
-        case 1: scheme = st.masterColorSchemes[kMasterMain]; break;
-        case 2: scheme = st.masterColorSchemes[kMasterTitle]; break;
-        case 3: scheme = st.masterColorSchemes[kMasterNotes]; break;
-        default: break;
-        }
-    }
+    MasterIndex master;
+    if (COLOR_UseMasterSlideColorScheme(proc) != 0 &&
+        PARSEUTIL_MasterIndexOf(PARSEUTIL_CurrentMaster(proc), &master))
+        scheme = st.paint.masterColorSchemes[master];
     return scheme[index] & 0x00FFFFFF;
 }
 
 } // namespace
 
 uint32_t COLOR_UseMasterObjectsOnSlide(FilterProc *proc) {
-    return proc->state.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterObjects;
+    return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterObjects;
 }
 
 uint32_t COLOR_UseMasterSlideColorScheme(FilterProc *proc) {
-    return proc->state.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterScheme;
+    return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterScheme;
 }
 
 uint32_t COLOR_UseMasterSlideBackgroundObject(FilterProc *proc) {
-    return proc->state.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterBackground;
+    return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterBackground;
 }
 
 uint32_t COLOR_EscherColorTranslate(uint32_t colour, uint32_t /*ownerFlag*/, FilterProc *proc) {

@@ -4,11 +4,18 @@
 
 #include <cstdint>
 
+#include "presentation/presentation.h"
+
 struct FilterProc;
 struct DrawObject;
 struct STRING;
 
 constexpr uint32_t kSchemeColours = 8;
+
+// The paint room's part of the instance.
+struct PaintState {
+    uint32_t masterColorSchemes[kMasterCount][kSchemeColours];
+};
 
 // Master colour schemes, read when the masters are met in the document walk.
 void PARSEUTIL_SetMasterColorScheme(uint32_t masterId, FilterProc *proc);

@@ -13,18 +13,18 @@ void ReadScheme(uint32_t *scheme, FilterProc *proc) {
 } // namespace
 
 void PARSEUTIL_SetSlideMasterColorScheme(FilterProc *proc) {
-    ReadScheme(proc->state.masterColorSchemes[kMasterMain], proc);
+    ReadScheme(proc->state.paint.masterColorSchemes[kMasterMain], proc);
 }
 void PARSEUTIL_SetTitleMasterColorScheme(FilterProc *proc) {
-    ReadScheme(proc->state.masterColorSchemes[kMasterTitle], proc);
+    ReadScheme(proc->state.paint.masterColorSchemes[kMasterTitle], proc);
 }
 void PARSEUTIL_SetNotesMasterColorScheme(FilterProc *proc) {
-    ReadScheme(proc->state.masterColorSchemes[kMasterNotes], proc);
+    ReadScheme(proc->state.paint.masterColorSchemes[kMasterNotes], proc);
 }
 
 void PARSEUTIL_SetMasterColorScheme(uint32_t masterId, FilterProc *proc) {
     FilterState &st = proc->state;
-    StreamSlot *doc = &st.streams[kStreamDocument];
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
     const RecordHeader master = IOGetNextHeader(doc);
     const uint32_t end = master.bodyOffset + master.length;
 
@@ -48,7 +48,7 @@ void PARSEUTIL_SetMasterColorScheme(uint32_t masterId, FilterProc *proc) {
     if (!any) return;
 
     IODocumentSeek(found, proc);
-    if (st.masterKind == kRtNotes) PARSEUTIL_SetNotesMasterColorScheme(proc);
-    else if (masterId == st.masters[kMasterTitle].id) PARSEUTIL_SetTitleMasterColorScheme(proc);
-    else if (masterId == st.masters[kMasterMain].id) PARSEUTIL_SetSlideMasterColorScheme(proc);
+    if (st.presentation.masterKind == kRtNotes) PARSEUTIL_SetNotesMasterColorScheme(proc);
+    else if (masterId == st.presentation.masters[kMasterTitle].id) PARSEUTIL_SetTitleMasterColorScheme(proc);
+    else if (masterId == st.presentation.masters[kMasterMain].id) PARSEUTIL_SetSlideMasterColorScheme(proc);
 }

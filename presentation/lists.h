@@ -1,5 +1,6 @@
 // Growable lists: a small header embedded in its owner over a heap array of fixed-size
-// elements that grows in steps of 8 and is zero-filled as it grows.
+// elements that grows in steps of 8 and is zero-filled as it grows. The code here knows no
+// element type: the owner of a kind destroys its elements and then releases the list.
 #pragma once
 
 #include <cstdint>
@@ -38,3 +39,32 @@ template <class T, bool (*Resize)(ListHeader *)> inline T *LIST_Append(ListHeade
     }
     return LIST_Items<T>(*list) + (list->count - 1);
 }
+
+// The resize routine of a kind: LIST_Resize with the kind's element size.
+template <class T> inline bool LIST_ResizeOf(ListHeader *list) {
+    static_assert(sizeof(T) <= 0xFFFF, "element sizes are 16-bit");
+    return LIST_Resize(&list->allocation, &list->items, &list->capacity, &list->count,
+                       static_cast<uint16_t>(sizeof(T)));
+}
+
+// Releases the array unless it is borrowed, then clears the header. For kinds whose elements
+// own nothing this is the whole destroy routine.
+void LIST_Release(ListHeader *list);
+
+// Destroys the first count elements with the owner's routine (unless the array is borrowed),
+// then releases the list.
+template <class T>
+inline void LIST_DestroyEach(ListHeader *list, void (*destroyElement)(T *, FilterProc *),
+                             FilterProc *proc) {
+    if (list->allocation != nullptr && list->borrowed == 0) {
+        T *elements = LIST_Items<T>(*list);
+        for (uint32_t i = 0; i < list->count; ++i) destroyElement(&elements[i], proc);
+    }
+    LIST_Release(list);
+}
+
+// The kinds whose elements own nothing and belong to no room: the persist directory's offsets,
+// and the group transform records of a shape (184 bytes each; the list is never grown).
+bool LIST_ResizeOffsetList(ListHeader *list);
+void LIST_DestroyOffsetList(ListHeader *list, FilterProc *proc);
+void LIST_DestroyGroupList(ListHeader *list, FilterProc *proc);

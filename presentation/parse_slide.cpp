@@ -11,20 +11,6 @@
 
 namespace {
 
-// Record types of a page's shape records.
-constexpr uint16_t kRtOEPlaceholderAtom = 3011;
-constexpr uint16_t kRtOutlineTextRefAtom = 3998;
-constexpr uint16_t kRtTextHeaderAtom = 3999;
-constexpr uint16_t kRtTextCharsAtom = 4000;
-constexpr uint16_t kRtStyleTextPropAtom = 4001;
-constexpr uint16_t kRtMasterTextPropAtom = 4002;
-constexpr uint16_t kRtTextRulerAtom = 4006;
-constexpr uint16_t kRtTextBytesAtom = 4008;
-constexpr uint16_t kRtGroupContainer = 0xF003;
-constexpr uint16_t kRtGroupAtom = 0xF009;
-constexpr uint16_t kRtChildAnchor = 0xF00F;
-constexpr uint16_t kRtClientAnchor = 0xF010;
-
 struct ParseState {
     DrawObject &working; // the record of the shapes of slides and notes pages
     DrawObject *current; // the record the shape's records are written to, or none
@@ -91,19 +77,19 @@ void Finalize(ParseState &ps, FilterProc *proc) {
 
 void PARSEUTIL_ForgetSuspendedShape(FilterProc *proc) {
     FilterState &st = proc->state;
-    DRAWUTIL_DestroyObject(&st.pageWorking, proc);
-    st.pageShapeOpen = 0;
+    DRAWUTIL_DestroyObject(&st.shapes.pageWorking, proc);
+    st.shapes.pageShapeOpen = 0;
 }
 
 int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc) {
     FilterState &st = proc->state;
-    StreamSlot *doc = &st.streams[kStreamDocument];
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
     // The working record lives in the instance: a page body stopped by a poll in the middle of
     // a shape resumes with that shape on the next call. Any other call starts a clear record.
-    const bool resume = pollFlag != 0 && st.pageShapeOpen != 0;
-    st.pageShapeOpen = 0;
+    const bool resume = pollFlag != 0 && st.shapes.pageShapeOpen != 0;
+    st.shapes.pageShapeOpen = 0;
     DrawObject local;
-    DrawObject &working = pollFlag != 0 ? st.pageWorking : local;
+    DrawObject &working = pollFlag != 0 ? st.shapes.pageWorking : local;
     if (!resume) {
         if (pollFlag != 0) DRAWUTIL_DestroyObject(&working, proc);
         else std::memset(&working, 0, sizeof working);
@@ -124,7 +110,7 @@ int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc) 
     }
 
     if (answer != 0 && pollFlag != 0 && ps.current == &working && IODocumentTell(proc) < end) {
-        st.pageShapeOpen = 1; // continued by the next read
+        st.shapes.pageShapeOpen = 1; // continued by the next read
         return answer;
     }
     // A shape whose container runs past the end of the page is never finalised; its buffers

@@ -1,5 +1,6 @@
-// The persist directory, built from the chain of user edits when a document is opened, and the
-// slide table with its three masters, filled while the Document container is walked.
+// The persist directory, built from the chain of user edits when a document is opened, the
+// seeks to the persist objects it locates, and the slide table with its three masters, filled
+// while the Document container is walked.
 #include <cstdlib>
 #include <cstring>
 
@@ -38,7 +39,7 @@ bool GrowDirectory(ListHeader *directory, uint32_t newCount) {
 // already set come from a newer edit and are kept.
 void ReadPersistDirectory(FilterProc *proc) {
     FilterState &st = proc->state;
-    StreamSlot *doc = &st.streams[kStreamDocument];
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
     BufferedReader *reader = doc->reader;
     const uint32_t streamLength = reader->streamLength;
     RecordHeader header = IOGetNextHeader(doc);
@@ -51,13 +52,13 @@ void ReadPersistDirectory(FilterProc *proc) {
         // not a reason to allocate.
         const uint32_t position = IOLocalTell(reader);
         if (position >= streamLength || n > (streamLength - position) / 4) return;
-        if (first + n > st.persistentDirectory.count) GrowDirectory(&st.persistentDirectory, first + n + 1);
+        if (first + n > st.presentation.persistentDirectory.count) GrowDirectory(&st.presentation.persistentDirectory, first + n + 1);
         remaining -= static_cast<int32_t>((n + 1) * 4);
-        auto *entries = LIST_Items<uint32_t>(st.persistentDirectory);
+        auto *entries = LIST_Items<uint32_t>(st.presentation.persistentDirectory);
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t offset = IOGetLong(reader);
             const uint32_t id = first + i;
-            if (id < st.persistentDirectory.count && entries[id] == 0) entries[id] = offset;
+            if (id < st.presentation.persistentDirectory.count && entries[id] == 0) entries[id] = offset;
         }
     }
 }
@@ -66,8 +67,8 @@ void ReadPersistDirectory(FilterProc *proc) {
 
 void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc) {
     FilterState &st = proc->state;
-    BufferedReader *user = st.streams[kStreamCurrentUser].reader;
-    BufferedReader *document = st.streams[kStreamDocument].reader;
+    BufferedReader *user = st.storage.streams[kStreamCurrentUser].reader;
+    BufferedReader *document = st.storage.streams[kStreamDocument].reader;
     if (user == nullptr || document == nullptr) return;
 
     IOLocalSeek(user, 16, DZ_SEEK_SET);
@@ -95,17 +96,50 @@ void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc) {
     std::free(visited);
 }
 
+bool LIST_ResizeSlideTableEntryList(ListHeader *list) { return LIST_ResizeOf<SlideTableEntry>(list); }
+
+void LIST_DestroySlideTableEntry(SlideTableEntry *entry, FilterProc *proc) {
+    LIST_DestroyOutlineTextEntryList(&entry->outlineTexts, proc);
+    std::memset(entry, 0, sizeof *entry);
+}
+
+void LIST_DestroySlideTableEntryList(ListHeader *list, FilterProc *proc) {
+    LIST_DestroyEach(list, LIST_DestroySlideTableEntry, proc);
+}
+
+void IOSeekToDOCUMENT(FilterProc *proc) {
+    const ListHeader &directory = proc->state.presentation.persistentDirectory;
+    if (directory.count > 1) IODocumentSeek(LIST_Items<uint32_t>(directory)[1], proc);
+}
+
+uint32_t IOSeekToPersistentDirectoryEntry(uint32_t persistId, FilterProc *proc) {
+    const ListHeader &directory = proc->state.presentation.persistentDirectory;
+    if (persistId < directory.count) IODocumentSeek(LIST_Items<uint32_t>(directory)[persistId], proc);
+    return persistId;
+}
+
+uint32_t IOSeekToLogicalSlide(uint32_t slideIndex, FilterProc *proc) {
+    const ListHeader &table = proc->state.presentation.slideTable;
+    if (slideIndex < table.count)
+        IODocumentSeek(LIST_Items<SlideTableEntry>(table)[slideIndex].startOffset, proc);
+    return slideIndex;
+}
+
+void IOSeekToCurrentSlideBegin(FilterProc *proc) {
+    IOSeekToLogicalSlide(proc->state.save.currentSlideIndex, proc);
+}
+
 uint32_t SLIDEUTIL_PersistentDirectoryOffset(uint32_t persistId, FilterProc *proc) {
-    const ListHeader &directory = proc->state.persistentDirectory;
+    const ListHeader &directory = proc->state.presentation.persistentDirectory;
     return persistId < directory.count ? LIST_Items<uint32_t>(directory)[persistId] : 0;
 }
 
 SlideTableEntry *SLIDEUTIL_Entry(uint32_t slideIndex, FilterProc *proc) {
-    ListHeader &table = proc->state.slideTable;
+    ListHeader &table = proc->state.presentation.slideTable;
     return slideIndex < table.count ? LIST_Items<SlideTableEntry>(table) + slideIndex : nullptr;
 }
 
-uint32_t SLIDEUTIL_SlideCount(const FilterProc *proc) { return proc->state.slideTable.count; }
+uint32_t SLIDEUTIL_SlideCount(const FilterProc *proc) { return proc->state.presentation.slideTable.count; }
 
 void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
     FilterState &st = proc->state;
@@ -118,7 +152,7 @@ void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
 
     const auto width = static_cast<int32_t>(IOGetLong(reader));
     const auto height = static_cast<int32_t>(IOGetLong(reader));
-    st.slideRect = Rect{0, 0, width, height};
+    st.presentation.slideRect = Rect{0, 0, width, height};
     vh.left = 0;
     vh.top = 0;
     vh.right = width;
@@ -126,15 +160,15 @@ void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
 
     // The slide count starts again at 0. The entries a second DocumentAtom drops are released
     // rather than left behind unreachable.
-    auto *entries = LIST_Items<SlideTableEntry>(st.slideTable);
-    for (uint32_t i = 0; i < st.slideTable.count; ++i) LIST_DestroySlideTableEntry(&entries[i], proc);
-    st.slideTable.count = 0;
+    auto *entries = LIST_Items<SlideTableEntry>(st.presentation.slideTable);
+    for (uint32_t i = 0; i < st.presentation.slideTable.count; ++i) LIST_DestroySlideTableEntry(&entries[i], proc);
+    st.presentation.slideTable.count = 0;
 
     IOLocalSeek(reader, header->bodyOffset + header->length - 8, DZ_SEEK_SET);
-    st.firstSlideNumber = IOGetWord(reader);
+    st.presentation.firstSlideNumber = IOGetWord(reader);
     IOGetWord(reader); // slide size type
     IOGetByte(reader); // save with fonts
-    st.titlePlaceholderShown = IOGetByte(reader) == 0 ? 1 : 0;
+    st.presentation.titlePlaceholderShown = IOGetByte(reader) == 0 ? 1 : 0;
 }
 
 void PARSER_PST_VIEW_INFO_ATOM(FilterProc * /*proc*/) {}
@@ -153,11 +187,11 @@ struct TextMasterRef {
 void TakeMaster(uint32_t masterIndex, uint32_t masterKind, uint32_t slideId, uint32_t headerOffset,
                 uint32_t endOffset, const TextMasterRef *styles, FilterProc *proc) {
     FilterState &st = proc->state;
-    MasterRecord &master = st.masters[masterIndex];
+    MasterRecord &master = st.presentation.masters[masterIndex];
     master.id = slideId;
     master.endOffset = endOffset;
     st.save.currentSlideIndex = slideId;
-    st.masterKind = masterKind;
+    st.presentation.masterKind = masterKind;
     IODocumentSeek(headerOffset, proc);
     PARSEUTIL_SetMasterColorScheme(slideId, proc);
     if (styles != nullptr) {
@@ -165,7 +199,7 @@ void TakeMaster(uint32_t masterIndex, uint32_t masterKind, uint32_t slideId, uin
         STYLE_CreateMaster(styles->length, styles->instance, styles->instance, proc);
     }
     IODocumentSeek(headerOffset, proc);
-    st.save.activeGroupStack = kGroupStackMainMaster + masterIndex;
+    st.save.activeGroupStack = kGroupStackMaster + masterIndex;
     PARSER_ParseSlide(slideId, 0, proc);
 }
 
@@ -175,7 +209,7 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
                                                uint32_t textMasterInstance,
                                                uint32_t textMasterBodyOffset, FilterProc *proc) {
     FilterState &st = proc->state;
-    StreamSlot *doc = &st.streams[kStreamDocument];
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
     BufferedReader *reader = doc->reader;
     const uint32_t persistId = IOGetLong(reader);
     IOGetLong(reader); // flags
@@ -197,7 +231,7 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
     }
     case kRtSlide:
         // A master-id slide below the title master id so far is the title master.
-        if (masterId && slideId < st.masters[kMasterTitle].id) {
+        if (masterId && slideId < st.presentation.masters[kMasterTitle].id) {
             TakeMaster(kMasterTitle, kRtSlide, slideId, headerOffset, endOffset, nullptr, proc);
             return nullptr;
         }
@@ -214,7 +248,7 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
 
     // A slide or notes page: a new entry of the slide table.
     SlideTableEntry *entry =
-        LIST_Append<SlideTableEntry, LIST_ResizeSlideTableEntryList>(&st.slideTable);
+        LIST_Append<SlideTableEntry, LIST_ResizeSlideTableEntryList>(&st.presentation.slideTable);
     if (entry == nullptr) return nullptr;
     entry->startOffset = containerOffset;
     entry->endOffset = endOffset;
@@ -231,22 +265,23 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
 int32_t PARSEUTIL_CurrentMaster(FilterProc *proc) {
     const FilterState &st = proc->state;
     const uint32_t pageMaster = st.save.pageMasterId;
-    if ((st.masterKind == kRtSlide || st.masterKind == kRtMainMaster) &&
-        pageMaster == st.masters[kMasterMain].id)
-        return 1;
-    if (st.noSlides != 0) return 1;
-    if (pageMaster == st.masters[kMasterTitle].id) return 2;
-    if (st.masterKind == kRtNotes && pageMaster == st.masters[kMasterNotes].id) return 3;
-    return -2;
+    if ((st.presentation.masterKind == kRtSlide || st.presentation.masterKind == kRtMainMaster) &&
+        pageMaster == st.presentation.masters[kMasterMain].id)
+        return kMasterMain + 1;
+    if (st.presentation.noSlides != 0) return kMasterMain + 1;
+    if (pageMaster == st.presentation.masters[kMasterTitle].id) return kMasterTitle + 1;
+    if (st.presentation.masterKind == kRtNotes && pageMaster == st.presentation.masters[kMasterNotes].id)
+        return kMasterNotes + 1;
+    return kNoCurrentMaster;
 }
 
 uint32_t PARSEUTIL_CurrentSlideEndOffset(FilterProc *proc) {
     FilterState &st = proc->state;
     const uint32_t index = st.save.currentSlideIndex;
-    if (st.masterKind == kRtNotes && index == st.masters[kMasterNotes].id)
-        return st.masters[kMasterNotes].endOffset;
-    if (index == st.masters[kMasterMain].id) return st.masters[kMasterMain].endOffset;
-    if (index == st.masters[kMasterTitle].id) return st.masters[kMasterTitle].endOffset;
+    if (st.presentation.masterKind == kRtNotes && index == st.presentation.masters[kMasterNotes].id)
+        return st.presentation.masters[kMasterNotes].endOffset;
+    if (index == st.presentation.masters[kMasterMain].id) return st.presentation.masters[kMasterMain].endOffset;
+    if (index == st.presentation.masters[kMasterTitle].id) return st.presentation.masters[kMasterTitle].endOffset;
     const SlideTableEntry *entry = SLIDEUTIL_Entry(index, proc);
     return entry != nullptr ? entry->endOffset : 0;
 }

@@ -1,5 +1,5 @@
 // Presentation structure: the persist directory, the slide table and masters, the slide parse
-// driver, the section header and the growable lists of the filter's collections.
+// driver and the section header.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include "storage/storage.h"
 
 struct FilterProc;
-struct DrawObject;
 
 // A rectangle in the order left, top, right, bottom.
 struct Rect {
@@ -29,11 +28,6 @@ constexpr uint16_t kRtMainMaster = 1016;
 constexpr uint16_t kRtViewInfoAtom = 1021;
 constexpr uint16_t kRtDrawing = 1036;
 constexpr uint16_t kRtColorSchemeAtom = 2032;
-constexpr uint16_t kRtTextMasterStyleAtom = 4003;
-constexpr uint16_t kRtShapeContainer = 0xF004;
-constexpr uint16_t kRtShapeAtom = 0xF00A;
-constexpr uint16_t kRtShapeProperties = 0xF00B;
-constexpr uint16_t kRtShapeProperties2 = 0xF122;
 
 constexpr uint32_t kMasterIdBit = 0x80000000u;
 
@@ -55,23 +49,48 @@ struct MasterRecord {
     uint32_t endOffset;
 };
 
+// The three masters, as an index into every array the filter keeps per master. The current
+// master (PARSEUTIL_CurrentMaster) numbers them from 1: kMasterMain + 1, ... or -2 for none.
 enum MasterIndex : uint32_t { kMasterMain = 0, kMasterTitle = 1, kMasterNotes = 2, kMasterCount = 3 };
+constexpr int32_t kNoCurrentMaster = -2;
+
+// The master a current-master answer names; false for an answer that names none.
+inline bool PARSEUTIL_MasterIndexOf(int32_t currentMaster, MasterIndex *index) {
+    if (currentMaster < 1 || currentMaster > static_cast<int32_t>(kMasterCount)) return false;
+    *index = static_cast<MasterIndex>(currentMaster - 1);
+    return true;
+}
+
+// Bytes of the fixed-layout records the structure walk reads.
+constexpr uint32_t kCurrentUserAtomBytes = 12;  // through the offset of the current user edit
+constexpr uint32_t kUserEditAtomBytes = 16;     // through the offset of its persist directory
+constexpr uint32_t kDocumentAtomBytes = 40;
+constexpr uint32_t kSlidePersistAtomBytes = 16; // through the slide id
+constexpr uint32_t kSlideAtomBytes = 24;
+constexpr uint32_t kColorSchemeAtomBytes = 32;  // eight colours
+
+// The presentation room's part of the instance: the persist directory, the slide table and
+// the masters, and what the DocumentAtom gives.
+struct PresentationState {
+    ListHeader persistentDirectory; // uint32 offsets by persist id
+    ListHeader slideTable;          // SlideTableEntry elements; its count is the slide count
+    MasterRecord masters[kMasterCount];
+    uint32_t masterKind; // record type of the master parsed last (1016, 1006, 1008), 0 before
+    Rect slideRect;
+    uint16_t firstSlideNumber;
+    uint8_t noSlides;
+    uint8_t titlePlaceholderShown;
+};
 
 // Slide flags.
 constexpr uint32_t kSlideFollowsMasterObjects = 0x1;
 constexpr uint32_t kSlideFollowsMasterScheme = 0x2;
 constexpr uint32_t kSlideFollowsMasterBackground = 0x4;
 
-// --- growable list kinds -------------------------------------------------------------------
-bool LIST_ResizeOffsetList(ListHeader *list);
-void LIST_DestroyOffsetList(ListHeader *list, FilterProc *proc);
+// --- the slide table's list kind -----------------------------------------------------------
 bool LIST_ResizeSlideTableEntryList(ListHeader *list);
 void LIST_DestroySlideTableEntryList(ListHeader *list, FilterProc *proc);
 void LIST_DestroySlideTableEntry(SlideTableEntry *entry, FilterProc *proc);
-bool LIST_ResizeObjectList(ListHeader *list);
-void LIST_DestroyObjectList(ListHeader *list, FilterProc *proc);
-// Group transform records (184 bytes each) of a shape; the list is never grown.
-void LIST_DestroyGroupList(ListHeader *list, FilterProc *proc);
 
 // --- persist directory and slide table -----------------------------------------------------
 void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc);
@@ -86,6 +105,13 @@ uint32_t PARSEUTIL_CurrentSlideEndOffset(FilterProc *proc);
 void DRAWUTIL_GotoNextLogicalSlide(FilterProc *proc);
 SlideTableEntry *SLIDEUTIL_Entry(uint32_t slideIndex, FilterProc *proc);
 uint32_t SLIDEUTIL_SlideCount(const FilterProc *proc);
+
+// Positioning the document stream on the records the persist directory and the slide table
+// name: the Document container (persist id 1), a persist object, a page, the current page.
+void IOSeekToDOCUMENT(FilterProc *proc);
+uint32_t IOSeekToPersistentDirectoryEntry(uint32_t persistId, FilterProc *proc);
+uint32_t IOSeekToLogicalSlide(uint32_t slideIndex, FilterProc *proc);
+void IOSeekToCurrentSlideBegin(FilterProc *proc);
 
 // --- slide parse driver --------------------------------------------------------------------
 int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc);

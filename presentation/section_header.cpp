@@ -9,19 +9,17 @@
 
 namespace {
 
+// The object list of the current master; the main master's when none applies.
 ListHeader &MasterListFor(int32_t currentMaster, FilterProc *proc) {
-    FilterState &st = proc->state;
-    switch (currentMaster) {
-    case 2: return st.masterObjects[kMasterTitle];
-    case 3: return st.masterObjects[kMasterNotes];
-    default: return st.masterObjects[kMasterMain];
-    }
+    MasterIndex master = kMasterMain;
+    PARSEUTIL_MasterIndexOf(currentMaster, &master);
+    return proc->state.shapes.masterObjects[master];
 }
 
 // The background shape of a master is the last record of its list; an empty list (no master
 // was parsed) gives a default record.
 void CopyMasterBackground(const ListHeader &list, FilterProc *proc) {
-    DrawObject &effective = proc->state.effectiveBackground;
+    DrawObject &effective = proc->state.render.effectiveBackground;
     if (list.count != 0) {
         effective = LIST_Items<DrawObject>(list)[list.count - 1];
     } else {
@@ -38,8 +36,8 @@ int32_t MasterShapesBehind(const ListHeader &list) {
 
 void PARSEUTIL_ChooseBackground(FilterProc *proc) {
     FilterState &st = proc->state;
-    if (st.noSlides != 0) {
-        const ListHeader &list = st.masterObjects[kMasterMain];
+    if (st.presentation.noSlides != 0) {
+        const ListHeader &list = st.shapes.masterObjects[kMasterMain];
         CopyMasterBackground(list, proc);
         st.save.masterObjectsToDraw = MasterShapesBehind(list);
         return;
@@ -50,12 +48,13 @@ void PARSEUTIL_ChooseBackground(FilterProc *proc) {
     if ((flags & kSlideFollowsMasterBackground) != 0) {
         CopyMasterBackground(MasterListFor(master, proc), proc);
     } else {
-        DrawObject &own = st.pageBackground;
+        DrawObject &own = st.render.pageBackground;
         if ((own.fillSet & 1) == 0) own.fillColor = 0xFFFFFFFFu;
-        st.effectiveBackground = own;
+        st.render.effectiveBackground = own;
     }
     st.save.masterObjectsToDraw = 0;
-    if ((flags & kSlideFollowsMasterObjects) != 0 && master >= 1 && master <= 3)
+    MasterIndex index;
+    if ((flags & kSlideFollowsMasterObjects) != 0 && PARSEUTIL_MasterIndexOf(master, &index))
         st.save.masterObjectsToDraw = MasterShapesBehind(MasterListFor(master, proc));
 }
 

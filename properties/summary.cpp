@@ -298,9 +298,9 @@ int32_t SUMHandleDocumentSummaryInformation(BufferedReader *reader, uint32_t *ch
 
 void PARSEUTIL_GetDocumentProperties(FilterProc *proc) {
     FilterState &st = proc->state;
-    BufferedReader *summary = st.streams[kStreamSummary].reader;
-    if (summary != nullptr) SUMHandleSummaryInformation(summary, &st.documentCharSet, proc);
-    BufferedReader *docSummary = st.streams[kStreamDocSummary].reader;
+    BufferedReader *summary = st.storage.streams[kStreamSummary].reader;
+    if (summary != nullptr) SUMHandleSummaryInformation(summary, &st.text.documentCharSet, proc);
+    BufferedReader *docSummary = st.storage.streams[kStreamDocSummary].reader;
     if (docSummary != nullptr)
-        SUMHandleDocumentSummaryInformation(docSummary, &st.documentCharSet, proc);
+        SUMHandleDocumentSummaryInformation(docSummary, &st.text.documentCharSet, proc);
 }

@@ -5,7 +5,7 @@
 
 void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t /*start*/, uint32_t /*end*/,
                                  FilterProc *proc) {
-    object->anchor = proc->state.slideRect;
+    object->anchor = proc->state.presentation.slideRect;
 }
 
 int32_t DRAW_BackgroundShape(FilterProc *proc) {

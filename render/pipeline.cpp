@@ -5,8 +5,6 @@
 #include "render/render.h"
 #include "shapes/shapes.h"
 
-void DRAW_DestroyObject(DrawObject *object, FilterProc *proc) { DRAWUTIL_DestroyObject(object, proc); }
-
 void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc) {
     FilterState &st = proc->state;
     GroupStack *stack = DRAWUTIL_ActiveGroupStack(proc);
@@ -23,8 +21,8 @@ void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc) {
         // record, which the slide and title masters drop again.
         if (object->shapeType == 0 && object->isGroup == 0) {
             for (uint32_t m : {kMasterMain, kMasterTitle}) {
-                if (object->ownerId != st.masters[m].id) continue;
-                ListHeader &list = st.masterObjects[m];
+                if (object->ownerId != st.presentation.masters[m].id) continue;
+                ListHeader &list = st.shapes.masterObjects[m];
                 auto *last = list.count != 0 ? LIST_Items<DrawObject>(list) + (list.count - 1) : nullptr;
                 if (last == object) {
                     DRAWUTIL_DestroyObject(last, proc);
@@ -35,5 +33,5 @@ void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc) {
         }
         return;
     }
-    DRAW_DestroyObject(object, proc);
+    DRAWUTIL_DestroyObject(object, proc);
 }

@@ -10,9 +10,6 @@ constexpr uint16_t kShapeTypeRectangle = 1;
 constexpr uint16_t kShapeTypeTextBox = 202;
 constexpr uint16_t kShapeTypePlainText = 136;
 
-// Report code of a group nesting deeper than the stack holds.
-constexpr uint32_t kErrorNoRoom = 30;
-
 Rect Normalise(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     Rect r;
     r.left = x1 < x2 ? x1 : x2;
@@ -37,7 +34,7 @@ void TakeAnchor(DrawObject *object, const Rect &rect, FilterProc *proc) {
     if ((object->spFlags & kSpGroup) != 0) {
         GroupStack *stack = DRAWUTIL_ActiveGroupStack(proc);
         ++stack->count;
-        if (stack->count >= kGroupStackSlots) SoReportError(kErrorNoRoom, proc);
+        if (stack->count >= kGroupStackSlots) SoReportError(DZ_REPORT_EXHAUSTED, proc);
         // Deeper groups still count, so that they are popped in step, but have no entry.
         if (stack->count <= kGroupStackSlots) {
             GroupEntry &entry = stack->entries[stack->count - 1];
@@ -73,7 +70,7 @@ Rect PARSEUTIL_GetClientBoundingRect(FilterProc *proc) {
     return Normalise(left, top, right, bottom);
 }
 
-Rect PARSEUTIL_GetDefaultRect(FilterProc *proc) { return proc->state.slideRect; }
+Rect PARSEUTIL_GetDefaultRect(FilterProc *proc) { return proc->state.presentation.slideRect; }
 
 Rect PARSEUTIL_GetRotationRect(Rect rect, FilterProc *proc) {
     const int32_t width = WrapSub(rect.right, rect.left);
@@ -111,10 +108,10 @@ DrawObject *PARSER_ESCHER_SP_CONTAINER(DrawObject *localRecord, const RecordHead
                                        uint32_t ownerId, FilterProc *proc) {
     FilterState &st = proc->state;
     ListHeader *list = nullptr;
-    if (st.masterKind == kRtNotes && ownerId == st.masters[kMasterNotes].id)
-        list = &st.masterObjects[kMasterNotes];
-    else if (ownerId == st.masters[kMasterMain].id) list = &st.masterObjects[kMasterMain];
-    else if (ownerId == st.masters[kMasterTitle].id) list = &st.masterObjects[kMasterTitle];
+    if (st.presentation.masterKind == kRtNotes && ownerId == st.presentation.masters[kMasterNotes].id)
+        list = &st.shapes.masterObjects[kMasterNotes];
+    else if (ownerId == st.presentation.masters[kMasterMain].id) list = &st.shapes.masterObjects[kMasterMain];
+    else if (ownerId == st.presentation.masters[kMasterTitle].id) list = &st.shapes.masterObjects[kMasterTitle];
 
     DrawObject *object = localRecord;
     if (list != nullptr) {

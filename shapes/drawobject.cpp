@@ -1,4 +1,5 @@
-// The working record of one shape: its initial values, its destruction and the group stacks.
+// The working record of one shape: its initial values, its destruction, the master object lists
+// that hold such records, and the group stacks.
 #include <cstdlib>
 #include <cstring>
 
@@ -33,12 +34,16 @@ void DRAWUTIL_DestroyObject(DrawObject *object, FilterProc *proc) {
     std::memset(object, 0, sizeof *object);
 }
 
+bool LIST_ResizeObjectList(ListHeader *list) { return LIST_ResizeOf<DrawObject>(list); }
+
+void LIST_DestroyObjectList(ListHeader *list, FilterProc *proc) {
+    LIST_DestroyEach(list, DRAWUTIL_DestroyObject, proc);
+}
+
 GroupStack *DRAWUTIL_ActiveGroupStack(FilterProc *proc) {
     FilterState &st = proc->state;
-    switch (st.save.activeGroupStack) {
-    case kGroupStackMainMaster: return &st.masterGroupStacks[kMasterMain];
-    case kGroupStackTitleMaster: return &st.masterGroupStacks[kMasterTitle];
-    case kGroupStackNotesMaster: return &st.masterGroupStacks[kMasterNotes];
-    default: return &st.save.pageGroupStack;
-    }
+    const uint32_t active = st.save.activeGroupStack;
+    if (active >= kGroupStackMaster && active < kGroupStackCount)
+        return &st.shapes.masterGroupStacks[active - kGroupStackMaster];
+    return &st.save.pageGroupStack;
 }

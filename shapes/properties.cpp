@@ -115,12 +115,9 @@ void ComplexAppend(ComplexList *list, uint32_t length, uint16_t id) {
 
 // The object list of the current page's master, or null.
 ListHeader *CurrentMasterObjects(FilterProc *proc) {
-    switch (PARSEUTIL_CurrentMaster(proc)) {
-    case 1: return &proc->state.masterObjects[kMasterMain];
-    case 2: return &proc->state.masterObjects[kMasterTitle];
-    case 3: return &proc->state.masterObjects[kMasterNotes];
-    default: return nullptr;
-    }
+    MasterIndex master;
+    if (!PARSEUTIL_MasterIndexOf(PARSEUTIL_CurrentMaster(proc), &master)) return nullptr;
+    return &proc->state.shapes.masterObjects[master];
 }
 
 // Copies the members of a record from the one at offset first up to the one ending at end.

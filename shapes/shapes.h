@@ -11,6 +11,16 @@
 
 struct FilterProc;
 
+// Drawing record types of a page.
+constexpr uint16_t kRtGroupContainer = 0xF003;
+constexpr uint16_t kRtShapeContainer = 0xF004;
+constexpr uint16_t kRtGroupAtom = 0xF009;
+constexpr uint16_t kRtShapeAtom = 0xF00A;
+constexpr uint16_t kRtShapeProperties = 0xF00B;
+constexpr uint16_t kRtChildAnchor = 0xF00F;
+constexpr uint16_t kRtClientAnchor = 0xF010;
+constexpr uint16_t kRtShapeProperties2 = 0xF122;
+
 struct AdjustValue {
     int32_t value;
     uint8_t isSet;
@@ -164,13 +174,22 @@ struct GroupStack {
     GroupEntry entries[kGroupStackSlots];
 };
 
-// Which group stack is active: the page's own, or one of the three masters'.
+// Which group stack is active: the page's own (0), or that of master m (kGroupStackMaster + m).
 enum GroupStackIndex : uint32_t {
     kGroupStackPage = 0,
-    kGroupStackMainMaster = 1,
-    kGroupStackTitleMaster = 2,
-    kGroupStackNotesMaster = 3,
-    kGroupStackCount = 4
+    kGroupStackMaster = 1,
+    kGroupStackCount = kGroupStackMaster + kMasterCount
+};
+
+// The shapes room's part of the instance.
+struct ShapesState {
+    DrawObject documentDefault;             // receives the drawing group's property table
+    ListHeader masterObjects[kMasterCount]; // DrawObject elements, background shape last
+    GroupStack masterGroupStacks[kMasterCount];
+    // The shape being read when a poll stopped the page body: the next read continues it, so
+    // that an interrupted read draws every shape a plain read draws.
+    DrawObject pageWorking;
+    uint8_t pageShapeOpen;
 };
 
 // One complex value of a property table: its length and property id.
@@ -220,5 +239,10 @@ Rect PARSEUTIL_GetDefaultRect(FilterProc *proc);
 Rect PARSEUTIL_GetRotationRect(Rect rect, FilterProc *proc);
 
 void DRAWUTIL_InitializeObjectDefaults(DrawObject *object, FilterProc *proc);
+// Releases everything a shape's record owns and clears the record.
 void DRAWUTIL_DestroyObject(DrawObject *object, FilterProc *proc);
+
+// The master object lists: DrawObject elements, each destroyed with the list.
+bool LIST_ResizeObjectList(ListHeader *list);
+void LIST_DestroyObjectList(ListHeader *list, FilterProc *proc);
 GroupStack *DRAWUTIL_ActiveGroupStack(FilterProc *proc);

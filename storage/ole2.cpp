@@ -2,7 +2,6 @@
 // inside the dual-format storage, and closing them again.
 #include <cstring>
 
-#include "filter/filter_proc.h"
 #include "filter/vsd_pp97.h"
 #include "storage/storage.h"
 
@@ -60,49 +59,49 @@ void OLE2DestroyStream(StreamSlot *slot, FilterProc * /*proc*/) {
     ClearSlot(slot);
 }
 
-int32_t OLE2Open(HostFile *file, FilterProc *proc) {
-    FilterState &st = proc->state;
+int32_t OLE2Open(HostFile *file, StorageState *storage, FilterProc *proc) {
+    StorageState &st = *storage;
     for (StreamSlot &slot : st.streams) ClearSlot(&slot);
     if (file == nullptr) return -5;
 
-    HostFile *storage = file;
+    HostFile *parent = file;
     HostFile *subStorage = nullptr;
     if (st.fileType == DZ_FILETYPE_DUAL_PP95_97) {
         HostOpenRequest request;
         FillRequest(&request, file, Pp97Init.dualStorage);
         if (file->open(&subStorage, DZ_OPEN_STORAGE, &request, 1) != 0 || subStorage == nullptr)
             return -5;
-        storage = subStorage;
+        parent = subStorage;
     }
     auto closeSubStorage = [&] {
         if (subStorage != nullptr) subStorage->close(subStorage);
     };
 
     StreamSlot &document = st.streams[kStreamDocument];
-    if (OLE2OpenStream(storage, kEncryptedSummary, &document, DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM,
+    if (OLE2OpenStream(parent, kEncryptedSummary, &document, DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM,
                        proc) == 0) {
         // An encrypted document, or a handle that is itself a stream: nothing else is opened.
         OLE2DestroyStream(&document, proc);
         closeSubStorage();
         return -4;
     }
-    if (OLE2OpenStream(storage, Pp97Init.document, &document, DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM,
+    if (OLE2OpenStream(parent, Pp97Init.document, &document, DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM,
                        proc) != 0) {
         closeSubStorage();
         return -5;
     }
-    if (OLE2OpenStream(storage, Pp97Init.currentUser, &st.streams[kStreamCurrentUser],
+    if (OLE2OpenStream(parent, Pp97Init.currentUser, &st.streams[kStreamCurrentUser],
                        DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM, proc) != 0) {
         OLE2DestroyStream(&document, proc);
         closeSubStorage();
         return -5;
     }
-    if (OLE2OpenStream(storage, Pp97Init.pictures, &st.streams[kStreamPictures],
+    if (OLE2OpenStream(parent, Pp97Init.pictures, &st.streams[kStreamPictures],
                        DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM, proc) == 0)
         st.picturesPresent = 1;
-    OLE2OpenStream(storage, Pp97Init.summary, &st.streams[kStreamSummary], DZ_QUERY_IS_STREAM,
+    OLE2OpenStream(parent, Pp97Init.summary, &st.streams[kStreamSummary], DZ_QUERY_IS_STREAM,
                    DZ_OPEN_STREAM, proc);
-    OLE2OpenStream(storage, Pp97Init.docSummary, &st.streams[kStreamDocSummary],
+    OLE2OpenStream(parent, Pp97Init.docSummary, &st.streams[kStreamDocSummary],
                    DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM, proc);
     closeSubStorage();
     return 0;

@@ -1,6 +1,5 @@
-// The record reader: little-endian numbers, record headers, the step to the next record in
-// document order, and positioning on the records the persist directory and slide table name.
-#include "filter/filter_proc.h"
+// The record reader: little-endian numbers, record headers and the step to the next record in
+// document order.
 #include "storage/storage.h"
 
 uint8_t IOGetByte(BufferedReader *reader) {
@@ -62,35 +61,3 @@ void StepFrom(StreamSlot *slot, const RecordHeader *header, bool enterContainer)
 void IOGotoNextHeader(StreamSlot *slot, const RecordHeader *header) { StepFrom(slot, header, true); }
 
 void IOSkipRecord(StreamSlot *slot, const RecordHeader *header) { StepFrom(slot, header, false); }
-
-BufferedReader *IODocumentReader(FilterProc *proc) {
-    return proc->state.streams[kStreamDocument].reader;
-}
-
-uint32_t IODocumentTell(FilterProc *proc) { return IOLocalTell(IODocumentReader(proc)); }
-
-void IODocumentSeek(uint32_t offset, FilterProc *proc) {
-    IOLocalSeek(IODocumentReader(proc), offset, DZ_SEEK_SET);
-}
-
-void IOSeekToDOCUMENT(FilterProc *proc) {
-    const ListHeader &directory = proc->state.persistentDirectory;
-    if (directory.count > 1) IODocumentSeek(LIST_Items<uint32_t>(directory)[1], proc);
-}
-
-uint32_t IOSeekToPersistentDirectoryEntry(uint32_t persistId, FilterProc *proc) {
-    const ListHeader &directory = proc->state.persistentDirectory;
-    if (persistId < directory.count) IODocumentSeek(LIST_Items<uint32_t>(directory)[persistId], proc);
-    return persistId;
-}
-
-uint32_t IOSeekToLogicalSlide(uint32_t slideIndex, FilterProc *proc) {
-    const ListHeader &table = proc->state.slideTable;
-    if (slideIndex < table.count)
-        IODocumentSeek(LIST_Items<SlideTableEntry>(table)[slideIndex].startOffset, proc);
-    return slideIndex;
-}
-
-void IOSeekToCurrentSlideBegin(FilterProc *proc) {
-    IOSeekToLogicalSlide(proc->state.save.currentSlideIndex, proc);
-}

@@ -55,8 +55,17 @@ struct RecordHeader {
 
 constexpr uint16_t kContainerVersion = 15;
 
+// The streams of the open document: the storage room's part of the instance.
+struct StorageState {
+    StreamSlot streams[kStreamCount];
+    uint16_t fileType;      // the file-type id given at open; 0x0638 opens "PP97_DUALSTORAGE"
+    uint8_t picturesPresent; // the "Pictures" stream was opened
+};
+
 // --- compound-file streams ---------------------------------------------------------------------
-int32_t OLE2Open(HostFile *file, FilterProc *proc);
+// Opens the streams of the document into storage, by its file-type id. Returns 0, -4 for an
+// encrypted document (or a handle that is itself a stream), -5 when a required stream is missing.
+int32_t OLE2Open(HostFile *file, StorageState *storage, FilterProc *proc);
 int32_t OLE2OpenStream(HostFile *storage, const char16_t *name, StreamSlot *slot,
                        int32_t queryCode, int32_t openMode, FilterProc *proc);
 void OLE2DestroyStream(StreamSlot *slot, FilterProc *proc);
@@ -93,12 +102,8 @@ void IOGotoNextHeader(StreamSlot *slot, const RecordHeader *header);
 // Moves the stream past the whole record, container or atom, to the record after it.
 void IOSkipRecord(StreamSlot *slot, const RecordHeader *header);
 
-void IOSeekToDOCUMENT(FilterProc *proc);
-uint32_t IOSeekToPersistentDirectoryEntry(uint32_t persistId, FilterProc *proc);
-uint32_t IOSeekToLogicalSlide(uint32_t slideIndex, FilterProc *proc);
-void IOSeekToCurrentSlideBegin(FilterProc *proc);
-
-// The document stream's reader and its position, the two things every parser asks for.
-BufferedReader *IODocumentReader(FilterProc *proc);
-uint32_t IODocumentTell(FilterProc *proc);
-void IODocumentSeek(uint32_t offset, FilterProc *proc);
+// The frame check: whether a record's body holds at least bytes bytes, so that a fixed layout
+// of that size can be read from it without running into the next record.
+inline bool IORecordHolds(const RecordHeader *header, uint32_t bytes) {
+    return header->length >= bytes;
+}

@@ -14,6 +14,6 @@ void PARSER_PST_FONT_ENTITY_ATOM(FilterProc *proc) {
         name[length++] = unit;
     }
     name[length] = 0;
-    uint32_t index = proc->state.fontCount++;
+    uint32_t index = proc->state.text.fontCount++;
     SoFontDeclare(index, 1, name, length, DZ_CHARSET_UNICODE, proc);
 }

@@ -1,32 +1,29 @@
-// Text: counted 16-bit and 8-bit strings, and the text records kept for shapes and slides.
+// Text: the text records kept for shapes and slides, the master styles and the font table.
 #pragma once
 
 #include <cstdint>
 
 #include "presentation/lists.h"
+#include "text/strings.h"
 
 struct FilterProc;
 
-// A counted, zero-terminated array of 16-bit code units that owns its buffer or borrows one.
-// The all-zero record is the empty string and the state after destruction.
-struct STRING {
-    uint16_t *text;  // characters followed by a 0 unit; null for an empty string
-    uint32_t length; // code units before the terminator
-    void *owned;     // the buffer this record frees; null when it borrows
-};
+// Text record types of the presentation stream.
+constexpr uint16_t kRtOEPlaceholderAtom = 3011;
+constexpr uint16_t kRtOutlineTextRefAtom = 3998;
+constexpr uint16_t kRtTextHeaderAtom = 3999;
+constexpr uint16_t kRtTextCharsAtom = 4000;
+constexpr uint16_t kRtStyleTextPropAtom = 4001;
+constexpr uint16_t kRtMasterTextPropAtom = 4002;
+constexpr uint16_t kRtTextMasterStyleAtom = 4003;
+constexpr uint16_t kRtTextRulerAtom = 4006;
+constexpr uint16_t kRtTextBytesAtom = 4008;
+constexpr uint16_t kRtFontEntityAtom = 4023;
+constexpr uint16_t kRtLineBreaking = 4050;
+constexpr uint16_t kRtHeadersFooters = 4057;
 
-// The same with 8-bit characters, for the host routine that takes a font name as bytes.
-struct BYTESTRING {
-    uint8_t *text;
-    uint32_t length;
-    void *owned;
-};
-
-STRING STRING_Assign(const uint16_t *text);
-STRING STRING_Copy(const STRING &source);
-BYTESTRING STRING_CopyToByteString(const STRING &source);
-void STRING_Destroy(STRING &string);
-void BYTESTRING_Destroy(BYTESTRING &string);
+// Text read from the document stream at its position: count bytes as 8-bit characters, or as
+// 16-bit code units. No more is read than the stream still holds.
 STRING STRING_AssignFromByteStream(uint32_t count, FilterProc *proc);
 STRING STRING_AssignFromWordStream(uint32_t count, FilterProc *proc);
 
@@ -57,6 +54,13 @@ bool LIST_ResizeHyperLinkList(ListHeader *list);
 void LIST_DestroyHyperLinkList(ListHeader *list, FilterProc *proc);
 bool LIST_ResizeHeaderFooterList(ListHeader *list);
 void LIST_DestroyHeaderFooterList(ListHeader *list, FilterProc *proc);
+
+// The text room's part of the instance.
+struct TextState {
+    uint32_t fontCount;       // fonts declared so far
+    uint32_t documentCharSet; // the host's character set, replaced by the property sets' code page
+    uint32_t lineBreaking;    // the line-breaking setting of the Document container
+};
 
 // Builds the master text styles from the TextMasterStyleAtom whose body the stream is at.
 void STYLE_CreateMaster(uint32_t length, uint32_t instance, uint32_t textType, FilterProc *proc);

@@ -37,7 +37,7 @@ const std::vector<int> &RecordTypes() {
 
 TEST(ShapeTable, IndexFindsEveryRecordAndSendsOtherTypesToTheEmptyOne) {
     auto proc = IndexedProc();
-    const ShapeIndex &index = proc->state.shapeIndex;
+    const ShapeIndex &index = proc->state.autoshape.shapeIndex;
     EXPECT_EQ(index.start[3], 7u);
     EXPECT_EQ(index.start[4], 33u);
     std::vector<bool> hasRecord(kShapeTypeCount, false);
@@ -74,7 +74,7 @@ TEST(ShapeTable, RecordsStandInTypeOrderAndEndTheTable) {
 
 // The words of a record from its type word on.
 std::vector<int16_t> RecordWords(int type, const FilterProc *proc) {
-    uint32_t start = proc->state.shapeIndex.start[type];
+    uint32_t start = proc->state.autoshape.shapeIndex.start[type];
     uint32_t length = static_cast<uint32_t>(FixedShapeTable[start + 1]) + 7;
     return std::vector<int16_t>(FixedShapeTable + start, FixedShapeTable + start + length);
 }
@@ -97,7 +97,7 @@ TEST(ShapeTable, TellingRecordsHoldTheirStatedWords) {
     for (const Header &h : headers) {
         ShapeHeader header{};
         uint32_t cursor = 0;
-        uint32_t start = proc->state.shapeIndex.start[h.type];
+        uint32_t start = proc->state.autoshape.shapeIndex.start[h.type];
         AUTOUTIL_GetShapeHeader(&header, &cursor, start);
         EXPECT_EQ(cursor, start + 6) << h.type;
         EXPECT_EQ(header.groupCount, static_cast<uint32_t>(h.groups)) << h.type;
@@ -125,7 +125,7 @@ struct TermWord {
 
 std::vector<TermWord> RecordTerms(int type, const FilterProc *proc) {
     std::vector<TermWord> terms;
-    uint32_t start = proc->state.shapeIndex.start[type];
+    uint32_t start = proc->state.autoshape.shapeIndex.start[type];
     ShapeHeader header{};
     uint32_t c = 0;
     AUTOUTIL_GetShapeHeader(&header, &c, start);
@@ -172,7 +172,7 @@ TEST(ShapeTable, ActionButtonIconsPlaceEveryPointInTheCentredSquare) {
     for (int type = 190; type <= 200; ++type) {
         ShapeHeader header{};
         uint32_t cursor = 0;
-        AUTOUTIL_GetShapeHeader(&header, &cursor, proc->state.shapeIndex.start[type]);
+        AUTOUTIL_GetShapeHeader(&header, &cursor, proc->state.autoshape.shapeIndex.start[type]);
         EXPECT_EQ(header.groupForm, 2u) << type;
         EXPECT_EQ(header.textRect, 0) << type;
         std::vector<TermWord> terms = RecordTerms(type, proc.get());
@@ -195,7 +195,7 @@ DrawObject Anchored(int32_t l, int32_t t, int32_t r, int32_t b) {
 TEST(ShapeTable, DiamondPointsFollowTheAnchorAndEllipseLeavesItsTextUnread) {
     auto proc = IndexedProc();
     DrawObject o = Anchored(0, 0, 400, 400);
-    uint32_t start = proc->state.shapeIndex.start[4];
+    uint32_t start = proc->state.autoshape.shapeIndex.start[4];
     ShapeHeader header{};
     uint32_t cursor = 0;
     AUTOUTIL_GetShapeHeader(&header, &cursor, start);
@@ -216,7 +216,7 @@ TEST(ShapeTable, DiamondPointsFollowTheAnchorAndEllipseLeavesItsTextUnread) {
     EXPECT_EQ(FixedShapeTable[cursor], -1);
 
     // Reading the ellipse as the interpreter does stops before its unread text words.
-    start = proc->state.shapeIndex.start[3];
+    start = proc->state.autoshape.shapeIndex.start[3];
     AUTOUTIL_GetShapeHeader(&header, &cursor, start);
     EXPECT_EQ(header.textRect, 0);
     cursor += 2; // group flags, object code 771

@@ -54,11 +54,11 @@ TEST(ParseSlide, AShapeContainerThatEndsThePageIsFinalisedInTheSameStep) {
     Opened o(MasterWith({Record::Container(0xF004).Add(ClientAnchor({0, 0, 10, 10}))}));
     ASSERT_EQ(o.result, DZ_OK);
     VwStreamSection(o.storage.Root(), o.proc);
-    EXPECT_EQ(o.st().masterObjects[kMasterMain].count, 0);
+    EXPECT_EQ(o.st().shapes.masterObjects[kMasterMain].count, 0);
 
     Opened kept(MasterWith({Record::Container(0xF004).Add(Fsp(kShapeRectangle, 1025, 0))}));
     VwStreamSection(kept.storage.Root(), kept.proc);
-    EXPECT_EQ(kept.st().masterObjects[kMasterMain].count, 1);
+    EXPECT_EQ(kept.st().shapes.masterObjects[kMasterMain].count, 1);
 }
 
 TEST(ParseSlide, TextAtomsOfAShape) {
@@ -74,8 +74,8 @@ TEST(ParseSlide, TextAtomsOfAShape) {
     Opened o(built);
     ASSERT_EQ(o.result, DZ_OK);
     VwStreamSection(o.storage.Root(), o.proc);
-    ASSERT_EQ(o.st().masterObjects[kMasterMain].count, 1);
-    const DrawObject &shape = LIST_Items<DrawObject>(o.st().masterObjects[kMasterMain])[0];
+    ASSERT_EQ(o.st().shapes.masterObjects[kMasterMain].count, 1);
+    const DrawObject &shape = LIST_Items<DrawObject>(o.st().shapes.masterObjects[kMasterMain])[0];
     EXPECT_EQ(Text(shape.text), u"Hello") << "the later text atom replaces the earlier one";
     EXPECT_EQ(shape.hasText, 1);
     EXPECT_EQ(shape.textType, 4u);
@@ -91,17 +91,17 @@ TEST(ParseSlide, AMasterIsParsedToTheEndWhateverThePollsAnswer) {
     Opened o(built);
     ASSERT_EQ(o.result, DZ_OK);
     VwStreamSection(o.storage.Root(), o.proc);
-    ASSERT_EQ(o.st().masterObjects[kMasterMain].count, 2);
+    ASSERT_EQ(o.st().shapes.masterObjects[kMasterMain].count, 2);
 
     // Parse the master's body once more with every poll answered 1 and the poll flag off.
     o.log.answer = [](int) { return 1; };
     const int before = o.log.polls;
     FilterState &st = o.st();
-    st.save.currentSlideIndex = st.masters[kMasterMain].id;
+    st.save.currentSlideIndex = st.presentation.masters[kMasterMain].id;
     IODocumentSeek(built.At("master").offset, o.proc);
-    EXPECT_EQ(PARSER_ParseSlide(st.masters[kMasterMain].id, 0, o.proc), 1);
+    EXPECT_EQ(PARSER_ParseSlide(st.presentation.masters[kMasterMain].id, 0, o.proc), 1);
     EXPECT_EQ(o.log.polls - before, RecordsIn(built.Document(), built.At("master").offset));
-    EXPECT_EQ(st.masterObjects[kMasterMain].count, 4);
+    EXPECT_EQ(st.shapes.masterObjects[kMasterMain].count, 4);
 }
 
 TEST(ParseSlide, AShapeLeftOpenWhenAPollStopsIsReleased) {

@@ -42,7 +42,7 @@ TEST(PersistDirectory, AGroupSetsItsIdsAndRaisesTheCount) {
     p.AddEdit().DirectoryBody(body);
     Opened o(p.Build());
     ASSERT_EQ(o.result, DZ_OK);
-    EXPECT_GE(o.st().persistentDirectory.count, 0x16);
+    EXPECT_GE(o.st().presentation.persistentDirectory.count, 0x16);
     EXPECT_EQ(DirectoryEntry(o, 0x12), 100u);
     EXPECT_EQ(DirectoryEntry(o, 0x13), 200u);
     EXPECT_EQ(DirectoryEntry(o, 0x14), 300u);
@@ -98,7 +98,7 @@ TEST(PersistDirectory, DamagedChainsAndGroupsEndTheBuild) {
         ASSERT_EQ(o.result, DZ_OK) << c.what;
         const uint32_t located = c.reached ? built.objectsByEdit[0].at(slide.persistId) : 0;
         EXPECT_EQ(DirectoryEntry(o, slide.persistId), located) << c.what;
-        EXPECT_LT(o.st().persistentDirectory.count, 0x1000u) << c.what << ": nothing allocated for it";
+        EXPECT_LT(o.st().presentation.persistentDirectory.count, 0x1000u) << c.what << ": nothing allocated for it";
         EXPECT_EQ(o.ReadAll(), 1) << c.what;
     }
 }
@@ -111,7 +111,7 @@ TEST(PersistDirectory, SeeksToEntriesAndPagesOnlyWhenTheyExist) {
     Opened o(built);
     ASSERT_EQ(o.result, DZ_OK);
     VwStreamSection(o.storage.Root(), o.proc);
-    const uint32_t count = o.st().persistentDirectory.count;
+    const uint32_t count = o.st().presentation.persistentDirectory.count;
     const uint32_t slideOffset = built.ObjectOffset(slide.persistId);
 
     IODocumentSeek(3, o.proc);
@@ -155,8 +155,8 @@ TEST(SlideTable, TitleMasterCandidates) {
         Opened o(p.Build());
         ASSERT_EQ(o.result, DZ_OK);
         VwStreamSection(o.storage.Root(), o.proc);
-        EXPECT_EQ(o.st().masters[kMasterTitle].id, c.titleId) << std::hex << c.first << " " << c.second;
-        EXPECT_EQ(o.st().slideTable.count, c.pages) << std::hex << c.first << " " << c.second;
+        EXPECT_EQ(o.st().presentation.masters[kMasterTitle].id, c.titleId) << std::hex << c.first << " " << c.second;
+        EXPECT_EQ(o.st().presentation.slideTable.count, c.pages) << std::hex << c.first << " " << c.second;
     }
 }
 
@@ -170,10 +170,10 @@ TEST(SlideTable, DocumentAtomGivesSizeFirstNumberAndTitlePlaceholder) {
     Opened o(p.Build());
     ASSERT_EQ(o.result, DZ_OK);
     o.ReadAll();
-    EXPECT_EQ(o.st().slideRect.right, 7680);
-    EXPECT_EQ(o.st().slideRect.bottom, 4320);
-    EXPECT_EQ(o.st().firstSlideNumber, 7);
-    EXPECT_EQ(o.st().titlePlaceholderShown, 0);
+    EXPECT_EQ(o.st().presentation.slideRect.right, 7680);
+    EXPECT_EQ(o.st().presentation.slideRect.bottom, 4320);
+    EXPECT_EQ(o.st().presentation.firstSlideNumber, 7);
+    EXPECT_EQ(o.st().presentation.titlePlaceholderShown, 0);
     EXPECT_EQ(o.Only("Header"), Calls{"Header(0,0,7680,4320,units 576,576,flags 16,brush 0,ffffff,0)"});
 }
 
@@ -215,8 +215,8 @@ TEST(ReadCycle, ADocumentOfOnlyMastersIsOneSectionEndingTheDocument) {
     Opened o(p.Build());
     ASSERT_EQ(o.result, DZ_OK);
     EXPECT_EQ(o.ReadAll(), 1);
-    EXPECT_EQ(o.st().slideTable.count, 0);
-    EXPECT_EQ(o.st().noSlides, 1);
+    EXPECT_EQ(o.st().presentation.slideTable.count, 0);
+    EXPECT_EQ(o.st().presentation.noSlides, 1);
     EXPECT_EQ(o.Only("FontTable"), (Calls{"FontTableOpen", "FontTableClose"}));
     EXPECT_EQ(o.Only("Break"), Calls{"Break(2)"});
     EXPECT_EQ(o.Only("Header").size(), 1u);
@@ -267,13 +267,13 @@ TEST(SectionHeader, BackgroundAndMasterShapeCount) {
         ASSERT_EQ(o.result, DZ_OK) << c.what;
         VwStreamSection(o.storage.Root(), o.proc);
         const FilterState &st = o.st();
-        ASSERT_EQ(st.masterObjects[kMasterMain].count, 5) << c.what;
+        ASSERT_EQ(st.shapes.masterObjects[kMasterMain].count, 5) << c.what;
         EXPECT_EQ(st.save.masterObjectsToDraw, c.masterShapes) << c.what;
-        const DrawObject &master = LIST_Items<DrawObject>(st.masterObjects[kMasterMain])[4];
-        const DrawObject &own = st.pageBackground;
+        const DrawObject &master = LIST_Items<DrawObject>(st.shapes.masterObjects[kMasterMain])[4];
+        const DrawObject &own = st.render.pageBackground;
         const DrawObject &expected = c.masterBackground ? master : own;
-        EXPECT_EQ(st.effectiveBackground.spid, expected.spid) << c.what;
-        EXPECT_EQ(std::memcmp(&st.effectiveBackground, &expected, sizeof expected), 0) << c.what;
+        EXPECT_EQ(st.render.effectiveBackground.spid, expected.spid) << c.what;
+        EXPECT_EQ(std::memcmp(&st.render.effectiveBackground, &expected, sizeof expected), 0) << c.what;
         if (!c.masterBackground) {
             EXPECT_EQ(own.fillColor, 0xFFFFFFFFu) << c.what << ": no fill colour given";
         }
@@ -302,7 +302,7 @@ TEST(SectionHeader, NoMasterMeansNoMasterShapes) {
     q.AddSlide({}, {.flags = kFollowMasterAll});
     Opened r(q.Build());
     VwStreamSection(r.storage.Root(), r.proc);
-    EXPECT_EQ(r.st().masterObjects[kMasterMain].count, 1);
+    EXPECT_EQ(r.st().shapes.masterObjects[kMasterMain].count, 1);
     EXPECT_EQ(r.st().save.masterObjectsToDraw, 0);
 }
 
@@ -346,14 +346,14 @@ TEST(ReadCycle, ASavedPositionReadsTheSameAgainAfterOtherSections) {
     VwStreamTell(o.storage.Root(), o.proc);
     VwGetData(saved.data(), o.proc);
     const size_t mark = o.log.calls.size();
-    const uint32_t spid = o.st().pageBackground.spid;
+    const uint32_t spid = o.st().render.pageBackground.spid;
     while (o.log.calls.empty() || o.log.calls.back() != "Break(3)") VwStreamRead(o.storage.Root(), o.proc);
     const Calls first(o.log.calls.begin() + static_cast<long>(mark), o.log.calls.end());
     o.ReadAll(); // the other sections
 
     VwSetData(saved.data(), o.proc);
     ASSERT_EQ(VwStreamSeek(o.storage.Root(), o.proc), 0);
-    EXPECT_EQ(o.st().pageBackground.spid, spid) << "the page's own background is the saved page's";
+    EXPECT_EQ(o.st().render.pageBackground.spid, spid) << "the page's own background is the saved page's";
     const size_t again = o.log.calls.size();
     while (o.log.calls.size() == again || o.log.calls.back() != "Break(3)") VwStreamRead(o.storage.Root(), o.proc);
     EXPECT_EQ(Calls(o.log.calls.begin() + static_cast<long>(again), o.log.calls.end()), first);

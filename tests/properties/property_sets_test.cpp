@@ -23,7 +23,7 @@ TEST_F(PropertySetTest, TitleOfType30IsOneTaggedStringAfterTheCodePage) {
                                "TextCharSet(14e40100)"},
                               Chars(u"Hi"),
                               {"TagClose(a0010004,6)"}}));
-    EXPECT_EQ(proc->state.documentCharSet, 0x14E40100u);
+    EXPECT_EQ(proc->state.text.documentCharSet, 0x14E40100u);
 }
 
 // Each identifier of each set either reaches its field or is not reported at all.
@@ -99,7 +99,7 @@ TEST_F(PropertySetTest, DocumentSummaryCodePageBecomesTheDocumentCharacterSet) {
     PARSEUTIL_GetDocumentProperties(proc);
 
     EXPECT_EQ(rec.calls, Calls{"PropertyCharSet(14e40100,0,0)"});
-    EXPECT_EQ(proc->state.documentCharSet, 0x14E40100u);
+    EXPECT_EQ(proc->state.text.documentCharSet, 0x14E40100u);
 }
 
 // The code page of the summary set stays in force for the document summary set that follows:
@@ -147,7 +147,7 @@ TEST_F(PropertySetTest, UserDefinedPropertiesAreReportedByPositionWithTheirNames
                    Chars(u"Due"),
                    {"TagClose(201c0000,-1)", "BoolText(1012d)",
                     "TagClose(a0010004," + std::to_string(boolTag) + ")"}}));
-    EXPECT_EQ(proc->state.documentCharSet, kHostCharSet)
+    EXPECT_EQ(proc->state.text.documentCharSet, kHostCharSet)
         << "the user-defined set's code page has no name and is not applied";
 }
 
@@ -254,7 +254,7 @@ TEST_F(PropertySetTest, ValueOffsetsOutsideTheStreamAreNotRead) {
 
     EXPECT_EQ(rec.calls, (Calls{"TagOpen(a0010004,4,&0)", "TextCharSet(12340100)", "Char(41)",
                                 "TagClose(a0010004,4)"}));
-    EXPECT_EQ(proc->state.documentCharSet, kHostCharSet);
+    EXPECT_EQ(proc->state.text.documentCharSet, kHostCharSet);
 }
 
 // Strings whose counts name far more than the stream holds end with the stream, and a
@@ -290,7 +290,7 @@ TEST_F(PropertySetTest, CountsBeyondTheStreamEndWithTheStream) {
 TEST_F(PropertySetTest, MissingStreamsReportNothing) {
     PARSEUTIL_GetDocumentProperties(proc);
     EXPECT_TRUE(rec.calls.empty());
-    EXPECT_EQ(proc->state.documentCharSet, kHostCharSet);
+    EXPECT_EQ(proc->state.text.documentCharSet, kHostCharSet);
 }
 
 } // namespace

@@ -136,7 +136,7 @@ struct PropertyTest : ::testing::Test {
         proc = VwAllocProc();
         ASSERT_NE(proc, nullptr);
         std::memset(&proc->state, 0, sizeof proc->state);
-        proc->state.documentCharSet = kHostCharSet;
+        proc->state.text.documentCharSet = kHostCharSet;
         VwSetSoRtn(SO_CHAR, AsRoutine(&RecChar), proc);
         VwSetSoRtn(SO_SPECIAL_CHAR, AsRoutine(&RecSpecial), proc);
         VwSetSoRtn(SO_TAG_OPEN, AsRoutine(&RecTagOpen), proc);
@@ -153,8 +153,8 @@ struct PropertyTest : ::testing::Test {
 
     void TearDown() override {
         for (StreamIndex slot : {kStreamSummary, kStreamDocSummary}) {
-            if (proc->state.streams[slot].reader != nullptr)
-                VwCharToBlock(proc->state.streams[slot].reader);
+            if (proc->state.storage.streams[slot].reader != nullptr)
+                VwCharToBlock(proc->state.storage.streams[slot].reader);
         }
         if (valueReader != nullptr) VwCharToBlock(valueReader);
         VwFreeProc(proc);
@@ -164,7 +164,7 @@ struct PropertyTest : ::testing::Test {
     BufferedReader *Place(StreamIndex slot, const std::vector<uint8_t> &bytes) {
         CountingFile &file = slot == kStreamSummary ? summaryFile : docSummaryFile;
         file.data = bytes;
-        StreamSlot &s = proc->state.streams[slot];
+        StreamSlot &s = proc->state.storage.streams[slot];
         if (s.reader != nullptr) VwCharToBlock(s.reader);
         s.reader = OpenCountingReader(file);
         s.length = static_cast<uint32_t>(bytes.size());

@@ -122,9 +122,9 @@ TEST_F(Containers, NewShapeRecordStartsWithItsDefaults) {
 
 TEST_F(Containers, MasterShapesGoToTheListOfTheirOwner) {
     FilterState &st = proc->state;
-    st.masters[kMasterMain].id = 0x80000001u;
-    st.masters[kMasterTitle].id = 0x80000002u;
-    st.masters[kMasterNotes].id = 0x80000003u;
+    st.presentation.masters[kMasterMain].id = 0x80000001u;
+    st.presentation.masters[kMasterTitle].id = 0x80000002u;
+    st.presentation.masters[kMasterNotes].id = 0x80000003u;
     struct Case {
         uint32_t masterKind; // the master parsed last
         uint32_t owner;
@@ -136,13 +136,13 @@ TEST_F(Containers, MasterShapesGoToTheListOfTheirOwner) {
     };
     const RecordHeader h{15, 0, 0xF004, 40, 200};
     for (const Case &c : cases) {
-        st.masterKind = c.masterKind;
+        st.presentation.masterKind = c.masterKind;
         uint16_t before[kMasterCount];
-        for (uint32_t m = 0; m < kMasterCount; ++m) before[m] = st.masterObjects[m].count;
+        for (uint32_t m = 0; m < kMasterCount; ++m) before[m] = st.shapes.masterObjects[m].count;
         DrawObject working{};
         DrawObject *shape = PARSER_ESCHER_SP_CONTAINER(&working, &h, c.owner, proc);
         for (uint32_t m = 0; m < kMasterCount; ++m) {
-            const ListHeader &list = st.masterObjects[m];
+            const ListHeader &list = st.shapes.masterObjects[m];
             const bool chosen = c.list == static_cast<int>(m);
             ASSERT_EQ(list.count, before[m] + (chosen ? 1 : 0)) << c.owner << " list " << m;
             if (chosen) {
@@ -160,15 +160,15 @@ TEST_F(Containers, MasterShapesGoToTheListOfTheirOwner) {
 
 TEST_F(Containers, FullMasterListDropsTheShapeIntoTheWorkingRecord) {
     FilterState &st = proc->state;
-    st.masters[kMasterMain].id = 0x80000001u;
-    st.masterKind = kRtMainMaster;
-    st.masterObjects[kMasterMain].count = 65535; // a list that can hold no more
+    st.presentation.masters[kMasterMain].id = 0x80000001u;
+    st.presentation.masterKind = kRtMainMaster;
+    st.shapes.masterObjects[kMasterMain].count = 65535; // a list that can hold no more
     DrawObject working{};
     const RecordHeader h{15, 0, 0xF004, 40, 200};
     EXPECT_EQ(PARSER_ESCHER_SP_CONTAINER(&working, &h, 0x80000001u, proc), &working);
-    EXPECT_EQ(st.masterObjects[kMasterMain].count, 65535);
-    EXPECT_EQ(st.masterObjects[kMasterMain].items, nullptr);
-    st.masterObjects[kMasterMain].count = 0;
+    EXPECT_EQ(st.shapes.masterObjects[kMasterMain].count, 65535);
+    EXPECT_EQ(st.shapes.masterObjects[kMasterMain].items, nullptr);
+    st.shapes.masterObjects[kMasterMain].count = 0;
 }
 
 TEST_F(Containers, RotationRectIsTheSlideGrownByTheLargerSide) {
@@ -185,14 +185,14 @@ struct MasterPage : ShapeTest {
         const Bytes page = Container(1016, {Container(1036, {Container(0xF002, {drawing})})});
         Load(page);
         FilterState &st = proc->state;
-        st.masters[kMasterMain] = MasterRecord{kMasterId, Size(page)};
-        st.masterKind = kRtMainMaster;
+        st.presentation.masters[kMasterMain] = MasterRecord{kMasterId, Size(page)};
+        st.presentation.masterKind = kRtMainMaster;
         st.save.currentSlideIndex = kMasterId;
-        st.save.activeGroupStack = kGroupStackMainMaster;
+        st.save.activeGroupStack = kGroupStackMaster; // the main master's stack
         PARSER_ParseSlide(kMasterId, 0, proc);
     }
-    const ListHeader &Shapes() { return proc->state.masterObjects[kMasterMain]; }
-    const GroupStack &Stack() { return proc->state.masterGroupStacks[kMasterMain]; }
+    const ListHeader &Shapes() { return proc->state.shapes.masterObjects[kMasterMain]; }
+    const GroupStack &Stack() { return proc->state.shapes.masterGroupStacks[kMasterMain]; }
 };
 
 // The offset at which needle (a record of the tree) starts in haystack.
@@ -273,7 +273,7 @@ Bytes NestedGroups(int depth) {
 }
 
 TEST_F(MasterPage, SixtyNestedGroupsReportAndStayInTheStack) {
-    GroupStack &title = proc->state.masterGroupStacks[kMasterTitle];
+    GroupStack &title = proc->state.shapes.masterGroupStacks[kMasterTitle];
     ParseMaster(NestedGroups(60));
     const GroupStack &stack = Stack();
     // Depths 55 to 60 are reported; their entries are not kept, and nothing beyond the 55
@@ -295,9 +295,9 @@ TEST_F(SlidePage, SixtyNestedGroupsReportAndLeaveTheSaveAreaIntact) {
     const Bytes page = Container(1006, {Container(1036, {Container(0xF002, {NestedGroups(60)})})});
     Load(page);
     FilterState &st = proc->state;
-    st.slideTable.count = 1;
-    ASSERT_TRUE(LIST_ResizeSlideTableEntryList(&st.slideTable));
-    LIST_Items<SlideTableEntry>(st.slideTable)[0] = SlideTableEntry{{}, 0, Size(page), 0, 256};
+    st.presentation.slideTable.count = 1;
+    ASSERT_TRUE(LIST_ResizeSlideTableEntryList(&st.presentation.slideTable));
+    LIST_Items<SlideTableEntry>(st.presentation.slideTable)[0] = SlideTableEntry{{}, 0, Size(page), 0, 256};
     st.save.activeGroupStack = kGroupStackPage;
     st.save.pageKind = kRtSlide;
     PARSER_ParseSlide(256, 1, proc);
@@ -312,7 +312,7 @@ TEST_F(SlidePage, SixtyNestedGroupsReportAndLeaveTheSaveAreaIntact) {
 TEST_F(MasterPage, DroppedShapeReleasesWhatItRead) {
     // A master list that cannot grow: the shape is read into the working record and released
     // when it ends, its vertex and name buffers with it.
-    proc->state.masterObjects[kMasterMain].count = 65535;
+    proc->state.shapes.masterObjects[kMasterMain].count = 65535;
     const Bytes vertices = ArrayValue(2, 8, Longs({1, 2, 3, 4}));
     const Bytes name = Utf16(u"Shape name");
     ParseMaster(GroupContainer({ShapeContainer({
@@ -322,7 +322,7 @@ TEST_F(MasterPage, DroppedShapeReleasesWhatItRead) {
     })}));
     EXPECT_EQ(Shapes().count, 65535);
     EXPECT_EQ(Shapes().items, nullptr);
-    proc->state.masterObjects[kMasterMain].count = 0;
+    proc->state.shapes.masterObjects[kMasterMain].count = 0;
 }
 
 } // namespace

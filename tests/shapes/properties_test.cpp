@@ -219,7 +219,7 @@ struct MasterReference : ShapeTest {
     static constexpr uint32_t kMasterId = 0x80000001u;
     DrawObject *AddMasterShape(uint32_t spid, uint8_t placeholder) {
         FilterState &st = proc->state;
-        DrawObject *m = LIST_Append<DrawObject, LIST_ResizeObjectList>(&st.masterObjects[kMasterMain]);
+        DrawObject *m = LIST_Append<DrawObject, LIST_ResizeObjectList>(&st.shapes.masterObjects[kMasterMain]);
         DRAWUTIL_InitializeObjectDefaults(m, proc);
         m->ownerId = kMasterId;
         m->spid = spid;
@@ -241,8 +241,8 @@ struct MasterReference : ShapeTest {
     void SetUp() override {
         ShapeTest::SetUp();
         FilterState &st = proc->state;
-        st.masters[kMasterMain].id = kMasterId;
-        st.masterKind = kRtMainMaster;
+        st.presentation.masters[kMasterMain].id = kMasterId;
+        st.presentation.masterKind = kRtMainMaster;
         st.save.pageMasterId = kMasterId; // the page follows the main master
     }
 };
@@ -263,7 +263,7 @@ TEST_F(MasterReference, PlaceholderGivesItsFillAndLineGroups) {
     EXPECT_EQ(object.placeholderType, 14u);
     EXPECT_EQ(object.fillNameIsTexture, 0); // outside the fill group
     EXPECT_EQ(object.anchor.right, 0);
-    const DrawObject &master = LIST_Items<DrawObject>(proc->state.masterObjects[kMasterMain])[1];
+    const DrawObject &master = LIST_Items<DrawObject>(proc->state.shapes.masterObjects[kMasterMain])[1];
     ASSERT_EQ(Text(object.fillBlipName), std::u16string(u"Granite"));
     EXPECT_NE(object.fillBlipName.text, master.fillBlipName.text);
     EXPECT_NE(object.fillBlipName.owned, nullptr);
@@ -440,13 +440,13 @@ TEST_F(Properties, DocumentWalkReadsTheDrawingGroupTable) {
                                              Atom(1002, {})});
     Load(document);
     FilterState &st = proc->state;
-    st.persistentDirectory.count = 2;
-    ASSERT_TRUE(LIST_ResizeOffsetList(&st.persistentDirectory));
-    LIST_Items<uint32_t>(st.persistentDirectory)[1] = 0;
+    st.presentation.persistentDirectory.count = 2;
+    ASSERT_TRUE(LIST_ResizeOffsetList(&st.presentation.persistentDirectory));
+    LIST_Items<uint32_t>(st.presentation.persistentDirectory)[1] = 0;
     FILTERUTIL_SetupDocumentInfo(proc);
-    EXPECT_EQ(st.documentDefault.fillColor, 0x00224466u);
-    EXPECT_EQ(st.documentDefault.lineColor, 0x00112233u);
-    EXPECT_EQ(st.documentDefault.fillBackColor, 0x00070809u);
+    EXPECT_EQ(st.shapes.documentDefault.fillColor, 0x00224466u);
+    EXPECT_EQ(st.shapes.documentDefault.lineColor, 0x00112233u);
+    EXPECT_EQ(st.shapes.documentDefault.fillBackColor, 0x00070809u);
 }
 
 } // namespace

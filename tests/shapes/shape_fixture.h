@@ -117,9 +117,9 @@ struct ShapeTest : ::testing::Test {
         ASSERT_NE(proc, nullptr);
         std::memset(&proc->state, 0, sizeof proc->state);
         FilterState &st = proc->state;
-        st.slideRect = Rect{0, 0, 5760, 4320};
-        st.masters[kMasterMain].id = 0xFFFFFFFFu;
-        st.masters[kMasterTitle].id = 0xFFFFFFFFu;
+        st.presentation.slideRect = Rect{0, 0, 5760, 4320};
+        st.presentation.masters[kMasterMain].id = 0xFFFFFFFFu;
+        st.presentation.masters[kMasterTitle].id = 0xFFFFFFFFu;
         VwSetSoRtn(SO_REPORT_ERROR, reinterpret_cast<SoRoutine>(&RecordReport), proc);
         ReportedCodes().clear();
     }
@@ -127,15 +127,15 @@ struct ShapeTest : ::testing::Test {
         if (proc == nullptr) return;
         FilterState &st = proc->state;
         DRAWUTIL_DestroyObject(&object, proc);
-        for (ListHeader &list : st.masterObjects) LIST_DestroyObjectList(&list, proc);
-        LIST_DestroySlideTableEntryList(&st.slideTable, proc);
-        LIST_DestroyOffsetList(&st.persistentDirectory, proc);
-        DRAWUTIL_DestroyObject(&st.documentDefault, proc);
+        for (ListHeader &list : st.shapes.masterObjects) LIST_DestroyObjectList(&list, proc);
+        LIST_DestroySlideTableEntryList(&st.presentation.slideTable, proc);
+        LIST_DestroyOffsetList(&st.presentation.persistentDirectory, proc);
+        DRAWUTIL_DestroyObject(&st.shapes.documentDefault, proc);
         CloseStream();
         VwFreeProc(proc);
     }
 
-    StreamSlot *Doc() { return &proc->state.streams[kStreamDocument]; }
+    StreamSlot *Doc() { return &proc->state.storage.streams[kStreamDocument]; }
     void CloseStream() {
         StreamSlot *slot = Doc();
         if (slot->reader != nullptr) VwCharToBlock(slot->reader);

@@ -135,8 +135,8 @@ TEST(FixturePresentation, TheDocumentWalkFindsTheSlidesNotesAndMasters) {
     ASSERT_EQ(opened.result, DZ_OK);
     VwStreamSection(opened.storage.Root(), opened.proc);
     const FilterState &st = opened.proc->state;
-    ASSERT_EQ(st.slideTable.count, 2u);
-    const auto *entries = LIST_Items<SlideTableEntry>(st.slideTable);
+    ASSERT_EQ(st.presentation.slideTable.count, 2u);
+    const auto *entries = LIST_Items<SlideTableEntry>(st.presentation.slideTable);
     const Bytes &doc = built.Document();
     const std::pair<Page, uint32_t> pages[] = {{slide, 5}, {notes, 0}};
     for (size_t i = 0; i < 2; ++i) {
@@ -147,8 +147,8 @@ TEST(FixturePresentation, TheDocumentWalkFindsTheSlidesNotesAndMasters) {
         EXPECT_EQ(entries[i].slideId, page.slideId) << i;
         EXPECT_EQ(entries[i].slideFlags, flags) << i;
     }
-    EXPECT_EQ(st.masters[kMasterMain].id, master.slideId);
-    EXPECT_EQ(st.masters[kMasterTitle].id, title.slideId);
+    EXPECT_EQ(st.presentation.masters[kMasterMain].id, master.slideId);
+    EXPECT_EQ(st.presentation.masters[kMasterTitle].id, title.slideId);
 }
 
 TEST(FixturePresentation, ASecondEditOverridesAnObjectAndChainsToTheFirst) {

@@ -109,7 +109,7 @@ TEST_P(OpenTest, OpensWhatItShouldAndClosesEveryHandleOnce) {
     if (result == DZ_OK) {
         // The dual storage is closed once the streams in it are open; the streams stay open.
         EXPECT_EQ(storage.OpenHandles(), c.streamsLeftOpen) << storage.Report();
-        EXPECT_EQ(proc->state.picturesPresent, c.optionalStreams ? 1 : 0);
+        EXPECT_EQ(proc->state.storage.picturesPresent, c.optionalStreams ? 1 : 0);
         VwStreamClose(storage.Root(), proc);
     }
     // A refused document leaves nothing open behind it, and a closed one nothing at all.
@@ -136,7 +136,7 @@ TEST(OpenAgain, ASecondDocumentInTheSameInstanceStartsFromClearSlots) {
     ASSERT_EQ(VwStreamOpen(first.Root(), kPlain, nullptr, &info, proc), DZ_OK);
     VwStreamClose(first.Root(), proc);
     ASSERT_EQ(VwStreamOpen(second.Root(), kPlain, nullptr, &info, proc), DZ_OK);
-    EXPECT_EQ(proc->state.picturesPresent, 0);
+    EXPECT_EQ(proc->state.storage.picturesPresent, 0);
     VwStreamClose(second.Root(), proc);
     EXPECT_TRUE(first.EveryHandleClosedOnce()) << first.Report();
     EXPECT_TRUE(second.EveryHandleClosedOnce()) << second.Report();

@@ -54,10 +54,10 @@ struct StreamStrings : ::testing::Test {
     void Serve(std::initializer_list<uint8_t> bytes) {
         host.data.assign(bytes);
         std::memset(&proc->state, 0, sizeof proc->state);
-        proc->state.streams[kStreamDocument].reader = OpenCountingReader(host);
+        proc->state.storage.streams[kStreamDocument].reader = OpenCountingReader(host);
     }
     void TearDown() override {
-        if (BufferedReader *r = proc->state.streams[kStreamDocument].reader) VwCharToBlock(r);
+        if (BufferedReader *r = proc->state.storage.streams[kStreamDocument].reader) VwCharToBlock(r);
         VwFreeProc(proc);
     }
 };
@@ -88,8 +88,8 @@ TEST_F(StreamStrings, CountsFromRecordLengths) {
         EXPECT_EQ(IODocumentTell(proc), c.position) << c.what;
         STRING copy = s;
         STRING_Destroy(copy);
-        VwCharToBlock(proc->state.streams[kStreamDocument].reader);
-        proc->state.streams[kStreamDocument].reader = nullptr;
+        VwCharToBlock(proc->state.storage.streams[kStreamDocument].reader);
+        proc->state.storage.streams[kStreamDocument].reader = nullptr;
     }
 }
 

@@ -427,7 +427,7 @@ int main(int argc, char **argv) {
     }
     // Every record of the table must have its case.
     for (uint32_t t = 0; t < kShapeTypeCount; ++t) {
-        uint32_t start = proc->state.shapeIndex.start[t];
+        uint32_t start = proc->state.autoshape.shapeIndex.start[t];
         if ((start != 0 || t == 0) && covered.count(static_cast<int>(t)) == 0) {
             std::fprintf(stderr, "shapecheck: type %u has a record but no case\n", t);
             ++failures;
