@@ -12,16 +12,15 @@ FreeForm AUTOUTIL_CreateFreeFormBasePoints(const FreeForm *freeForm, uint32_t va
     result.guides = nullptr;
     result.guideCursor = 0;
     result.guideCount = 0;
-    constexpr uint32_t kArrayHeader = 6;
     constexpr uint32_t kGuideBytes = sizeof(GuideRecord);
-    if (valueBytes < kArrayHeader) return result;
+    if (valueBytes < kArrayHeaderBytes) return result;
 
     BufferedReader *reader = IODocumentReader(proc);
     uint32_t count = IOGetWord(reader);
     IOGetWord(reader); // number allocated
     IOGetWord(reader); // element size: guides are always four words
     // The count is file data: no more guides than the value's bytes hold.
-    const uint32_t fits = (valueBytes - kArrayHeader) / kGuideBytes;
+    const uint32_t fits = (valueBytes - kArrayHeaderBytes) / kGuideBytes;
     if (count > fits) count = fits;
     if (count == 0) return result;
 

@@ -13,6 +13,13 @@ struct FRACTION {
 };
 
 int32_t MATH_absval(int32_t x);
+// a - b and a + b as 32-bit values that wrap, for coordinates the file gives.
+inline int32_t MATH_WrapSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t MATH_WrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
 // Square root of x / 10000 (x in 0..10000), in 1/10000, interpolated from a 21-entry table.
 int32_t MATH_sqrt(uint32_t x);
 // Cosine and sine of an angle in tenths of a degree, times 10000; the tenths are dropped.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dozud_iz97.h"
+
 // The built-in definitions, one record per shape type, ending with the word 223.
 extern const int16_t *const FixedShapeTable;
 extern const uint32_t FixedShapeTableWords;
@@ -15,22 +17,23 @@ constexpr uint32_t kShapeRecordHeaderWords = 6;
 constexpr uint16_t kGroupNoOutline = 0x1000;
 constexpr uint16_t kGroupObjectCountMask = 0x00FF;
 
-// Object codes of a definition.
+// Object codes of a definition: the point-list kinds 1 to 3 (polyline, polygon, Bezier chain),
+// or the code of the drawing record the object becomes.
 constexpr int16_t kObjPolyline = 1;
 constexpr int16_t kObjPolygon = 2;
 constexpr int16_t kObjBezier = 3;
-constexpr int16_t kObjArcPoints = 768;
-constexpr int16_t kObjEllipse = 771;
-constexpr int16_t kObjLine = 773;
-constexpr int16_t kObjPiePoints = 774;
-constexpr int16_t kObjRectangle = 777;
-constexpr int16_t kObjArcAngles = 788;
-constexpr int16_t kObjArcAngles2 = 789;
-constexpr int16_t kObjSinglePoint = 792;
-constexpr int16_t kObjArcAnglesClockwise = 800;
-constexpr int16_t kObjThreePointArc = 808;
-constexpr int16_t kObjCentredEllipse = 811;
-constexpr int16_t kObjFivePoints = 812;
+constexpr int16_t kObjArcPoints = DZ_VR_ARC_POINTS;
+constexpr int16_t kObjEllipse = DZ_VR_ELLIPSE;
+constexpr int16_t kObjLine = DZ_VR_LINE;
+constexpr int16_t kObjPiePoints = DZ_VR_PIE_POINTS;
+constexpr int16_t kObjRectangle = DZ_VR_RECTANGLE;
+constexpr int16_t kObjArcAngles = DZ_VR_ARC_ANGLES;
+constexpr int16_t kObjArcAngles2 = DZ_VR_ARC_ANGLES_2;
+constexpr int16_t kObjSinglePoint = DZ_VR_POINT;
+constexpr int16_t kObjArcAnglesClockwise = DZ_VR_ARC_ANGLES_CW;
+constexpr int16_t kObjThreePointArc = DZ_VR_ARC_THREE_POINTS;
+constexpr int16_t kObjCentredEllipse = DZ_VR_ELLIPSE_CENTRE;
+constexpr int16_t kObjFivePoints = DZ_VR_FIVE_POINTS;
 constexpr int16_t kObjNone = -1;
 
 // Bits of a coordinate term's flags word.

@@ -29,6 +29,8 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
     case kRtDocumentAtom: PARSER_PST_DOCUMENT_ATOM(&h, proc); break;
     case kRtEndDocumentAtom: ws.done = true; break;
     case kRtSlidePersistAtom: {
+        // A SlidePersistAtom too short for its layout names no page.
+        if (!IOCheckFrame(&h, kSlidePersistAtomBytes, proc)) break;
         SlideTableEntry *entry = PARSER_PST_SLIDE_PERSIST_ATOM(
             ws.textMasterLength, ws.textMasterInstance, ws.textMasterBodyOffset, proc);
         ws.currentSlide =
@@ -42,8 +44,12 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         ws.textMasterInstance = h.instance;
         ws.textMasterBodyOffset = h.bodyOffset;
         break;
-    case kRtFontEntityAtom: PARSER_PST_FONT_ENTITY_ATOM(proc); break;
-    case kRtLineBreaking: st.text.lineBreaking = IOGetLong(reader); break;
+    case kRtFontEntityAtom:
+        if (IOCheckFrame(&h, kFontEntityAtomBytes, proc)) PARSER_PST_FONT_ENTITY_ATOM(proc);
+        break;
+    case kRtLineBreaking:
+        if (IOCheckFrame(&h, kLineBreakingBytes, proc)) st.text.lineBreaking = IOGetLong(reader);
+        break;
     case kRtShapeProperties:
     case kRtShapeProperties2:
         // The drawing group's property table: the document's default shape properties.
@@ -81,6 +87,7 @@ int32_t FILTERUTIL_SetupDocumentInfo(FilterProc *proc) {
     }
 
     SoFontTableClose(proc);
+    SLIDEUTIL_DefaultSlideRect(proc);
     st.save.currentSlideIndex = slideIndex;
     if (st.presentation.slideTable.count == 0) st.presentation.noSlides = 1;
     return 0;

@@ -1,5 +1,13 @@
-// The instance record's own helpers: the document stream every room reads.
+// The instance record's own helpers: the document stream every room reads, and the frame
+// check of fixed-layout records.
 #include "filter/filter_proc.h"
+#include "filter/output.h"
+
+bool IOCheckFrame(const RecordHeader *header, uint32_t bytes, FilterProc *proc) {
+    if (IORecordHolds(header, bytes)) return true;
+    SoReportError(DZ_REPORT_BAD_VALUE, proc);
+    return false;
+}
 
 BufferedReader *IODocumentReader(FilterProc *proc) {
     return proc->state.storage.streams[kStreamDocument].reader;

@@ -34,10 +34,16 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
     const RecordHeader atom = IOGetNextHeader(doc);
     if (atom.length == 0) return 0;
     if (page.type == kRtSlide) {
-        sb.slideLayout = static_cast<uint8_t>(IOGetLong(reader));
-        IOGetLong(reader);
-        IOGetLong(reader);
-        sb.pageMasterId = IOGetLong(reader);
+        // The walk reported a SlideAtom too short for its layout; its fields keep their
+        // defaults here.
+        sb.slideLayout = 0;
+        sb.pageMasterId = 0;
+        if (IORecordHolds(&atom, kSlideAtomBytes)) {
+            sb.slideLayout = static_cast<uint8_t>(IOGetLong(reader));
+            IOGetLong(reader);
+            IOGetLong(reader);
+            sb.pageMasterId = IOGetLong(reader);
+        }
     } else if (page.type == kRtNotes) {
         sb.pageMasterId = st.presentation.masters[kMasterNotes].id;
         sb.notesTagState = 0;
@@ -52,11 +58,16 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
         if (h.bodyOffset >= end) break;
         switch (h.type) {
         case kRtColorSchemeAtom:
-            for (uint32_t &colour : sb.slideColorScheme) colour = IOGetLong(reader);
+            // Reported by the section call; a seek rebuilding the page reports nothing again.
+            if (announce ? IOCheckFrame(&h, kColorSchemeAtomBytes, proc)
+                         : IORecordHolds(&h, kColorSchemeAtomBytes))
+                for (uint32_t &colour : sb.slideColorScheme) colour = IOGetLong(reader);
             break;
         case kRtHeadersFooters: break;
         case kRtShapeContainer: backgroundEnd = h.bodyOffset + h.length; break;
         case kRtShapeAtom: {
+            // A short shape record is reported when the page is read.
+            if (!IORecordHolds(&h, kShapeAtomBytes)) break;
             DrawObject &own = st.render.pageBackground;
             own.spid = IOGetLong(reader);
             own.spFlags = IOGetLong(reader);
@@ -102,7 +113,15 @@ int32_t VwStreamOpen(HostFile *file, uint32_t fileType, void * /*ignored*/, Filt
     if (opened == DZ_ERR_ENCRYPTED) return DZ_ERR_ENCRYPTED;
     if (opened != 0) return DZ_ERR_NOT_PRESENTATION;
     SLIDEUTIL_CreatePersistentDirectory(proc);
-    return DZ_OK;
+    // A document whose newest edit names an encryption session cannot be read, nor one whose
+    // persist directory, even rebuilt from the stream, leads to no Document container (a
+    // PowerPoint 95 document among them). The host does not close a document it could not
+    // open, so what was opened for it is released here.
+    const int32_t refusal = proc->state.presentation.documentEncrypted != 0 ? DZ_ERR_ENCRYPTED
+                            : proc->state.presentation.documentFound == 0 ? DZ_ERR_NOT_PRESENTATION
+                                                                          : DZ_OK;
+    if (refusal != DZ_OK) VwStreamClose(file, proc);
+    return refusal;
 }
 
 int32_t VwStreamSection(HostFile * /*file*/, FilterProc *proc) {

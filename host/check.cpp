@@ -1,5 +1,7 @@
 // The host-side check of the vector records: brackets that must open and close in order,
 // point lists that deliver the points they announce, and payloads the host can read.
+#include <cstddef>
+
 #include "host/host.h"
 
 namespace {
@@ -7,32 +9,34 @@ namespace {
 constexpr size_t kMaxMessages = 50;
 
 enum : uint32_t {
-    kBeginText = 0x400,
-    kEndText = 0x401,
-    kBeginPoints = 0x307,
-    kEndPoints = 0x308,
-    kBeginPath = 0x30A,
-    kEndPath = 0x30B,
-    kBeginTransform = 0x30E,
-    kEndTransform = 0x30F,
-    kPointText = 0x312,
-    kPoints = 0x313,
-    kTextFrame = 0x324,
-    kEndTextFrame = 0x325,
+    kBeginText = DZ_VS_BEGIN_TEXT,
+    kEndText = DZ_VS_END_TEXT,
+    kBeginPoints = DZ_VR_BEGIN_POINTS,
+    kEndPoints = DZ_VR_END_POINTS,
+    kBeginPath = DZ_VR_BEGIN_PATH,
+    kEndPath = DZ_VR_END_PATH,
+    kBeginTransform = DZ_VR_BEGIN_TRANSFORM,
+    kEndTransform = DZ_VR_END_TRANSFORM,
+    kPointText = DZ_VR_POINT_TEXT,
+    kPoints = DZ_VR_POINTS,
+    kTextFrame = DZ_VR_TEXT_FRAME,
+    kEndTextFrame = DZ_VR_END_TEXT_FRAME,
 };
 
 constexpr uint32_t kVariable = 0xFFFFFFFFu;
+constexpr uint32_t kWord = sizeof(uint32_t);
 
 // Payload size of a drawing-state record (routine 39); kVariable when the code is unknown.
 uint32_t SettingSize(uint32_t code, bool *known) {
     *known = true;
     switch (code) {
-    case 0x101: return 16;
-    case 0x102: return 12;
-    case 0x105: case 0x106: case 0x107: case 0x108: return 4;
-    case 0x10F: return 20;
-    case 0x114: case 0x115: return 24;
-    case 0x400: case 0x401: return 0;
+    case DZ_VS_PEN: return sizeof(DzPen);
+    case DZ_VS_BRUSH: return sizeof(DzBrush);
+    case DZ_VS_RASTER_MODE: case DZ_VS_FOREGROUND_COLOUR: case DZ_VS_BACKGROUND_MODE:
+    case DZ_VS_BACKGROUND_COLOUR: return kWord;
+    case DZ_VS_TEXTURE_TILING: return sizeof(DzTextureTiling);
+    case DZ_VS_LINE_END_START: case DZ_VS_LINE_END_END: return sizeof(DzLineEnd);
+    case DZ_VS_BEGIN_TEXT: case DZ_VS_END_TEXT: return 0;
     default: *known = false; return kVariable;
     }
 }
@@ -42,21 +46,30 @@ uint32_t SettingSize(uint32_t code, bool *known) {
 uint32_t RecordSize(uint32_t code, bool *known) {
     *known = true;
     switch (code) {
-    case 0x101: return 16;
-    case 0x103: return 4;
-    case 0x300: case 0x306: case 0x31F: return 32;
-    case 0x303: case 0x305: case 0x309: case 0x312: return 16;
-    case 0x307: return 8;
-    case 0x308: case 0x30B: case 0x30C: case 0x30F: case 0x325: return 0;
-    case 0x30A: case 0x310: case 0x314: case 0x315: case 0x316: case 0x320: case 0x328:
-    case 0x32B: return 24;
-    case 0x30D: return 4;
-    case 0x318: return 8;
-    case 0x324: case 0x32C: return 40;
-    case 0x30E: case 0x313: return kVariable;
+    case DZ_VR_NULL_PEN: return sizeof(DzPen);
+    case DZ_VR_SELECTION_MARK: case DZ_VR_PAINT_PATH: return kWord;
+    case DZ_VR_ARC_POINTS: case DZ_VR_PIE_POINTS: case DZ_VR_ARC_POINTS_CW: return sizeof(DzArcPoints);
+    case DZ_VR_ELLIPSE: case DZ_VR_LINE: case DZ_VR_RECTANGLE: return sizeof(DzBox);
+    case DZ_VR_POINT_TEXT: return sizeof(DzPointText);
+    case DZ_VR_BEGIN_POINTS: return sizeof(DzPointListBegin);
+    case DZ_VR_END_POINTS: case DZ_VR_END_PATH: case DZ_VR_CLOSE_FIGURE: case DZ_VR_END_TRANSFORM:
+    case DZ_VR_END_TEXT_FRAME: return 0;
+    case DZ_VR_BEGIN_PATH: return sizeof(DzPathBegin);
+    case DZ_VR_ROUND_RECTANGLE: return sizeof(DzRoundRectangle);
+    case DZ_VR_ARC_ANGLES: case DZ_VR_ARC_ANGLES_2: case DZ_VR_FILLED_ARC: case DZ_VR_ARC_ANGLES_CW:
+        return sizeof(DzArcAngles);
+    case DZ_VR_ARC_THREE_POINTS: case DZ_VR_ELLIPSE_CENTRE: return sizeof(DzThreePoints);
+    case DZ_VR_POINT: return sizeof(DzPoint);
+    case DZ_VR_TEXT_FRAME: return sizeof(DzTextFrame);
+    case DZ_VR_FIVE_POINTS: return sizeof(DzFivePoints);
+    case DZ_VR_BEGIN_TRANSFORM: case DZ_VR_POINTS: return kVariable;
     default: *known = false; return kVariable;
     }
 }
+
+constexpr uint32_t kTransformHeader = sizeof(DzTransformHeader);
+constexpr uint32_t kTransformItem = sizeof(DzTransformItem);
+constexpr uint32_t kPointBytes = sizeof(DzPoint);
 
 std::string Where(uint64_t line) { return "line " + std::to_string(line) + ": "; }
 
@@ -207,12 +220,15 @@ void NestingChecker::VectorRecord(const OutputCall &call) {
         Violation(Where(line_) + RecordName(call) + " has " + std::to_string(call.payloadSize) +
                   " bytes of payload, not " + std::to_string(size));
     } else if (call.code == kBeginTransform) {
-        const uint32_t items = call.payloadSize >= 24 ? (call.payloadSize - 24) / 40 : 0;
-        if (call.payloadSize < 24 || (call.payloadSize - 24) % 40 != 0 ||
-            (call.payload != nullptr && static_cast<uint32_t>(call.Word(5)) != items))
+        const uint32_t items = call.payloadSize >= kTransformHeader
+                                   ? (call.payloadSize - kTransformHeader) / kTransformItem
+                                   : 0;
+        if (call.payloadSize < kTransformHeader ||
+            (call.payloadSize - kTransformHeader) % kTransformItem != 0 ||
+            (call.payload != nullptr && static_cast<uint32_t>(call.Word(offsetof(DzTransformHeader, count) / kWord)) != items))
             Violation(Where(line_) + "transform 782 of " + std::to_string(call.payloadSize) +
                       " bytes does not hold the 24-byte header and the 40-byte items it counts");
-    } else if (call.code == kPoints && call.payloadSize % 8 != 0) {
+    } else if (call.code == kPoints && call.payloadSize % kPointBytes != 0) {
         Violation(Where(line_) + "points 787 of " + std::to_string(call.payloadSize) +
                   " bytes is not a whole number of points");
     }
@@ -225,14 +241,14 @@ void NestingChecker::VectorRecord(const OutputCall &call) {
     switch (call.code) {
     case kBeginPoints:
         if (inList) stack_.pop_back(); // reported above; the new list replaces it
-        stack_.push_back({kPointList, line_, call.payload != nullptr && call.payloadSize >= 8
-                                                 ? static_cast<uint32_t>(call.Word(1))
+        stack_.push_back({kPointList, line_, call.payload != nullptr && call.payloadSize >= sizeof(DzPointListBegin)
+                                                 ? static_cast<uint32_t>(call.Word(offsetof(DzPointListBegin, count) / kWord))
                                                  : 0,
                           0});
         break;
     case kPoints:
         if (!inList) Violation(Where(line_) + "points 787 outside a point list");
-        else stack_.back().points += call.payloadSize / 8;
+        else stack_.back().points += call.payloadSize / kPointBytes;
         break;
     case kEndPoints:
         if (Close(kPointList, call)) {

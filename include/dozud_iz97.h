@@ -49,8 +49,13 @@ typedef struct Pp97IdRow {
 
 #define DZ_OK 0
 #define DZ_ERR_INTERNAL (-2)      /* open: the built-in shape table could not be built */
-#define DZ_ERR_ENCRYPTED (-4)     /* open: "EncryptedSummary" present, or not a storage */
-#define DZ_ERR_NOT_PRESENTATION (-5) /* open: storage, "PowerPoint Document" or "Current User" missing */
+/* open: "EncryptedSummary" present, an encryption session named by the last user edit, or not a
+   storage */
+#define DZ_ERR_ENCRYPTED (-4)
+/* open: storage, "PowerPoint Document" or "Current User" missing, or no Document container that
+   the persist directory (rebuilt from the stream when its edit chain is damaged) leads to, as in
+   a PowerPoint 95 document */
+#define DZ_ERR_NOT_PRESENTATION (-5)
 #define DZ_ERR_SEEK (-1)          /* seek: the saved position could not be restored */
 
 /* ------------------------------------------------------------------------------------------
@@ -110,7 +115,12 @@ typedef struct FilterInfoBlock {
 } FilterInfoBlock;
 
 #define DZ_CHARSET_UNICODE 0x14B00000u /* 16-bit Unicode text */
-#define DZ_CHARSET_SHIFT_JIS_HOST 0x13A40000u
+/* The host codes of the double-byte code pages a property set may name: (0x1000 + code page)
+ * in the high 16 bits. */
+#define DZ_CHARSET_SHIFT_JIS_HOST 0x13A40000u /* code page 932 */
+#define DZ_CHARSET_GBK_HOST 0x13A80000u       /* code page 936 */
+#define DZ_CHARSET_HANGUL_HOST 0x13B50000u    /* code page 949 */
+#define DZ_CHARSET_BIG5_HOST 0x13B60000u      /* code page 950 */
 
 /* ------------------------------------------------------------------------------------------
  * Entry points

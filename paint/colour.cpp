@@ -21,26 +21,18 @@ uint32_t SchemeColour(uint32_t index, FilterProc *proc) {
     if (COLOR_UseMasterSlideColorScheme(proc) != 0 &&
         PARSEUTIL_MasterIndexOf(PARSEUTIL_CurrentMaster(proc), &master))
         scheme = st.paint.masterColorSchemes[master];
-    return scheme[index] & 0x00FFFFFF;
+    return scheme[index] & kColourRgb;
 }
 
 } // namespace
-
-uint32_t COLOR_UseMasterObjectsOnSlide(FilterProc *proc) {
-    return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterObjects;
-}
 
 uint32_t COLOR_UseMasterSlideColorScheme(FilterProc *proc) {
     return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterScheme;
 }
 
-uint32_t COLOR_UseMasterSlideBackgroundObject(FilterProc *proc) {
-    return proc->state.presentation.noSlides != 0 ? 1 : CurrentSlideFlags(proc) & kSlideFollowsMasterBackground;
-}
-
 uint32_t COLOR_EscherColorTranslate(uint32_t colour, uint32_t /*ownerFlag*/, FilterProc *proc) {
-    const uint32_t flags = colour >> 24;
-    if (flags == 0 || flags == 0xFE || flags == 0xFF) return colour & 0x00FFFFFF;
-    const uint32_t index = flags == 8 ? (colour & 0xFF) : flags;
+    const uint32_t flags = colour >> kColourKindShift;
+    if (flags == 0 || flags == 0xFE || flags == 0xFF) return colour & kColourRgb;
+    const uint32_t index = flags == kColourKindSchemeIndex ? (colour & kColourSchemeIndexMask) : flags;
     return SchemeColour(index, proc);
 }

@@ -39,7 +39,7 @@ void PARSEUTIL_SetMasterColorScheme(uint32_t masterId, FilterProc *proc) {
             IOSkipRecord(doc, &header);
             continue;
         }
-        if (header.type == kRtColorSchemeAtom) {
+        if (header.type == kRtColorSchemeAtom && IOCheckFrame(&header, kColorSchemeAtomBytes, proc)) {
             found = header.bodyOffset;
             any = true;
         }

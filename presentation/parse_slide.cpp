@@ -17,6 +17,18 @@ struct ParseState {
     uint32_t pageId;
 };
 
+// The frame check of the fixed-layout records of a shape: a record too short for its layout is
+// reported and not handed on.
+bool FrameHeld(const RecordHeader &h, FilterProc *proc) {
+    switch (h.type) {
+    case kRtTextHeaderAtom: return IOCheckFrame(&h, kTextHeaderAtomBytes, proc);
+    case kRtShapeAtom: return IOCheckFrame(&h, kShapeAtomBytes, proc);
+    case kRtChildAnchor: return IOCheckFrame(&h, kChildAnchorBytes, proc);
+    case kRtClientAnchor: return IOCheckFrame(&h, kClientAnchorBytes, proc);
+    default: return true;
+    }
+}
+
 // Hands one record to its handler. The stream is at the record body.
 void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
     DrawObject *object = ps.current;
@@ -30,10 +42,13 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
         return;
     case kRtTextMasterStyleAtom: PARSER_PST_TX_MASTER_STYLE_ATOM(h.length, h.instance, proc); return;
     case kRtGroupContainer: PARSER_ESCHER_SPGR_CONTAINER(&h, proc); return;
-    case kRtGroupAtom: PARSER_ESCHER_SPGR(proc); return;
+    case kRtGroupAtom:
+        if (IOCheckFrame(&h, kGroupAtomBytes, proc)) PARSER_ESCHER_SPGR(proc);
+        return;
     default: break;
     }
     if (object == nullptr) return; // the records below belong to a shape
+    if (!FrameHeld(h, proc)) return;
     switch (h.type) {
     case kRtTextHeaderAtom:
         object->textType = IOGetLong(reader);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "filter/filter.h"
 #include "filter/filter_proc.h"
 #include "paint/paint.h"
 #include "presentation/presentation.h"
@@ -15,8 +16,10 @@ namespace {
 // A real document holds a handful of user edits; a chain longer than this is damaged.
 constexpr uint32_t kMaxUserEdits = 4096;
 
-// Bytes of a UserEditAtom that the build reads: up to the offset of its persist directory.
-constexpr uint32_t kUserEditBytesRead = 24;
+// A group of the persist directory starts with a word: its first persist id in the low 20
+// bits, the number of offsets that follow in the high 12.
+constexpr uint32_t kPersistFirstIdMask = 0xFFFFF;
+constexpr uint32_t kPersistCountShift = 20;
 
 bool AlreadyVisited(const uint32_t *visited, uint32_t count, uint32_t offset) {
     for (uint32_t i = 0; i < count; ++i)
@@ -35,9 +38,10 @@ bool GrowDirectory(ListHeader *directory, uint32_t newCount) {
     return false;
 }
 
-// Reads one PersistDirectoryAtom, positioned at its header, into the directory. Offsets of ids
-// already set come from a newer edit and are kept.
-void ReadPersistDirectory(FilterProc *proc) {
+// Reads one PersistDirectoryAtom, positioned at its header, into the directory. Read along the
+// edit chain (newest first), offsets of ids already set come from a newer edit and are kept;
+// read in stream order (newestLast), each block overrides what came before it.
+void ReadPersistDirectory(FilterProc *proc, bool newestLast = false) {
     FilterState &st = proc->state;
     StreamSlot *doc = &st.storage.streams[kStreamDocument];
     BufferedReader *reader = doc->reader;
@@ -46,8 +50,8 @@ void ReadPersistDirectory(FilterProc *proc) {
     auto remaining = static_cast<int32_t>(header.length);
     while (remaining > 0) {
         const uint32_t word = IOGetLong(reader);
-        const uint32_t first = word & 0xFFFFF;
-        const uint32_t n = word >> 20;
+        const uint32_t first = word & kPersistFirstIdMask;
+        const uint32_t n = word >> kPersistCountShift;
         // The group's offsets must lie in the stream; a count the stream cannot hold is damage,
         // not a reason to allocate.
         const uint32_t position = IOLocalTell(reader);
@@ -58,42 +62,165 @@ void ReadPersistDirectory(FilterProc *proc) {
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t offset = IOGetLong(reader);
             const uint32_t id = first + i;
-            if (id < st.presentation.persistentDirectory.count && entries[id] == 0) entries[id] = offset;
+            if (id < st.presentation.persistentDirectory.count && (newestLast || entries[id] == 0))
+                entries[id] = offset;
         }
     }
 }
 
 } // namespace
 
-void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc) {
+namespace {
+
+// Bytes of the CurrentUserAtom the build reads: up to the offset of the current user edit.
+constexpr uint32_t kCurrentUserBytesRead = 20;
+// A UserEditAtom body long enough to carry the encryption-session reference.
+constexpr uint32_t kUserEditEncryptedBodyLength = 32;
+constexpr uint32_t kUserEditDocumentRefOffset = 16;   // in the body
+constexpr uint32_t kUserEditEncryptionRefOffset = 28; // in the body
+
+// True when a whole record of the given type starts at offset.
+bool RecordAt(StreamSlot *doc, uint32_t offset, uint16_t type, RecordHeader *header) {
+    const uint32_t streamLength = doc->reader->streamLength;
+    if (streamLength < 8 || offset > streamLength - 8) return false;
+    IOLocalSeek(doc->reader, offset, DZ_SEEK_SET);
+    *header = IOGetNextHeader(doc);
+    return header->type == type && header->length <= streamLength - header->bodyOffset;
+}
+
+// Follows the chain of user edits from the newest, reading each edit's persist directory.
+// Returns false when the chain is damaged: it loops, leaves the stream, or names an edit or a
+// directory that is not there.
+bool ReadEditChain(uint32_t edit, FilterProc *proc) {
     FilterState &st = proc->state;
-    BufferedReader *user = st.storage.streams[kStreamCurrentUser].reader;
-    BufferedReader *document = st.storage.streams[kStreamDocument].reader;
-    if (user == nullptr || document == nullptr) return;
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
+    BufferedReader *document = doc->reader;
 
-    IOLocalSeek(user, 16, DZ_SEEK_SET);
-    uint32_t edit = IOGetLong(user);
-
-    // Offsets of the edits read so far: an edit met again ends the chain.
+    // Offsets of the edits read so far: an edit met again is a loop.
     auto *visited = static_cast<uint32_t *>(std::malloc(kMaxUserEdits * sizeof(uint32_t)));
-    if (visited == nullptr) return;
+    if (visited == nullptr) return false;
     uint32_t visitedCount = 0;
-    const uint32_t streamLength = document->streamLength;
+    bool whole = false;
     for (;;) {
-        if (streamLength < kUserEditBytesRead || edit > streamLength - kUserEditBytesRead) break;
+        RecordHeader header;
+        if (!RecordAt(doc, edit, kRtUserEditAtom, &header) ||
+            !IOCheckFrame(&header, kUserEditAtomBytes, proc))
+            break;
         if (visitedCount == kMaxUserEdits || AlreadyVisited(visited, visitedCount, edit)) break;
         visited[visitedCount++] = edit;
 
-        IOLocalSeek(document, edit + 16, DZ_SEEK_SET);
+        IOLocalSeek(document, header.bodyOffset + kUserEditPreviousOffset, DZ_SEEK_SET);
         const uint32_t previous = IOGetLong(document);
         const uint32_t directory = IOGetLong(document);
-        if (directory >= streamLength) break;
+        if (!RecordAt(doc, directory, kRtPersistDirectoryAtom, &header)) break;
         IOLocalSeek(document, directory, DZ_SEEK_SET);
         ReadPersistDirectory(proc);
-        if (previous == 0) break;
+        if (previous == 0) {
+            whole = true;
+            break;
+        }
         edit = previous;
     }
     std::free(visited);
+    return whole;
+}
+
+// Rebuilds the directory from the document stream itself: its top-level records are walked
+// from the start, strictly forward, and every persist directory block met adds its entries,
+// a later block overriding an earlier one as a newer edit would. Returns the offset of the
+// first Document container met, or kPastEndOfStream.
+uint32_t RecoverPersistentDirectory(FilterProc *proc) {
+    FilterState &st = proc->state;
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
+    BufferedReader *reader = doc->reader;
+    const uint32_t streamLength = reader->streamLength;
+    // What the chain left is forgotten; the blocks of the stream say it again.
+    if (st.presentation.persistentDirectory.count != 0)
+        std::memset(st.presentation.persistentDirectory.items, 0,
+                    st.presentation.persistentDirectory.count * sizeof(uint32_t));
+    uint32_t firstDocument = kPastEndOfStream;
+    uint64_t offset = 0;
+    while (streamLength >= 8 && offset <= streamLength - 8u) {
+        IOLocalSeek(reader, static_cast<uint32_t>(offset), DZ_SEEK_SET);
+        const RecordHeader header = IOGetNextHeader(doc);
+        if (header.length > streamLength - header.bodyOffset) break;
+        if (header.type == kRtDocument && firstDocument == kPastEndOfStream)
+            firstDocument = static_cast<uint32_t>(offset);
+        if (header.type == kRtPersistDirectoryAtom) {
+            IOLocalSeek(reader, static_cast<uint32_t>(offset), DZ_SEEK_SET);
+            ReadPersistDirectory(proc, true);
+        }
+        offset = static_cast<uint64_t>(header.bodyOffset) + header.length;
+    }
+    return firstDocument;
+}
+
+// The stream offset of persist object id when it is a Document container.
+bool DocumentObject(uint32_t persistId, uint32_t *offset, FilterProc *proc) {
+    const ListHeader &directory = proc->state.presentation.persistentDirectory;
+    if (persistId == 0 || persistId >= directory.count) return false;
+    const uint32_t at = LIST_Items<uint32_t>(directory)[persistId];
+    RecordHeader header;
+    if (!RecordAt(&proc->state.storage.streams[kStreamDocument], at, kRtDocument, &header)) return false;
+    *offset = at;
+    return true;
+}
+
+} // namespace
+
+void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc) {
+    FilterState &st = proc->state;
+    StreamSlot *userSlot = &st.storage.streams[kStreamCurrentUser];
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
+    st.presentation.documentFound = 0;
+    st.presentation.documentEncrypted = 0;
+    if (userSlot->reader == nullptr || doc->reader == nullptr) return;
+
+    // The newest edit, named by "Current User"; a stream too short to name it names none, and
+    // so does a CurrentUserAtom too short to hold the offset.
+    uint32_t edit = kPastEndOfStream;
+    if (userSlot->reader->streamLength >= kCurrentUserBytesRead &&
+        userSlot->reader->streamLength != kUnknownStreamLength) {
+        IOLocalSeek(userSlot->reader, 0, DZ_SEEK_SET);
+        const RecordHeader atom = IOGetNextHeader(userSlot);
+        if (IOCheckFrame(&atom, kCurrentUserAtomBytes, proc)) {
+            IOLocalSeek(userSlot->reader, atom.bodyOffset + kCurrentUserEditOffset, DZ_SEEK_SET);
+            edit = IOGetLong(userSlot->reader);
+        }
+    }
+    if (doc->reader->streamLength == kUnknownStreamLength) return;
+
+    // What the newest edit says of the document: the persist id of its Document container,
+    // and whether an encryption session protects it.
+    uint32_t documentRef = 0;
+    RecordHeader header;
+    if (RecordAt(doc, edit, kRtUserEditAtom, &header) &&
+        header.length >= kUserEditDocumentRefOffset + 4) {
+        IOLocalSeek(doc->reader, header.bodyOffset + kUserEditDocumentRefOffset, DZ_SEEK_SET);
+        documentRef = IOGetLong(doc->reader);
+        if (header.length >= kUserEditEncryptedBodyLength) {
+            IOLocalSeek(doc->reader, header.bodyOffset + kUserEditEncryptionRefOffset, DZ_SEEK_SET);
+            if (IOGetLong(doc->reader) != 0) st.presentation.documentEncrypted = 1;
+        }
+    }
+
+    const bool whole = ReadEditChain(edit, proc);
+    uint32_t documentOffset = 0;
+    if (whole && DocumentObject(1, &documentOffset, proc)) {
+        st.presentation.documentOffset = documentOffset;
+        st.presentation.documentFound = 1;
+        return;
+    }
+
+    // A damaged chain, or a directory without the document: rebuild it from the stream.
+    const uint32_t firstDocument = RecoverPersistentDirectory(proc);
+    if (DocumentObject(1, &documentOffset, proc) || DocumentObject(documentRef, &documentOffset, proc)) {
+        st.presentation.documentOffset = documentOffset;
+        st.presentation.documentFound = 1;
+    } else if (firstDocument != kPastEndOfStream) {
+        st.presentation.documentOffset = firstDocument;
+        st.presentation.documentFound = 1;
+    }
 }
 
 bool LIST_ResizeSlideTableEntryList(ListHeader *list) { return LIST_ResizeOf<SlideTableEntry>(list); }
@@ -108,8 +235,8 @@ void LIST_DestroySlideTableEntryList(ListHeader *list, FilterProc *proc) {
 }
 
 void IOSeekToDOCUMENT(FilterProc *proc) {
-    const ListHeader &directory = proc->state.presentation.persistentDirectory;
-    if (directory.count > 1) IODocumentSeek(LIST_Items<uint32_t>(directory)[1], proc);
+    const PresentationState &ps = proc->state.presentation;
+    if (ps.documentFound != 0) IODocumentSeek(ps.documentOffset, proc);
 }
 
 uint32_t IOSeekToPersistentDirectoryEntry(uint32_t persistId, FilterProc *proc) {
@@ -141,22 +268,40 @@ SlideTableEntry *SLIDEUTIL_Entry(uint32_t slideIndex, FilterProc *proc) {
 
 uint32_t SLIDEUTIL_SlideCount(const FilterProc *proc) { return proc->state.presentation.slideTable.count; }
 
-void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
+namespace {
+
+// The slide rectangle and the defaults of the section header for a page of the given size.
+void SetPageSize(int32_t width, int32_t height, FilterProc *proc) {
     FilterState &st = proc->state;
-    BufferedReader *reader = IODocumentReader(proc);
     SoVectorSectionHeader &vh = st.save.vectorHeader;
     vh.size = sizeof(SoVectorSectionHeader);
     vh.unitsX = 576;
     vh.unitsY = 576;
     vh.flags = 1;
-
-    const auto width = static_cast<int32_t>(IOGetLong(reader));
-    const auto height = static_cast<int32_t>(IOGetLong(reader));
     st.presentation.slideRect = Rect{0, 0, width, height};
     vh.left = 0;
     vh.top = 0;
     vh.right = width;
     vh.bottom = height;
+}
+
+} // namespace
+
+void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
+    // A DocumentAtom too short for its layout counts as absent: the walk gives the default page.
+    if (!IOCheckFrame(header, kDocumentAtomBytes, proc)) return;
+    FilterState &st = proc->state;
+    BufferedReader *reader = IODocumentReader(proc);
+    auto width = static_cast<int32_t>(IOGetLong(reader));
+    auto height = static_cast<int32_t>(IOGetLong(reader));
+    st.presentation.documentAtomRead = 1;
+    if (width <= 0 || height <= 0) {
+        // A page of no size is of no use to a host (which may divide by it).
+        SoReportError(DZ_REPORT_BAD_VALUE, proc);
+        width = kDefaultSlideWidth;
+        height = kDefaultSlideHeight;
+    }
+    SetPageSize(width, height, proc);
 
     // The slide count starts again at 0. The entries a second DocumentAtom drops are released
     // rather than left behind unreachable.
@@ -172,6 +317,13 @@ void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
 }
 
 void PARSER_PST_VIEW_INFO_ATOM(FilterProc * /*proc*/) {}
+
+void SLIDEUTIL_DefaultSlideRect(FilterProc *proc) {
+    FilterState &st = proc->state;
+    if (st.presentation.documentAtomRead != 0) return;
+    SoReportError(DZ_REPORT_BAD_VALUE, proc);
+    SetPageSize(kDefaultSlideWidth, kDefaultSlideHeight, proc);
+}
 
 namespace {
 
@@ -230,11 +382,13 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
         return nullptr;
     }
     case kRtSlide:
-        // A master-id slide below the title master id so far is the title master.
+        // A master-id slide below the title master id so far is the title master. One above it
+        // is a title master too, that no page of this reader shows; it is never a page.
         if (masterId && slideId < st.presentation.masters[kMasterTitle].id) {
             TakeMaster(kMasterTitle, kRtSlide, slideId, headerOffset, endOffset, nullptr, proc);
             return nullptr;
         }
+        if (masterId) return nullptr;
         break;
     case kRtNotes:
         if (masterId) {
@@ -256,8 +410,12 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
     if (container.type == kRtSlide) {
         IOGotoNextHeader(doc, &container);
         RecordHeader atom = IOGetNextHeader(doc);
-        IOLocalSeek(reader, atom.bodyOffset + atom.length - 4, DZ_SEEK_SET);
-        entry->slideFlags = IOGetLong(reader);
+        // A SlideAtom too short for its layout gives no flags: the slide follows nothing of
+        // its master.
+        if (IOCheckFrame(&atom, kSlideAtomBytes, proc)) {
+            IOLocalSeek(reader, atom.bodyOffset + atom.length - 4, DZ_SEEK_SET);
+            entry->slideFlags = IOGetLong(reader);
+        }
     }
     return entry;
 }

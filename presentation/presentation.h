@@ -28,6 +28,8 @@ constexpr uint16_t kRtMainMaster = 1016;
 constexpr uint16_t kRtViewInfoAtom = 1021;
 constexpr uint16_t kRtDrawing = 1036;
 constexpr uint16_t kRtColorSchemeAtom = 2032;
+constexpr uint16_t kRtUserEditAtom = 4085;
+constexpr uint16_t kRtPersistDirectoryAtom = 6002;
 
 constexpr uint32_t kMasterIdBit = 0x80000000u;
 
@@ -61,13 +63,16 @@ inline bool PARSEUTIL_MasterIndexOf(int32_t currentMaster, MasterIndex *index) {
     return true;
 }
 
-// Bytes of the fixed-layout records the structure walk reads.
-constexpr uint32_t kCurrentUserAtomBytes = 12;  // through the offset of the current user edit
-constexpr uint32_t kUserEditAtomBytes = 16;     // through the offset of its persist directory
+// Bytes of the fixed-layout records the structure walk reads (their frames), and the body
+// offsets of the fields read from the two edit records.
+constexpr uint32_t kCurrentUserAtomBytes = 12; // through the offset of the current user edit
+constexpr uint32_t kCurrentUserEditOffset = 8;
+constexpr uint32_t kUserEditAtomBytes = 16; // through the offset of its persist directory
+constexpr uint32_t kUserEditPreviousOffset = 8;
 constexpr uint32_t kDocumentAtomBytes = 40;
 constexpr uint32_t kSlidePersistAtomBytes = 16; // through the slide id
 constexpr uint32_t kSlideAtomBytes = 24;
-constexpr uint32_t kColorSchemeAtomBytes = 32;  // eight colours
+constexpr uint32_t kColorSchemeAtomBytes = 32; // eight colours
 
 // The presentation room's part of the instance: the persist directory, the slide table and
 // the masters, and what the DocumentAtom gives.
@@ -77,6 +82,10 @@ struct PresentationState {
     MasterRecord masters[kMasterCount];
     uint32_t masterKind; // record type of the master parsed last (1016, 1006, 1008), 0 before
     Rect slideRect;
+    uint32_t documentOffset; // stream offset of the Document container, when documentFound
+    uint8_t documentFound;
+    uint8_t documentEncrypted; // the newest user edit names an encryption session
+    uint8_t documentAtomRead;
     uint16_t firstSlideNumber;
     uint8_t noSlides;
     uint8_t titlePlaceholderShown;
@@ -100,6 +109,11 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
                                                uint32_t textMasterInstance,
                                                uint32_t textMasterBodyOffset, FilterProc *proc);
 void PARSER_PST_VIEW_INFO_ATOM(FilterProc *proc);
+// After the walk: a document without a DocumentAtom gets the 10 by 7.5 inch page, reported
+// as a bad value.
+void SLIDEUTIL_DefaultSlideRect(FilterProc *proc);
+constexpr int32_t kDefaultSlideWidth = 5760;
+constexpr int32_t kDefaultSlideHeight = 4320;
 int32_t PARSEUTIL_CurrentMaster(FilterProc *proc);
 uint32_t PARSEUTIL_CurrentSlideEndOffset(FilterProc *proc);
 void DRAWUTIL_GotoNextLogicalSlide(FilterProc *proc);
@@ -107,7 +121,7 @@ SlideTableEntry *SLIDEUTIL_Entry(uint32_t slideIndex, FilterProc *proc);
 uint32_t SLIDEUTIL_SlideCount(const FilterProc *proc);
 
 // Positioning the document stream on the records the persist directory and the slide table
-// name: the Document container (persist id 1), a persist object, a page, the current page.
+// name: the Document container the directory leads to, a persist object, a page, the current page.
 void IOSeekToDOCUMENT(FilterProc *proc);
 uint32_t IOSeekToPersistentDirectoryEntry(uint32_t persistId, FilterProc *proc);
 uint32_t IOSeekToLogicalSlide(uint32_t slideIndex, FilterProc *proc);

@@ -49,7 +49,7 @@ void PARSEUTIL_ChooseBackground(FilterProc *proc) {
         CopyMasterBackground(MasterListFor(master, proc), proc);
     } else {
         DrawObject &own = st.render.pageBackground;
-        if ((own.fillSet & 1) == 0) own.fillColor = 0xFFFFFFFFu;
+        if ((own.fillSet & kFillColorGiven) == 0) own.fillColor = 0xFFFFFFFFu;
         st.render.effectiveBackground = own;
     }
     st.save.masterObjectsToDraw = 0;
@@ -61,7 +61,7 @@ void PARSEUTIL_ChooseBackground(FilterProc *proc) {
 void PARSEUTIL_EmitVectorHeader(FilterProc *proc) {
     SoVectorSectionHeader &vh = proc->state.save.vectorHeader;
     vh.brushStyle = 0;
-    vh.brushColour = COLOR_EscherColorTranslate(0x00FFFFFF, 0, proc);
+    vh.brushColour = COLOR_EscherColorTranslate(kColourRgb, 0, proc);
     vh.brushHatch = 0;
     vh.flags = 16;
     SoVectorHeader(&vh, proc);

@@ -11,13 +11,6 @@ struct BufferedReader;
 void PARSEUTIL_GetDocumentProperties(FilterProc *proc);
 
 // --- property streams and sets -----------------------------------------------------------------
-// Tags of a reported property and of a user-defined property's name.
-constexpr uint32_t kPropertyTag = 0xA0010004u;
-constexpr uint32_t kPropertyNameTag = 0x201C0000u;
-// The tag that defines a display format.
-constexpr uint32_t kFormatTag = 0xA0100000u;
-// A property set's code page of UTF-8 maps to the host's Unicode character set.
-constexpr uint32_t kUnicodeCharSet = 0x14B00000u;
 // The first field number of the user-defined properties.
 constexpr uint32_t kUserDefinedFirstField = 62;
 

@@ -8,12 +8,6 @@
 
 namespace {
 
-// One byte from the buffer, or through a refill; past the end of the stream 0xFF.
-inline uint8_t SUMTakeByte(BufferedReader *reader) {
-    int32_t byte = IOTakeByte(reader);
-    return byte < 0 ? 0xFF : static_cast<uint8_t>(byte);
-}
-
 // True while the next byte of the reader lies inside the stream. A string count comes from the
 // file: it may name far more bytes than the stream holds, and every one of them past the end
 // would read as 0xFF, so a string ends where the stream does.
@@ -42,24 +36,18 @@ constexpr bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 } // namespace
 
-uint16_t sumgetword(BufferedReader *reader) {
-    uint16_t low = SUMTakeByte(reader);
-    uint16_t high = SUMTakeByte(reader);
-    return static_cast<uint16_t>(low | (high << 8));
-}
+// The property streams' numbers are read as the presentation stream's are: little-endian,
+// 0xFF for every byte past the end of the stream.
+uint16_t sumgetword(BufferedReader *reader) { return IOGetWord(reader); }
 
-uint32_t sumgetdword(BufferedReader *reader) {
-    uint32_t low = sumgetword(reader);
-    uint32_t high = sumgetword(reader);
-    return low | (high << 16);
-}
+uint32_t sumgetdword(BufferedReader *reader) { return IOGetLong(reader); }
 
 int32_t SUMLeadByte(uint32_t charSet, uint8_t byte) {
     switch (charSet) {
-    case 0x13A40000u: return InRanges(kLead932, byte) ? 1 : 0;
-    case 0x13A80000u: return InRanges(kLead936, byte) ? 1 : 0;
-    case 0x13B50000u: return InRanges(kLead949, byte) ? 1 : 0;
-    case 0x13B60000u: return InRanges(kLead950, byte) ? 1 : 0;
+    case DZ_CHARSET_SHIFT_JIS_HOST: return InRanges(kLead932, byte) ? 1 : 0;
+    case DZ_CHARSET_GBK_HOST: return InRanges(kLead936, byte) ? 1 : 0;
+    case DZ_CHARSET_HANGUL_HOST: return InRanges(kLead949, byte) ? 1 : 0;
+    case DZ_CHARSET_BIG5_HOST: return InRanges(kLead950, byte) ? 1 : 0;
     default: return 0;
     }
 }
@@ -71,32 +59,32 @@ void SUMOutputLPSTR(BufferedReader *reader, uint32_t count, uint32_t charSet, Fi
     int64_t remaining = count;
     do {
         if (!SUMHasBytes(reader, 1)) return;
-        const uint8_t b = SUMTakeByte(reader);
+        const uint8_t b = IOGetByte(reader);
         if (b == 0) return;
         --remaining;
         uint32_t ch = b;
         if (SUMLeadByte(charSet, b) != 0) {
             if (!SUMHasBytes(reader, 1)) return;
-            const uint8_t t = SUMTakeByte(reader);
+            const uint8_t t = IOGetByte(reader);
             if (t == 0) return;
             --remaining;
             ch = (static_cast<uint32_t>(b) << 8) | t;
         }
-        if (charSet == kUnicodeCharSet) {
+        if (charSet == DZ_CHARSET_UNICODE) {
             // UTF-8: a byte that should continue the sequence and does not is dropped.
             if ((b & 0xE0) == 0xC0) {
                 if (!SUMHasBytes(reader, 1)) return;
-                const uint8_t t = SUMTakeByte(reader);
+                const uint8_t t = IOGetByte(reader);
                 --remaining;
                 if (IsContinuation(t)) ch = ((static_cast<uint32_t>(b) << 6) & 0x7C0) | (t & 63);
             } else if ((b & 0xF0) == 0xE0) {
                 ch = (static_cast<uint32_t>(b) << 12) & 0xFFFF;
                 if (!SUMHasBytes(reader, 1)) return;
-                const uint8_t t1 = SUMTakeByte(reader);
+                const uint8_t t1 = IOGetByte(reader);
                 --remaining;
                 if (IsContinuation(t1)) ch += static_cast<uint32_t>(t1 & 63) << 6;
                 if (!SUMHasBytes(reader, 1)) return;
-                const uint8_t t2 = SUMTakeByte(reader);
+                const uint8_t t2 = IOGetByte(reader);
                 --remaining;
                 if (IsContinuation(t2))
                     ch = ((static_cast<uint32_t>(b) << 12) | (static_cast<uint32_t>(t1 & 63) << 6) |

@@ -171,7 +171,7 @@ uint32_t SUMCodePageToCharSet(uint16_t codePage) {
     case 936:
     case 949:
     case 950: return (0x1000u + codePage) << 16;
-    case 65001: return kUnicodeCharSet;
+    case 65001: return DZ_CHARSET_UNICODE;
     default: break;
     }
     if (codePage >= 10000 && codePage <= 10011) return ((0x8000u + (codePage - 10000u)) << 16) + 0x0100;
@@ -206,9 +206,9 @@ void SUMHandleNormalPropertySet(BufferedReader *reader, uint32_t *charSet, const
         VwCharSeek(reader, p.valueOffset, DZ_SEEK_SET);
         const uint32_t type = sumgetdword(reader);
         const uint32_t tag = TagValue(type, field);
-        SoTagOpen(kPropertyTag, static_cast<int32_t>(tag), &kZero, proc);
+        SoTagOpen(DZ_TAG_PROPERTY, static_cast<int32_t>(tag), &kZero, proc);
         SUMHandlePropertyValue(reader, type, charSet, proc);
-        SoTagClose(kPropertyTag, static_cast<int32_t>(tag), proc);
+        SoTagClose(DZ_TAG_PROPERTY, static_cast<int32_t>(tag), proc);
     }
     std::free(list);
 }
@@ -248,16 +248,16 @@ int32_t SUMHandleUserDefinedPropertySet(BufferedReader *reader, uint32_t setOffs
         const uint32_t afterType = VwCharTell(reader);
         const uint32_t tag = TagValue(type, kUserDefinedFirstField + j);
 
-        SoTagOpen(kPropertyTag, static_cast<int32_t>(tag), &kZero, proc);
+        SoTagOpen(DZ_TAG_PROPERTY, static_cast<int32_t>(tag), &kZero, proc);
         SoTextCharSet(*charSet, proc);
-        SoTagOpen(kPropertyNameTag, static_cast<int32_t>(tag), &kZero, proc);
+        SoTagOpen(DZ_TAG_PROPERTY_NAME, static_cast<int32_t>(tag), &kZero, proc);
         VwCharSeek(reader, p.namePosition, DZ_SEEK_SET);
         const uint32_t nameLength = sumgetdword(reader);
         if (nameLength != 0) SUMOutputLPSTR(reader, nameLength, *charSet, proc);
-        SoTagClose(kPropertyNameTag, -1, proc);
+        SoTagClose(DZ_TAG_PROPERTY_NAME, -1, proc);
         VwCharSeek(reader, afterType, DZ_SEEK_SET);
         SUMHandlePropertyValue(reader, type, charSet, proc);
-        SoTagClose(kPropertyTag, static_cast<int32_t>(tag), proc);
+        SoTagClose(DZ_TAG_PROPERTY, static_cast<int32_t>(tag), proc);
     }
     std::free(list);
     return 0;

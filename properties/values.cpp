@@ -49,9 +49,9 @@ void PutDouble(ValueBuffer *buffer, double value) { std::memcpy(buffer->bytes, &
 // Defines a format from its tokens: the format tag opened with the format number, one special
 // character per token, the tag closed.
 void DefineFormat(int32_t number, const uint16_t *tokens, uint32_t count, FilterProc *proc) {
-    SoTagOpen(kFormatTag, number, nullptr, proc);
+    SoTagOpen(DZ_TAG_FORMAT, number, nullptr, proc);
     for (uint32_t i = 0; i < count; ++i) SoSpecialChar(tokens[i], proc);
-    SoTagClose(kFormatTag, number, proc);
+    SoTagClose(DZ_TAG_FORMAT, number, proc);
 }
 
 // Formats -15, -13 and -12 are runs of the digit token 0x101 around a few others.
@@ -98,7 +98,7 @@ void SUMHandlePropertyValue(BufferedReader *reader, uint32_t type, const uint32_
     case kTypeString16: {
         const uint32_t count = sumgetdword(reader);
         if (count == 0) return;
-        SoTextCharSet(kUnicodeCharSet, proc);
+        SoTextCharSet(DZ_CHARSET_UNICODE, proc);
         SUMOutputLPWSTR(reader, count, proc);
         SoTextCharSet(*charSet, proc);
         return;
@@ -127,13 +127,13 @@ void SUMHandlePropertyValue(BufferedReader *reader, uint32_t type, const uint32_
     case kTypeDouble: {
         // Format -14 is made of two parts, formats -13 and -12, each given with the largest
         // number it is laid out for.
-        SoTagOpen(kFormatTag, -14, nullptr, proc);
+        SoTagOpen(DZ_TAG_FORMAT, -14, nullptr, proc);
         PutDouble(&value, kNumberFormatLimit);
         SoAttribute(kAttributeNumberPart, 2, 0, -13, proc);
         SoFieldValue(kFieldDouble, 0, value.bytes, proc);
         SoAttribute(kAttributeNumberPart, 4, 0, -12, proc);
         SoFieldValue(kFieldDouble, 0, value.bytes, proc);
-        SoTagClose(kFormatTag, -14, proc);
+        SoTagClose(DZ_TAG_FORMAT, -14, proc);
         DefineDigitFormat(-13, proc);
         DefineDigitFormat(-12, proc);
         SoFormatSelect(kSelectFormat, 0, -14, proc);

@@ -15,14 +15,16 @@ struct RenderState {
     DrawObject effectiveBackground; // the background the page shows (its own, or its master's)
 };
 
-// Called by the slide parse driver when the stream passes the end of a shape container: draws
-// a page shape and releases it, or keeps a master shape in its master's list.
+// Called by the slide parse driver when the stream passes the end of a shape container: records
+// a group shape on its group stack, keeps a master shape in its master's list, and releases a
+// page shape. Not yet: drawing the page shape (transforms, geometry, text) before releasing it.
 void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc);
 
-// Reads the page's own background shape, records start to end, into object.
+// Gives the page's own background shape the slide rectangle as its anchor. Not yet: reading its
+// records, start to end, into object.
 void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t end,
                                  FilterProc *proc);
 
-// Draws the effective background and the master shapes the page shows; returns the non-zero
-// answer of a poll that stopped it, else 0.
+// Marks the effective background and the master shapes the page shows as drawn; returns the
+// non-zero answer of a poll that stopped it, else 0. Not yet: drawing them.
 int32_t DRAW_BackgroundShape(FilterProc *proc);

@@ -1,14 +1,10 @@
 // The drawing records of a page: group and shape containers, group and shape records, anchors,
 // and the rectangle readers they use.
+#include "autoshape/maths.h"
 #include "filter/filter.h"
 #include "shapes/shapes.h"
 
 namespace {
-
-// Shape types drawn as plain rectangles: rectangle, text box, plain text.
-constexpr uint16_t kShapeTypeRectangle = 1;
-constexpr uint16_t kShapeTypeTextBox = 202;
-constexpr uint16_t kShapeTypePlainText = 136;
 
 Rect Normalise(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     Rect r;
@@ -47,14 +43,6 @@ void TakeAnchor(DrawObject *object, const Rect &rect, FilterProc *proc) {
     object->anchor = rect;
 }
 
-// a - b and a + b as 32-bit values that wrap, for rectangles the file gives.
-int32_t WrapSub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 } // namespace
 
 Rect PARSEUTIL_GetOriginalRect(FilterProc *proc) { return ReadLongRect(proc); }
@@ -73,14 +61,14 @@ Rect PARSEUTIL_GetClientBoundingRect(FilterProc *proc) {
 Rect PARSEUTIL_GetDefaultRect(FilterProc *proc) { return proc->state.presentation.slideRect; }
 
 Rect PARSEUTIL_GetRotationRect(Rect rect, FilterProc *proc) {
-    const int32_t width = WrapSub(rect.right, rect.left);
-    const int32_t height = WrapSub(rect.bottom, rect.top);
+    const int32_t width = MATH_WrapSub(rect.right, rect.left);
+    const int32_t height = MATH_WrapSub(rect.bottom, rect.top);
     const int32_t grow = width > height ? width : height;
     Rect r = PARSEUTIL_GetDefaultRect(proc);
-    r.left = WrapSub(r.left, grow);
-    r.top = WrapSub(r.top, grow);
-    r.right = WrapAdd(r.right, grow);
-    r.bottom = WrapAdd(r.bottom, grow);
+    r.left = MATH_WrapSub(r.left, grow);
+    r.top = MATH_WrapSub(r.top, grow);
+    r.right = MATH_WrapAdd(r.right, grow);
+    r.bottom = MATH_WrapAdd(r.bottom, grow);
     return r;
 }
 

@@ -10,9 +10,9 @@
 void DRAWUTIL_InitializeObjectDefaults(DrawObject *object, FilterProc *proc) {
     object->fillColor = 0xFEFFFFFFu;
     object->fillBackColor = 0xFEFFFFFFu;
-    object->fillKind = 1;
-    object->fillFlags = 0x1C;
-    object->lineFlags = 0x0E;
+    object->fillKind = kFillSolid;
+    object->fillFlags = kFillBooleansDefault;
+    object->lineFlags = kLineBooleansDefault;
     object->wordArtSize = 36;
     object->freeForm.geoHeight = 21600;
     object->freeForm.geoWidth = 21600;

@@ -15,83 +15,7 @@ namespace {
 
 constexpr uint16_t kComplexFlag = 0x8000;
 constexpr uint32_t kEntryBytes = 6;
-constexpr uint32_t kArrayHeaderBytes = 6;
 constexpr uint32_t kComplexListFirstCapacity = 16;
-constexpr uint16_t kShapeTypeArc = 19;
-
-// Property ids, flag bits included.
-enum : uint16_t {
-    kPropRotation = 0x0004,
-    kPropTextLeft = 0x0081,
-    kPropTextTop = 0x0082,
-    kPropTextRight = 0x0083,
-    kPropTextBottom = 0x0084,
-    kPropWrapText = 0x0085,
-    kPropAnchorText = 0x0087,
-    kPropTextFlow = 0x0088,
-    kPropFontDirection = 0x0089,
-    kPropTextBooleans = 0x00BF,
-    kPropWordArtSize = 0x00C3,
-    kPropCropTop = 0x0100,
-    kPropCropBottom = 0x0101,
-    kPropCropLeft = 0x0102,
-    kPropCropRight = 0x0103,
-    kPropPictureTransparent = 0x0107,
-    kPropGeoLeft = 0x0140,
-    kPropGeoTop = 0x0141,
-    kPropGeoRight = 0x0142,
-    kPropGeoBottom = 0x0143,
-    kPropAdjust1 = 0x0147,
-    kPropAdjust10 = 0x0150,
-    kPropFillType = 0x0180,
-    kPropFillColor = 0x0181,
-    kPropFillOpacity = 0x0182,
-    kPropFillBackColor = 0x0183,
-    kPropFillBlip = 0x0186,
-    kPropFillBlipId = 0x4186,
-    kPropFillAngle = 0x018B,
-    kPropFillFocus = 0x018C,
-    kPropFillToLeft = 0x018D,
-    kPropFillToTop = 0x018E,
-    kPropFillToRight = 0x018F,
-    kPropFillToBottom = 0x0190,
-    kPropFillRectLeft = 0x0191,
-    kPropFillRectTop = 0x0192,
-    kPropFillRectRight = 0x0193,
-    kPropFillRectBottom = 0x0194,
-    kPropFillShadePreset = 0x0196,
-    kPropFillShadeType = 0x019C,
-    kPropFillBooleans = 0x01BF,
-    kPropLineColor = 0x01C0,
-    kPropLineWidth = 0x01CB,
-    kPropLineStyle = 0x01CD,
-    kPropLineDashing = 0x01CE,
-    kPropLineStartArrowhead = 0x01D0,
-    kPropLineEndArrowhead = 0x01D1,
-    kPropLineStartArrowWidth = 0x01D2,
-    kPropLineStartArrowLength = 0x01D3,
-    kPropLineEndArrowWidth = 0x01D4,
-    kPropLineEndArrowLength = 0x01D5,
-    kPropLineBooleans = 0x01FF,
-    kPropMasterShape = 0x0301,
-    kPropGroupBooleans = 0x03BF,
-    kPropPicture = 0x4104,
-    // complex values
-    kPropWordArtText = 0xC0C0,
-    kPropWordArtFont = 0xC0C5,
-    kPropPictureName = 0xC105,
-    kPropVertices = 0xC145,
-    kPropSegmentInfo = 0xC146,
-    kPropGuides = 0xC156,
-    kPropFillBlipName = 0xC187,
-};
-
-constexpr uint32_t kFilled = 0x10;             // fill booleans: the shape is filled
-constexpr uint32_t kHidden = 0x2;              // group shape booleans: fHidden
-constexpr uint32_t kSystemColour = 0x10000000; // colour word: a system colour index
-constexpr uint32_t kShadeOneColour = 0x8;      // fill shade type that cancels a preset
-
-uint32_t WrapSub(uint32_t a, uint32_t b) { return a - b; }
 
 // Adds one complex value. The list keeps the order of the values; once it cannot grow, the
 // values after it are not read (their place in the stream is unknown without the ones before).
@@ -162,18 +86,19 @@ void ReadMasterReference(DrawObject *object, uint32_t entries, FilterProc *proc)
 }
 
 void ApplyFillType(DrawObject *object, uint32_t value) {
-    static constexpr uint16_t kKinds[10] = {kFillSolid,    kFillPattern,  kFillTexture, kFillPicture,
+    // By fill type: the fill kind, and the gradient kind of the shade types.
+    static constexpr uint16_t kKinds[kFillTypeCount] = {kFillSolid,    kFillPattern,  kFillTexture, kFillPicture,
                                             kFillGradient, kFillGradient, kFillGradient, kFillGradient,
                                             kFillSolid,    kFillSlideBackground};
-    static constexpr uint32_t kGradients[10] = {0, 0, 0, 0, 1, 4, 2, 8, 0, 0};
-    if (value > 9) {
+    static constexpr uint32_t kGradients[kFillTypeCount] = {0, 0, 0, 0, 1, 4, 2, 8, 0, 0};
+    if (value >= kFillTypeCount) {
         object->fillKind = kFillNone;
-        object->fillSet &= ~4u;
+        object->fillSet &= ~kFillTypeGiven;
         return;
     }
     object->fillKind = kKinds[value];
     if (kGradients[value] != 0) object->gradientKind = kGradients[value];
-    object->fillSet |= 4;
+    object->fillSet |= kFillTypeGiven;
 }
 
 // Pass 2: one simple property.
@@ -196,29 +121,29 @@ void ApplySimple(DrawObject *object, uint16_t id, uint32_t value) {
     }
     case kPropTextLeft:
         object->textInsetLeft = MATH_EMUsToLogicalUnits(signedValue);
-        object->textInsetSet |= 1;
+        object->textInsetSet |= kTextInsetLeftGiven;
         break;
     case kPropTextTop:
         object->textInsetTop = MATH_EMUsToLogicalUnits(signedValue);
-        object->textInsetSet |= 2;
+        object->textInsetSet |= kTextInsetTopGiven;
         break;
     case kPropTextRight:
         object->textInsetRight = MATH_EMUsToLogicalUnits(signedValue);
-        object->textInsetSet |= 4;
+        object->textInsetSet |= kTextInsetRightGiven;
         break;
     case kPropTextBottom:
         object->textInsetBottom = MATH_EMUsToLogicalUnits(signedValue);
-        object->textInsetSet |= 8;
+        object->textInsetSet |= kTextInsetBottomGiven;
         break;
     case kPropWrapText: object->wrapText = value; break;
     case kPropAnchorText: object->anchorText = value; break;
     case kPropTextFlow:
-        if (value != 0) object->propsSet |= 0x80;
+        if (value != 0) object->propsSet |= kTextFlowGiven;
         break;
     case kPropFontDirection:
         object->textRotation = value == 1 ? 2700 : value == 2 ? 1800 : value == 3 ? 900 : 0;
         break;
-    case kPropTextBooleans: object->propsSet |= 0x100000; break;
+    case kPropTextBooleans: object->propsSet |= kTextBooleansGiven; break;
     case kPropWordArtSize: object->wordArtSize = value >> 16; break;
     case kPropCropTop: object->crop[1] = signedValue; break;
     case kPropCropBottom: object->crop[3] = signedValue; break;
@@ -230,133 +155,133 @@ void ApplySimple(DrawObject *object, uint16_t id, uint32_t value) {
         break;
     case kPropGeoLeft:
         object->freeForm.geoWidth = signedValue;
-        object->propsSet |= 0x200;
+        object->propsSet |= kGeoWidthGiven;
         break;
     case kPropGeoTop:
         object->freeForm.geoHeight = signedValue;
-        object->propsSet |= 0x400;
+        object->propsSet |= kGeoHeightGiven;
         break;
     case kPropGeoRight:
         // With geoLeft given first, the width is right - left.
         object->freeForm.geoWidth =
-            (object->propsSet & 0x200) != 0
-                ? static_cast<int32_t>(WrapSub(value, static_cast<uint32_t>(object->freeForm.geoWidth)))
+            (object->propsSet & kGeoWidthGiven) != 0
+                ? MATH_WrapSub(signedValue, object->freeForm.geoWidth)
                 : signedValue;
-        object->propsSet |= 0x200;
+        object->propsSet |= kGeoWidthGiven;
         break;
     case kPropGeoBottom:
         object->freeForm.geoHeight =
-            (object->propsSet & 0x400) != 0
-                ? static_cast<int32_t>(WrapSub(value, static_cast<uint32_t>(object->freeForm.geoHeight)))
+            (object->propsSet & kGeoHeightGiven) != 0
+                ? MATH_WrapSub(signedValue, object->freeForm.geoHeight)
                 : signedValue;
-        object->propsSet |= 0x400;
+        object->propsSet |= kGeoHeightGiven;
         break;
     case kPropFillType: ApplyFillType(object, value); break;
     case kPropFillColor:
         object->fillColor = value;
-        object->fillSet |= 1 | 4;
+        object->fillSet |= kFillColorGiven | kFillTypeGiven;
         break;
     case kPropFillOpacity:
-        if ((value & 0x8000) != 0) object->fillKind = kFillSemiTransparent;
+        if ((value & kOpacitySemiTransparent) != 0) object->fillKind = kFillSemiTransparent;
         else if (value == 0) object->fillKind = kFillHollow;
         break;
     case kPropFillBackColor:
         object->fillBackColor = value;
-        object->fillSet |= 8;
-        if ((value & kSystemColour) != 0) object->fillBackIsSystemColor = 1;
+        object->fillSet |= kFillBackColorGiven;
+        if ((value & kColourSystemIndex) != 0) object->fillBackIsSystemColor = 1;
         break;
     case kPropFillBlip:
     case kPropFillBlipId: object->fillBlip = value & 0xFFFF; break;
     case kPropFillAngle:
         object->fillAngle = signedValue;
-        object->fillSet |= 0x200;
+        object->fillSet |= kFillAngleGiven;
         break;
     case kPropFillFocus:
         object->fillFocus = signedValue;
-        object->fillSet |= 0x100;
+        object->fillSet |= kFillFocusGiven;
         break;
-    case kPropFillToLeft: object->fillSet |= 0x400; break;
-    case kPropFillToTop: object->fillSet |= 0x800; break;
-    case kPropFillToRight: object->fillSet |= 0x1000; break;
-    case kPropFillToBottom: object->fillSet |= 0x2000; break;
+    case kPropFillToLeft: object->fillSet |= kFillToLeftGiven; break;
+    case kPropFillToTop: object->fillSet |= kFillToTopGiven; break;
+    case kPropFillToRight: object->fillSet |= kFillToRightGiven; break;
+    case kPropFillToBottom: object->fillSet |= kFillToBottomGiven; break;
     case kPropFillRectLeft:
         object->fillRect.left = signedValue;
-        object->propsSet |= 0x1000;
+        object->propsSet |= kFillRectGiven;
         break;
     case kPropFillRectTop:
         object->fillRect.top = signedValue;
-        object->propsSet |= 0x1000;
+        object->propsSet |= kFillRectGiven;
         break;
     case kPropFillRectRight:
         object->fillRect.right = signedValue;
-        object->propsSet |= 0x1000;
+        object->propsSet |= kFillRectGiven;
         break;
     case kPropFillRectBottom:
         object->fillRect.bottom = signedValue;
-        object->propsSet |= 0x1000;
+        object->propsSet |= kFillRectGiven;
         break;
     case kPropFillShadePreset:
         if (object->fillKind == kFillGradient) {
             object->fillBlip = value;
-            object->fillExtra |= 0x20;
+            object->fillExtra |= kFillShadePresetGiven;
         }
         break;
     case kPropFillShadeType:
-        if ((value & kShadeOneColour) != 0) object->fillExtra &= ~0x20u;
+        if ((value & kShadeTypeOneColour) != 0) object->fillExtra &= ~kFillShadePresetGiven;
         break;
     case kPropFillBooleans:
         object->fillFlags = static_cast<uint8_t>(PARSEUTIL_SetFlags(object->fillFlags, value));
-        if ((object->fillFlags & kFilled) == 0) object->fillKind = kFillHollow;
+        if ((object->fillFlags & kFillBooleanFilled) == 0) object->fillKind = kFillHollow;
         break;
     case kPropLineColor:
         object->lineColor = value;
-        object->lineSet |= 1;
+        object->lineSet |= kLineColorGiven;
         break;
     case kPropLineWidth:
         object->lineWidth = MATH_EMUsToLogicalUnits(signedValue);
-        object->lineSet |= 2;
+        object->lineSet |= kLineWidthGiven;
         break;
     case kPropLineStyle:
         object->lineStyle = value;
-        object->lineSet |= 4;
+        object->lineSet |= kLineStyleGiven;
         break;
     case kPropLineDashing:
         object->lineDashing = value;
-        object->lineSet |= 8;
+        object->lineSet |= kLineDashingGiven;
         break;
     case kPropLineStartArrowhead:
         object->lineStartArrowhead = value;
-        object->lineSet |= 0x10;
+        object->lineSet |= kLineStartArrowheadGiven;
         object->lineStartArrowWidth = 1;
         object->lineStartArrowLength = 1;
         break;
     case kPropLineEndArrowhead:
         object->lineEndArrowhead = value;
-        object->lineSet |= 0x20;
+        object->lineSet |= kLineEndArrowheadGiven;
         object->lineEndArrowWidth = 1;
         object->lineEndArrowLength = 1;
         break;
     case kPropLineStartArrowWidth:
         object->lineStartArrowWidth = value;
-        object->lineSet |= 0x40;
+        object->lineSet |= kLineStartArrowWidthGiven;
         break;
     case kPropLineStartArrowLength:
         object->lineStartArrowLength = value;
-        object->lineSet |= 0x80;
+        object->lineSet |= kLineStartArrowLengthGiven;
         break;
     case kPropLineEndArrowWidth:
         object->lineEndArrowWidth = value;
-        object->lineSet |= 0x100;
+        object->lineSet |= kLineEndArrowWidthGiven;
         break;
     case kPropLineEndArrowLength:
         object->lineEndArrowLength = value;
-        object->lineSet |= 0x200;
+        object->lineSet |= kLineEndArrowLengthGiven;
         break;
     case kPropLineBooleans:
         object->lineFlags = static_cast<uint8_t>(PARSEUTIL_SetFlags(object->lineFlags, value));
         break;
     case kPropGroupBooleans:
-        if ((value & kHidden) != 0) object->isHidden = 1;
+        if ((value & kGroupBooleanHidden) != 0) object->isHidden = 1;
         break;
     case kPropPicture: object->picture = value; break;
     default: break; // among them 0x0301, read in pass 1, and the shadow and 3-D properties
@@ -411,7 +336,7 @@ uint32_t ApplyComplex(DrawObject *object, ComplexList *list, uint32_t index, uin
         if (object->fillKind != kFillPattern && object->fillKind != kFillTexture &&
             object->fillKind != kFillPicture)
             break;
-        object->fillExtra |= 0x4000;
+        object->fillExtra |= kFillNameGiven;
         ReadString(object->fillBlipName, bytes, proc);
         if (BRUSHUTIL_FindPattern(object, object->fillBlipName, proc) == kPatternNameCount &&
             BRUSHUTIL_FindTexture(object, object->fillBlipName) != kTextureNameCount)

@@ -21,6 +21,12 @@ constexpr uint16_t kRtChildAnchor = 0xF00F;
 constexpr uint16_t kRtClientAnchor = 0xF010;
 constexpr uint16_t kRtShapeProperties2 = 0xF122;
 
+// Bytes of the fixed-layout drawing records (their frames).
+constexpr uint32_t kShapeAtomBytes = 8;     // shape id and flags
+constexpr uint32_t kGroupAtomBytes = 16;    // the group's rectangle
+constexpr uint32_t kChildAnchorBytes = 16;  // four 32-bit coordinates
+constexpr uint32_t kClientAnchorBytes = 8;  // four 16-bit coordinates
+
 struct AdjustValue {
     int32_t value;
     uint8_t isSet;
@@ -150,6 +156,153 @@ constexpr uint16_t kFillPicture = 16;
 constexpr uint16_t kFillGradient = 32;
 constexpr uint16_t kFillSlideBackground = 64;
 constexpr uint16_t kFillSemiTransparent = 128;
+
+// Shape property ids, flag bits included (0x4000 a blip id, 0x8000 a complex value).
+enum ShapePropertyId : uint16_t {
+    kPropRotation = 0x0004,
+    kPropTextLeft = 0x0081,
+    kPropTextTop = 0x0082,
+    kPropTextRight = 0x0083,
+    kPropTextBottom = 0x0084,
+    kPropWrapText = 0x0085,
+    kPropAnchorText = 0x0087,
+    kPropTextFlow = 0x0088,
+    kPropFontDirection = 0x0089,
+    kPropTextBooleans = 0x00BF,
+    kPropWordArtSize = 0x00C3,
+    kPropCropTop = 0x0100,
+    kPropCropBottom = 0x0101,
+    kPropCropLeft = 0x0102,
+    kPropCropRight = 0x0103,
+    kPropPictureTransparent = 0x0107,
+    kPropGeoLeft = 0x0140,
+    kPropGeoTop = 0x0141,
+    kPropGeoRight = 0x0142,
+    kPropGeoBottom = 0x0143,
+    kPropAdjust1 = 0x0147,
+    kPropAdjust10 = 0x0150,
+    kPropFillType = 0x0180,
+    kPropFillColor = 0x0181,
+    kPropFillOpacity = 0x0182,
+    kPropFillBackColor = 0x0183,
+    kPropFillBlip = 0x0186,
+    kPropFillBlipId = 0x4186,
+    kPropFillAngle = 0x018B,
+    kPropFillFocus = 0x018C,
+    kPropFillToLeft = 0x018D,
+    kPropFillToTop = 0x018E,
+    kPropFillToRight = 0x018F,
+    kPropFillToBottom = 0x0190,
+    kPropFillRectLeft = 0x0191,
+    kPropFillRectTop = 0x0192,
+    kPropFillRectRight = 0x0193,
+    kPropFillRectBottom = 0x0194,
+    kPropFillShadePreset = 0x0196,
+    kPropFillShadeType = 0x019C,
+    kPropFillBooleans = 0x01BF,
+    kPropLineColor = 0x01C0,
+    kPropLineWidth = 0x01CB,
+    kPropLineStyle = 0x01CD,
+    kPropLineDashing = 0x01CE,
+    kPropLineStartArrowhead = 0x01D0,
+    kPropLineEndArrowhead = 0x01D1,
+    kPropLineStartArrowWidth = 0x01D2,
+    kPropLineStartArrowLength = 0x01D3,
+    kPropLineEndArrowWidth = 0x01D4,
+    kPropLineEndArrowLength = 0x01D5,
+    kPropLineBooleans = 0x01FF,
+    kPropMasterShape = 0x0301,
+    kPropGroupBooleans = 0x03BF,
+    kPropPicture = 0x4104,
+    // complex values
+    kPropWordArtText = 0xC0C0,
+    kPropWordArtFont = 0xC0C5,
+    kPropPictureName = 0xC105,
+    kPropVertices = 0xC145,
+    kPropSegmentInfo = 0xC146,
+    kPropGuides = 0xC156,
+    kPropFillBlipName = 0xC187,
+};
+
+// The bits of a property word that is a set of booleans: the low 16 bits are the values, the
+// high 16 bits say which of them the file gives (PARSEUTIL_SetFlags).
+constexpr uint32_t kFillBooleanFillShape = 0x04;
+constexpr uint32_t kFillBooleanHitTest = 0x08;
+constexpr uint32_t kFillBooleanFilled = 0x10; // the shape is filled
+constexpr uint32_t kFillBooleansDefault = kFillBooleanFillShape | kFillBooleanHitTest | kFillBooleanFilled;
+constexpr uint32_t kLineBooleanFillShape = 0x02;
+constexpr uint32_t kLineBooleanHitTest = 0x04;
+constexpr uint32_t kLineBooleanLine = 0x08; // the shape has an outline
+constexpr uint32_t kLineBooleansDefault = kLineBooleanFillShape | kLineBooleanHitTest | kLineBooleanLine;
+constexpr uint32_t kGroupBooleanHidden = 0x02; // group and shape booleans: the shape is hidden
+
+// Fill types (property 0x0180), and the shade type bit (0x019C) that cancels a shade preset.
+enum FillType : uint32_t {
+    kFillTypeSolid = 0,
+    kFillTypePattern = 1,
+    kFillTypeTexture = 2,
+    kFillTypePicture = 3,
+    kFillTypeShade = 4,
+    kFillTypeShadeCenter = 5,
+    kFillTypeShadeShape = 6,
+    kFillTypeShadeScale = 7,
+    kFillTypeShadeTitle = 8,
+    kFillTypeBackground = 9,
+    kFillTypeCount = 10
+};
+constexpr uint32_t kShadeTypeOneColour = 0x8;
+
+// A colour word naming a system colour index.
+constexpr uint32_t kColourSystemIndex = 0x10000000;
+// A fill opacity word with this bit set is semi-transparent.
+constexpr uint32_t kOpacitySemiTransparent = 0x8000;
+
+// The masks of the values a shape's record was given (DrawObject::fillSet, lineSet, ...).
+// fillSet:
+constexpr uint32_t kFillColorGiven = 0x1;
+constexpr uint32_t kFillTypeGiven = 0x4;
+constexpr uint32_t kFillBackColorGiven = 0x8;
+constexpr uint32_t kFillFocusGiven = 0x100;
+constexpr uint32_t kFillAngleGiven = 0x200;
+constexpr uint32_t kFillToLeftGiven = 0x400;
+constexpr uint32_t kFillToTopGiven = 0x800;
+constexpr uint32_t kFillToRightGiven = 0x1000;
+constexpr uint32_t kFillToBottomGiven = 0x2000;
+// fillExtra:
+constexpr uint32_t kFillShadePresetGiven = 0x20;
+constexpr uint32_t kFillNameGiven = 0x4000;
+// lineSet:
+constexpr uint32_t kLineColorGiven = 0x1;
+constexpr uint32_t kLineWidthGiven = 0x2;
+constexpr uint32_t kLineStyleGiven = 0x4;
+constexpr uint32_t kLineDashingGiven = 0x8;
+constexpr uint32_t kLineStartArrowheadGiven = 0x10;
+constexpr uint32_t kLineEndArrowheadGiven = 0x20;
+constexpr uint32_t kLineStartArrowWidthGiven = 0x40;
+constexpr uint32_t kLineStartArrowLengthGiven = 0x80;
+constexpr uint32_t kLineEndArrowWidthGiven = 0x100;
+constexpr uint32_t kLineEndArrowLengthGiven = 0x200;
+// textInsetSet:
+constexpr uint32_t kTextInsetLeftGiven = 0x1;
+constexpr uint32_t kTextInsetTopGiven = 0x2;
+constexpr uint32_t kTextInsetRightGiven = 0x4;
+constexpr uint32_t kTextInsetBottomGiven = 0x8;
+// propsSet:
+constexpr uint32_t kTextFlowGiven = 0x80;
+constexpr uint32_t kGeoWidthGiven = 0x200;
+constexpr uint32_t kGeoHeightGiven = 0x400;
+constexpr uint32_t kFillRectGiven = 0x1000;
+constexpr uint32_t kTextBooleansGiven = 0x100000;
+
+// The 6-byte header of an array property value: element count, number allocated, element size.
+constexpr uint32_t kArrayHeaderBytes = 6;
+
+// Shape types the shape records treat apart: the three drawn as plain rectangles, and the arc,
+// whose vertex list holds its end points.
+constexpr uint16_t kShapeTypeRectangle = 1;
+constexpr uint16_t kShapeTypeArc = 19;
+constexpr uint16_t kShapeTypePlainText = 136;
+constexpr uint16_t kShapeTypeTextBox = 202;
 
 // Internal shape types.
 constexpr uint16_t kShapeTypeBackgroundOrOle = 203;

@@ -32,8 +32,8 @@ RecordHeader IOGetNextHeader(StreamSlot *slot) {
     BufferedReader *reader = slot->reader;
     RecordHeader header;
     uint16_t word = IOGetWord(reader);
-    header.version = word & 0x000F;
-    header.instance = static_cast<uint16_t>(word >> 4);
+    header.version = word & kRecordVersionMask;
+    header.instance = static_cast<uint16_t>(word >> kRecordInstanceShift);
     header.type = IOGetWord(reader);
     header.length = IOGetLong(reader);
     header.bodyOffset = IOLocalTell(reader);

@@ -54,6 +54,9 @@ struct RecordHeader {
 };
 
 constexpr uint16_t kContainerVersion = 15;
+// The first word of a header: the version in its low 4 bits, the instance in the high 12.
+constexpr uint16_t kRecordVersionMask = 0x000F;
+constexpr uint16_t kRecordInstanceShift = 4;
 
 // The streams of the open document: the storage room's part of the instance.
 struct StorageState {

@@ -1,4 +1,5 @@
-// The master text styles: one character and one paragraph style per text type and level.
+// The master text styles: one character and one paragraph style per text type and level. Not
+// yet read: both handlers leave the stream and the instance as they are.
 #include "filter/filter_proc.h"
 #include "text/text.h"
 

@@ -15,37 +15,27 @@ uint32_t BytesLeftInDocument(FilterProc *proc) {
     return position < reader->streamLength ? reader->streamLength - position : 0;
 }
 
-} // namespace
-
-STRING STRING_AssignFromByteStream(uint32_t count, FilterProc *proc) {
+// count bytes of the document stream, no more than it still holds, read as characters of
+// unitBytes bytes each (1 or 2) into a new zero-terminated STRING.
+STRING ReadText(uint32_t count, uint32_t unitBytes, FilterProc *proc) {
     STRING s{};
-    uint32_t left = BytesLeftInDocument(proc);
+    const uint32_t left = BytesLeftInDocument(proc);
     if (count > left) count = left;
     if (count == 0) return s;
-    auto *buffer = static_cast<uint16_t *>(std::malloc((static_cast<size_t>(count) + 1) * 2));
-    if (buffer == nullptr) return s;
-    BufferedReader *reader = IODocumentReader(proc);
-    for (uint32_t i = 0; i < count; ++i) buffer[i] = IOGetByte(reader);
-    buffer[count] = 0;
-    s.text = buffer;
-    s.owned = buffer;
-    s.length = count;
-    return s;
-}
-
-STRING STRING_AssignFromWordStream(uint32_t count, FilterProc *proc) {
-    STRING s{};
-    uint32_t left = BytesLeftInDocument(proc);
-    if (count > left) count = left;
-    if (count == 0) return s;
-    const uint32_t length = count / 2;
+    const uint32_t length = count / unitBytes;
     auto *buffer = static_cast<uint16_t *>(std::malloc((static_cast<size_t>(length) + 1) * 2));
     if (buffer == nullptr) return s;
     BufferedReader *reader = IODocumentReader(proc);
-    for (uint32_t i = 0; i < length; ++i) buffer[i] = IOGetWord(reader);
+    for (uint32_t i = 0; i < length; ++i) buffer[i] = unitBytes == 1 ? IOGetByte(reader) : IOGetWord(reader);
     buffer[length] = 0;
     s.text = buffer;
     s.owned = buffer;
     s.length = length;
     return s;
 }
+
+} // namespace
+
+STRING STRING_AssignFromByteStream(uint32_t count, FilterProc *proc) { return ReadText(count, 1, proc); }
+
+STRING STRING_AssignFromWordStream(uint32_t count, FilterProc *proc) { return ReadText(count, 2, proc); }

@@ -22,6 +22,11 @@ constexpr uint16_t kRtFontEntityAtom = 4023;
 constexpr uint16_t kRtLineBreaking = 4050;
 constexpr uint16_t kRtHeadersFooters = 4057;
 
+// Bytes of the fixed-layout text records (their frames).
+constexpr uint32_t kTextHeaderAtomBytes = 4;
+constexpr uint32_t kFontEntityAtomBytes = 68; // a 32-unit face name and four bytes of flags
+constexpr uint32_t kLineBreakingBytes = 4;
+
 // Text read from the document stream at its position: count bytes as 8-bit characters, or as
 // 16-bit code units. No more is read than the stream still holds.
 STRING STRING_AssignFromByteStream(uint32_t count, FilterProc *proc);
@@ -62,10 +67,11 @@ struct TextState {
     uint32_t lineBreaking;    // the line-breaking setting of the Document container
 };
 
-// Builds the master text styles from the TextMasterStyleAtom whose body the stream is at.
+// The master text styles, from the TextMasterStyleAtom whose body the stream is at. Not yet:
+// it reads nothing, and the styles keep their defaults.
 void STYLE_CreateMaster(uint32_t length, uint32_t instance, uint32_t textType, FilterProc *proc);
 
-// A TextMasterStyleAtom met inside a page.
+// A TextMasterStyleAtom met inside a page. Not yet: it reads nothing.
 void PARSER_PST_TX_MASTER_STYLE_ATOM(uint32_t length, uint32_t instance, FilterProc *proc);
 
 // The font table entry handler of the document walk: declares one font to the host.

@@ -59,7 +59,7 @@ for file in "$corpus"/*.ppt; do
                 echo "$deck $mode: exit $(cat "$dir/$deck.$mode.rc") before, $rc now"
                 differ=$((differ + 1))
             elif ! cmp -s "$out.jsonl" "$dir/$deck.$mode.jsonl"; then
-                line=$(cmp "$out.jsonl" "$dir/$deck.$mode.jsonl" 2>/dev/null | sed -n 's/.* line \([0-9]*\)$/\1/p')
+                line=$(cmp "$out.jsonl" "$dir/$deck.$mode.jsonl" 2>/dev/null | sed -n 's/.* line \([0-9]*\)$/\1/p' || true)
                 echo "$deck $mode: trace differs from line ${line:-?}"
                 differ=$((differ + 1))
             fi

@@ -51,15 +51,16 @@ TEST(PersistDirectory, AGroupSetsItsIdsAndRaisesTheCount) {
     EXPECT_EQ(DirectoryEntry(o, 2), p.Build().objectsByEdit[0].at(2)) << "the first edit is still read";
 }
 
-TEST(PersistDirectory, DamagedChainsAndGroupsEndTheBuild) {
-    // The damage is in the newest edit; `reached` tells whether the chain still leads to the
-    // first edit, which located the slide.
+TEST(PersistDirectory, DamagedChainsAreRebuiltAndDamagedGroupsEndTheBlock) {
+    // The damage is in the newest edit. A chain that loops or leaves the stream is rebuilt from
+    // the stream's own directory blocks, so the first edit, which located the slide, is read
+    // either way; a damaged group ends its block.
     struct Case {
         const char *what;
         void (*damage)(Presentation &);
         bool reached;
     } cases[] = {
-        {"an edit that chains to itself", [](Presentation &p) { p.AddEdit().ChainTo(1); }, false},
+        {"an edit that chains to itself", [](Presentation &p) { p.AddEdit().ChainTo(1); }, true},
         {"two edits that chain to each other",
          [](Presentation &p) {
              p.AddEdit();
@@ -67,9 +68,9 @@ TEST(PersistDirectory, DamagedChainsAndGroupsEndTheBuild) {
          },
          true},
         {"a previous edit outside the stream",
-         [](Presentation &p) { p.AddEdit().PreviousOffset(0x7FFFFFF0u); }, false},
+         [](Presentation &p) { p.AddEdit().PreviousOffset(0x7FFFFFF0u); }, true},
         {"a directory outside the stream",
-         [](Presentation &p) { p.AddEdit().DirectoryOffset(0xFFFFFF00u); }, false},
+         [](Presentation &p) { p.AddEdit().DirectoryOffset(0xFFFFFF00u); }, true},
         {"a group whose count the stream cannot hold",
          [](Presentation &p) {
              Bytes body;
@@ -101,6 +102,77 @@ TEST(PersistDirectory, DamagedChainsAndGroupsEndTheBuild) {
         EXPECT_LT(o.st().presentation.persistentDirectory.count, 0x1000u) << c.what << ": nothing allocated for it";
         EXPECT_EQ(o.ReadAll(), 1) << c.what;
     }
+}
+
+// The length word of the record whose header starts at offset, in a built stream.
+void SetRecordLength(Built &built, const std::string &stream, uint32_t offset, uint32_t length) {
+    for (auto &[name, bytes] : built.streams)
+        if (name == stream) std::memcpy(bytes.data() + offset + 4, &length, sizeof length);
+}
+
+size_t Reports(const Opened &o) { return o.Only("ReportError(9)").size(); }
+
+TEST(FrameCheck, EditRecordsTooShortForTheirLayoutAreAbsent) {
+    // A UserEditAtom or CurrentUserAtom too short to hold the offsets read from it is reported
+    // and counts as absent: the edit chain is damaged and the directory is rebuilt from the
+    // stream, which still locates the slide.
+    struct Case {
+        const char *what;
+        void (*shorten)(Built &);
+    } cases[] = {
+        {"a user edit of 12 bytes",
+         [](Built &b) { SetRecordLength(b, kDocumentStream, b.editOffsets.back(), 12); }},
+        {"a current user atom of 8 bytes",
+         [](Built &b) { SetRecordLength(b, kCurrentUserStream, 0, 8); }},
+    };
+    for (const Case &c : cases) {
+        Presentation p;
+        p.AddMainMaster();
+        const Page slide = p.AddSlide();
+        Built built = p.Build();
+        const uint32_t located = built.ObjectOffset(slide.persistId);
+        c.shorten(built);
+        Opened o(built);
+        ASSERT_EQ(o.result, DZ_OK) << c.what;
+        EXPECT_EQ(Reports(o), 1u) << c.what << ": reported at open";
+        EXPECT_EQ(DirectoryEntry(o, slide.persistId), located) << c.what;
+        EXPECT_EQ(o.ReadAll(), 1) << c.what;
+    }
+}
+
+TEST(FrameCheck, AShortDocumentAtomGivesTheDefaultPage) {
+    Presentation p;
+    p.document.slideWidth = 7680;
+    p.document.firstSlideNumber = 7;
+    // Width and height, then the end of the atom 32 bytes early.
+    p.documentAtom = Record::Atom(rt::kDocumentAtom).U32(7680).U32(4320).U32(0).U32(0);
+    p.AddMainMaster();
+    p.AddSlide();
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+    o.ReadAll();
+    // One report for the short atom, one for the page that then has no size.
+    EXPECT_EQ(Reports(o), 2u);
+    EXPECT_EQ(o.st().presentation.slideRect.right, kDefaultSlideWidth);
+    EXPECT_EQ(o.st().presentation.firstSlideNumber, 0);
+    EXPECT_EQ(o.Only("Header"), Calls{"Header(0,0,5760,4320,units 576,576,flags 16,brush 0,ffffff,0)"});
+}
+
+TEST(FrameCheck, AShortSlideAtomFollowsNothingOfItsMaster) {
+    // 20 bytes: the flags word that ends a whole SlideAtom is missing. Read past the atom it
+    // would come from the next record.
+    Record shortAtom = Record::Atom(rt::kSlideAtom, 2);
+    shortAtom.U32(0).U32(0).U32(0).U32(0x80000001u).U32(0);
+    Presentation p;
+    p.AddMainMaster();
+    p.AddSlide({}, {.firstAtom = shortAtom});
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+    EXPECT_EQ(o.ReadAll(), 1);
+    EXPECT_EQ(Reports(o), 1u) << "reported once, when the walk reads the slide table";
+    ASSERT_NE(SLIDEUTIL_Entry(0, o.proc), nullptr);
+    EXPECT_EQ(SLIDEUTIL_Entry(0, o.proc)->slideFlags, 0u);
+    EXPECT_EQ(o.Only("Header").size(), 1u) << "the page is still a section with its header";
 }
 
 TEST(PersistDirectory, SeeksToEntriesAndPagesOnlyWhenTheyExist) {
@@ -137,13 +209,14 @@ TEST(PersistDirectory, SeeksToEntriesAndPagesOnlyWhenTheyExist) {
 // --- slide table and masters ---------------------------------------------------------------------
 
 TEST(SlideTable, TitleMasterCandidates) {
-    // A master-id slide below the title master id so far replaces it; one above becomes a page.
+    // A master-id slide below the title master id so far replaces it; one above is a master
+    // that no page shows, never a page.
     struct Case {
         uint32_t first, second;
         uint32_t titleId;
         uint32_t pages;
     } cases[] = {
-        {0x80000010u, 0x80000020u, 0x80000010u, 2},
+        {0x80000010u, 0x80000020u, 0x80000010u, 1},
         {0x80000020u, 0x80000010u, 0x80000010u, 1},
     };
     for (const Case &c : cases) {

@@ -83,7 +83,7 @@ TEST_F(PropertySetTest, CodePagesMapToCharacterSetWords) {
         uint16_t codePage;
         uint32_t word;
     } cases[] = {
-        {932, 0x13A40000u},   {936, 0x13A80000u},   {949, 0x13B50000u},   {950, 0x13B60000u},
+        {932, DZ_CHARSET_SHIFT_JIS_HOST},   {936, DZ_CHARSET_GBK_HOST},   {949, DZ_CHARSET_HANGUL_HOST},   {950, DZ_CHARSET_BIG5_HOST},
         {1252, 0x14E40100u},  {437, 0x11B50100u},   {10000, 0x80000100u}, {10011, 0x800B0100u},
         {10012, 0x371C0100u}, {65001, 0x14B00000u}, {65000, 0x0DE80100u},
     };

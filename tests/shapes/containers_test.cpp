@@ -104,8 +104,8 @@ TEST_F(Containers, NewShapeRecordStartsWithItsDefaults) {
     DrawObject *shape = PARSER_ESCHER_SP_CONTAINER(&working, &h, 256, proc);
     ASSERT_EQ(shape, &working);
     EXPECT_EQ(shape->fillKind, 1);
-    EXPECT_EQ(shape->fillFlags, 0x1C);
-    EXPECT_EQ(shape->lineFlags, 0x0E);
+    EXPECT_EQ(shape->fillFlags, kFillBooleansDefault);
+    EXPECT_EQ(shape->lineFlags, kLineBooleansDefault);
     EXPECT_EQ(shape->fillColor, 0xFEFFFFFFu);
     EXPECT_EQ(shape->fillBackColor, 0xFEFFFFFFu);
     EXPECT_EQ(shape->freeForm.geoWidth, 21600);
@@ -323,6 +323,44 @@ TEST_F(MasterPage, DroppedShapeReleasesWhatItRead) {
     EXPECT_EQ(Shapes().count, 65535);
     EXPECT_EQ(Shapes().items, nullptr);
     proc->state.shapes.masterObjects[kMasterMain].count = 0;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MasterPage, ShapeRecordsTooShortForTheirLayoutAreReportedAndSkipped) {
+    // Each shape has one record cut short; read past its end, the record would take the next
+    // record's header for its fields. It is reported once (code 9) and its fields keep the
+    // values of a shape without that record: a shape without its shape record is dropped, as
+    // a master drops any such record. The shape after it is read whole.
+    struct Case {
+        const char *what;
+        Bytes shape;
+        void (*expect)(const DrawObject &);
+    } cases[] = {
+        {"a shape record of 4 bytes", ShapeContainer({Atom(0xF00A, Longs({2001}), 1), ClientAnchor(1, 1, 2, 2)}),
+         nullptr},
+        {"a client anchor of 6 bytes", ShapeContainer({ShapeAtom(1, 2000, 0x200), Atom(0xF010, Words({10, 20, 30}))}),
+         [](const DrawObject &o) { EXPECT_EQ(o.anchor.right, 0); }},
+        {"a child anchor of 12 bytes", ShapeContainer({ShapeAtom(1, 2000, 0x200), Atom(0xF00F, Longs({10, 20, 30}))}),
+         [](const DrawObject &o) { EXPECT_EQ(o.anchor.right, 0); }},
+        {"a text header of 2 bytes", ShapeContainer({ShapeAtom(1, 2000, 0x200), Atom(3999, Words({4}))}),
+         [](const DrawObject &o) { EXPECT_EQ(o.hasTextHeader, 0); }},
+    };
+    for (const Case &c : cases) {
+        ReportedCodes().clear();
+        ParseMaster(GroupContainer({c.shape, ShapeContainer({ShapeAtom(1, 2002, 0x200)})}));
+        EXPECT_EQ(ReportedCodes(), std::vector<uint32_t>{DZ_REPORT_BAD_VALUE}) << c.what;
+        const DrawObject *shapes = LIST_Items<DrawObject>(Shapes());
+        ASSERT_EQ(Shapes().count, c.expect != nullptr ? 2 : 1) << c.what;
+        if (c.expect != nullptr) {
+            EXPECT_EQ(shapes[0].spid, 2000u) << c.what;
+            c.expect(shapes[0]);
+        }
+        EXPECT_EQ(shapes[Shapes().count - 1].spid, 2002u) << c.what;
+        LIST_DestroyObjectList(&proc->state.shapes.masterObjects[kMasterMain], proc);
+    }
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST_F(Properties, SimplePropertiesInTableOrder) {
         {"geoLeft and geoRight", {{0x0140, 100}, {0x0142, 21700}},
          [](const DrawObject &o) {
              EXPECT_EQ(o.freeForm.geoWidth, 21600);
-             EXPECT_EQ(o.propsSet & 0x200u, 0x200u);
+             EXPECT_EQ(o.propsSet & kGeoWidthGiven, kGeoWidthGiven);
          }},
         {"geoRight alone", {{0x0142, 500}}, [](const DrawObject &o) { EXPECT_EQ(o.freeForm.geoWidth, 500); }},
         {"geoLeft alone", {{0x0140, 100}}, [](const DrawObject &o) { EXPECT_EQ(o.freeForm.geoWidth, 100); }},
@@ -57,7 +57,7 @@ TEST_F(Properties, SimplePropertiesInTableOrder) {
         {"fill booleans: value without mask", {{0x01BF, 0x00000010}},
          [](const DrawObject &o) {
              EXPECT_EQ(o.fillKind, 1);
-             EXPECT_EQ(o.fillFlags, 0x1C);
+             EXPECT_EQ(o.fillFlags, kFillBooleansDefault);
          }},
         {"fillType 0 then fill booleans unfilled", {{0x0180, 0}, {0x01BF, 0x00100000}},
          [](const DrawObject &o) { EXPECT_EQ(o.fillKind, 2); }},
@@ -67,24 +67,24 @@ TEST_F(Properties, SimplePropertiesInTableOrder) {
              EXPECT_EQ(o.fillKind, 32);
              EXPECT_EQ(o.gradientKind, 1u);
              EXPECT_EQ(o.fillBlip, 0u);
-             EXPECT_EQ(o.fillExtra & 0x20u, 0u);
+             EXPECT_EQ(o.fillExtra & kFillShadePresetGiven, 0u);
          }},
         {"preset after fill type", {{0x0180, 5}, {0x0196, 7}},
          [](const DrawObject &o) {
              EXPECT_EQ(o.gradientKind, 4u);
              EXPECT_EQ(o.fillBlip, 7u);
-             EXPECT_EQ(o.fillExtra & 0x20u, 0x20u);
+             EXPECT_EQ(o.fillExtra & kFillShadePresetGiven, kFillShadePresetGiven);
          }},
         {"shade type cancels the preset", {{0x0180, 6}, {0x0196, 7}, {0x019C, 8}, {0x0181, 0x0000FF}},
          [](const DrawObject &o) {
              EXPECT_EQ(o.gradientKind, 2u);
-             EXPECT_EQ(o.fillExtra & 0x20u, 0u);
+             EXPECT_EQ(o.fillExtra & kFillShadePresetGiven, 0u);
              EXPECT_EQ(o.fillColor, 0x0000FFu); // the entry after it is its own property
          }},
         {"fill type above 9", {{0x0181, 5}, {0x0180, 10}},
          [](const DrawObject &o) {
              EXPECT_EQ(o.fillKind, 0);
-             EXPECT_EQ(o.fillSet, 1u);
+             EXPECT_EQ(o.fillSet, kFillColorGiven);
          }},
         {"fill type 9", {{0x0180, 9}}, [](const DrawObject &o) { EXPECT_EQ(o.fillKind, 64); }},
         {"blip 0x0186", {{0x0186, 0x00120005}}, [](const DrawObject &o) { EXPECT_EQ(o.fillBlip, 5u); }},
@@ -95,22 +95,22 @@ TEST_F(Properties, SimplePropertiesInTableOrder) {
          [](const DrawObject &o) {
              EXPECT_EQ(o.fillBackColor, 0x100000F0u);
              EXPECT_EQ(o.fillBackIsSystemColor, 1);
-             EXPECT_EQ(o.fillSet, 8u);
+             EXPECT_EQ(o.fillSet, kFillBackColorGiven);
          }},
         {"text insets and line width in EMUs", {{0x0081, 914400}, {0x0084, 12700}, {0x01CB, 0xFFFFCE64}},
          [](const DrawObject &o) {
              EXPECT_EQ(o.textInsetLeft, 576);
              EXPECT_EQ(o.textInsetBottom, 8);
-             EXPECT_EQ(o.textInsetSet, 9u);
+             EXPECT_EQ(o.textInsetSet, kTextInsetLeftGiven | kTextInsetBottomGiven);
              EXPECT_EQ(o.lineWidth, -8);
-             EXPECT_EQ(o.lineSet, 2u);
+             EXPECT_EQ(o.lineSet, kLineWidthGiven);
          }},
         {"arrowheads", {{0x01D1, 2}, {0x01D4, 3}},
          [](const DrawObject &o) {
              EXPECT_EQ(o.lineEndArrowhead, 2u);
              EXPECT_EQ(o.lineEndArrowWidth, 3u);
              EXPECT_EQ(o.lineEndArrowLength, 1u);
-             EXPECT_EQ(o.lineSet, 0x120u);
+             EXPECT_EQ(o.lineSet, kLineEndArrowheadGiven | kLineEndArrowWidthGiven);
          }},
         {"adjust values", {{0x0147, 5400}, {0x0150, 0xFFFFFFFF}},
          [](const DrawObject &o) {
@@ -187,7 +187,7 @@ TEST_F(Properties, FillBlipNameOnSolidAndPatternFills) {
         EXPECT_EQ(object.fillKind, c.fillKind);
         EXPECT_EQ(object.fillBlip, c.fillBlip);
         EXPECT_EQ(object.fillNameIsTexture, c.isTexture);
-        EXPECT_EQ((object.fillExtra & 0x4000u) != 0, c.kept);
+        EXPECT_EQ((object.fillExtra & kFillNameGiven) != 0, c.kept);
         if (c.kept) {
             EXPECT_EQ(Text(object.fillBlipName), given);
         } else {

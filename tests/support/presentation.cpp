@@ -105,6 +105,16 @@ Edit &Edit::LastSlide(uint32_t slideId) {
     return *this;
 }
 
+Edit &Edit::DocumentRef(uint32_t persistId) {
+    documentRef_ = persistId;
+    return *this;
+}
+
+Edit &Edit::EncryptionRef(uint32_t persistId) {
+    encryptionRef_ = persistId;
+    return *this;
+}
+
 // --- the presentation --------------------------------------------------------------------------
 
 Presentation::Presentation() { edits_.push_back(Edit(0)); }
@@ -303,12 +313,13 @@ Built Presentation::Build() const {
         // The objects this edit writes, in order.
         std::vector<std::pair<uint32_t, Record>> objects;
         if (edit.index_ == 0) {
-            objects.emplace_back(1, DocumentRecord());
+            if (documentPersistId == 1) objects.emplace_back(1, DocumentRecord());
             std::vector<const Entry *> sorted;
             for (const Entry &e : entries_) sorted.push_back(&e);
             std::sort(sorted.begin(), sorted.end(),
                       [](const Entry *a, const Entry *b) { return a->persistId < b->persistId; });
             for (const Entry *e : sorted) objects.emplace_back(e->persistId, PageRecord(*e));
+            if (documentPersistId != 1) objects.emplace_back(documentPersistId, DocumentRecord());
         }
         for (const auto &[id, object] : edit.objects_) {
             Record r = object ? *object : ObjectRecord(id);
@@ -343,7 +354,8 @@ Built Presentation::Build() const {
         userEdit.U32(lastSlide).U16(0).U8(0).U8(3);
         userEdit.U32(0); // previous edit, filled in below
         userEdit.U32(edit.directoryOffset_.value_or(directory));
-        userEdit.U32(1).U32(maxId + 1).U16(1).U16(0);
+        userEdit.U32(edit.documentRef_.value_or(documentPersistId)).U32(maxId + 1).U16(1).U16(0);
+        if (edit.encryptionRef_) userEdit.U32(*edit.encryptionRef_);
         built.editOffsets.push_back(w.Append(userEdit));
     }
 

@@ -95,6 +95,10 @@ public:
         Edit &DirectoryOffset(uint32_t offset);
         // The last slide viewed, as the UserEditAtom records it.
         Edit &LastSlide(uint32_t slideId);
+        // The persist id this edit names for the Document (default: the presentation's).
+        Edit &DocumentRef(uint32_t persistId);
+        // The longer UserEditAtom that names an encryption session's persist object.
+        Edit &EncryptionRef(uint32_t persistId);
         size_t Index() const { return index_; }
 
     private:
@@ -108,6 +112,8 @@ public:
         std::optional<Bytes> directoryBody_{};
         std::optional<uint32_t> directoryOffset_{};
         std::optional<uint32_t> lastSlide_{};
+        std::optional<uint32_t> documentRef_{};
+        std::optional<uint32_t> encryptionRef_{};
     };
 
     // The "Current User" stream.
@@ -135,6 +141,7 @@ public:
     bool endDocumentAtom = true;
     std::optional<Record> documentOverride{};  // the whole Document container as it stands
     std::string documentTag = "document";      // tag of the Document container
+    uint32_t documentPersistId = 1;            // another id writes the Document after the pages
 
     // A FontEntityAtom in the Environment's font collection; returns the font's index.
     uint16_t AddFont(std::string_view face, uint8_t charSet = 0, uint8_t pitchAndFamily = 0x22);

@@ -25,29 +25,63 @@ def records(data, start, end):
         pos += 8 + length
 
 
+def read_block(doc, dir_off, directory, override):
+    length = struct.unpack_from("<I", doc, dir_off + 4)[0]
+    pos, end = dir_off + 8, min(len(doc), dir_off + 8 + length)
+    while pos + 4 <= end:
+        word = struct.unpack_from("<I", doc, pos)[0]
+        first, n = word & 0xFFFFF, word >> 20
+        pos += 4
+        for i in range(n):
+            if pos + 4 > len(doc):
+                break
+            value = struct.unpack_from("<I", doc, pos)[0]
+            if first + i < 65535:
+                if override:
+                    directory[first + i] = value
+                else:
+                    directory.setdefault(first + i, value)
+            pos += 4
+
+
+def record_type(doc, off):
+    if off is None or off + 8 > len(doc):
+        return None
+    return struct.unpack_from("<H", doc, off + 2)[0]
+
+
 def persist_directory(doc, user):
-    if user is None or len(user) < 20:
-        return {}
-    edit = struct.unpack_from("<I", user, 16)[0]
-    directory, seen = {}, set()
-    while edit and edit not in seen and edit + 24 <= len(doc):
+    """The directory the edit chain gives, rebuilt from the stream's own directory blocks when
+    the chain is damaged; and the offset of the Document container."""
+    edit = struct.unpack_from("<I", user, 16)[0] if user is not None and len(user) >= 20 else None
+    directory, seen, whole = {}, set(), False
+    doc_ref = None
+    if edit is not None and record_type(doc, edit) == 4085 and edit + 28 <= len(doc):
+        doc_ref = struct.unpack_from("<I", doc, edit + 24)[0]
+    while edit is not None and edit not in seen and record_type(doc, edit) == 4085 \
+            and edit + 24 <= len(doc):
         seen.add(edit)
         prev, dir_off = struct.unpack_from("<II", doc, edit + 16)
-        if dir_off + 8 > len(doc):
+        if record_type(doc, dir_off) != 6002:
             break
-        length = struct.unpack_from("<I", doc, dir_off + 4)[0]
-        pos, end = dir_off + 8, min(len(doc), dir_off + 8 + length)
-        while pos + 4 <= end:
-            word = struct.unpack_from("<I", doc, pos)[0]
-            first, n = word & 0xFFFFF, word >> 20
-            pos += 4
-            for i in range(n):
-                if pos + 4 > len(doc):
-                    break
-                directory.setdefault(first + i, struct.unpack_from("<I", doc, pos)[0])
-                pos += 4
+        read_block(doc, dir_off, directory, False)
+        if prev == 0:
+            whole = True
+            break
         edit = prev
-    return directory
+    if whole and record_type(doc, directory.get(1)) == 1000:
+        return directory, directory[1]
+    # Damaged: every directory block of the top-level records, later ones overriding.
+    directory, first_doc = {}, None
+    for _, _, rtype, body, _ in records(doc, 0, len(doc)):
+        if rtype == 6002:
+            read_block(doc, body - 8, directory, True)
+        if rtype == 1000 and first_doc is None:
+            first_doc = body - 8
+    for ref in (1, doc_ref):
+        if ref and record_type(doc, directory.get(ref)) == 1000:
+            return directory, directory[ref]
+    return directory, first_doc
 
 
 def pages(path):
@@ -58,8 +92,7 @@ def pages(path):
     user = stream(path, prefix + "Current User")
     if doc is None:
         return None
-    directory = persist_directory(doc, user)
-    off = directory.get(1)
+    directory, off = persist_directory(doc, user)
     if off is None or off + 8 > len(doc):
         return None
     v, inst, rtype, body, length = next(records(doc, off, off + 8))
