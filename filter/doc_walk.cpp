@@ -16,6 +16,7 @@ struct WalkState {
     int64_t budget;      // bytes of the Document container still to walk
     bool done;
     int32_t currentSlide; // slide-table index of the last SlidePersistAtom's entry, or -1
+    OutlineTextEntry *currentText; // the outline text of the last TextHeaderAtom, or none
     uint32_t textMasterLength;
     uint32_t textMasterInstance;
     uint32_t textMasterBodyOffset;
@@ -26,9 +27,15 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
     BufferedReader *reader = IODocumentReader(proc);
     switch (h.type) {
     case kRtDocument: ws.budget = h.length; break;
-    case kRtDocumentAtom: PARSER_PST_DOCUMENT_ATOM(&h, proc); break;
+    case kRtDocumentAtom:
+        // A second DocumentAtom releases the slide entries, and their texts with them.
+        ws.currentText = nullptr;
+        PARSER_PST_DOCUMENT_ATOM(&h, proc);
+        break;
     case kRtEndDocumentAtom: ws.done = true; break;
     case kRtSlidePersistAtom: {
+        // The texts that follow belong to this page: none is current until its first header.
+        ws.currentText = nullptr;
         // A SlidePersistAtom too short for its layout names no page.
         if (!IOCheckFrame(&h, kSlidePersistAtomBytes, proc)) break;
         SlideTableEntry *entry = PARSER_PST_SLIDE_PERSIST_ATOM(
@@ -46,6 +53,20 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         break;
     case kRtFontEntityAtom:
         if (IOCheckFrame(&h, kFontEntityAtomBytes, proc)) PARSER_PST_FONT_ENTITY_ATOM(proc);
+        break;
+    case kRtTextHeaderAtom:
+        ws.currentText = nullptr;
+        if (ws.currentSlide >= 0 && IOCheckFrame(&h, kTextHeaderAtomBytes, proc))
+            ws.currentText = PARSER_Doc_PST_TEXT_HEADER_ATOM(
+                SLIDEUTIL_Entry(static_cast<uint32_t>(ws.currentSlide), proc), proc);
+        break;
+    case kRtTextCharsAtom: PARSER_Doc_PST_TEXT_CHARS_ATOM(ws.currentText, h.length, proc); break;
+    case kRtTextBytesAtom: PARSER_Doc_PST_TEXT_BYTES_ATOM(ws.currentText, h.length, proc); break;
+    case kRtStyleTextPropAtom:
+    case kRtMasterTextPropAtom: PARSER_Doc_PST_TEXT_PROP_ATOM(ws.currentText, &h, proc); break;
+    case kRtSlideNumberMCAtom:
+        if (ws.currentText != nullptr && IOCheckFrame(&h, kSlideNumberMCAtomBytes, proc))
+            PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(ws.currentText, proc);
         break;
     case kRtLineBreaking:
         if (IOCheckFrame(&h, kLineBreakingBytes, proc)) st.text.lineBreaking = IOGetLong(reader);

@@ -229,6 +229,7 @@ void VwStreamClose(HostFile * /*file*/, FilterProc *proc) {
     DRAWUTIL_DestroyObject(&st.render.pageBackground, proc);
     DRAWUTIL_DestroyObject(&st.shapes.documentDefault, proc);
     PARSEUTIL_ForgetSuspendedShape(proc);
+    TEXT_DestroyState(&st.text, proc);
     // The effective background only ever borrows the buffers of other records.
     std::memset(&st.render.effectiveBackground, 0, sizeof st.render.effectiveBackground);
 }

@@ -297,6 +297,18 @@ enum {
 #define DZ_REPORT_BAD_VALUE 9
 #define DZ_REPORT_EXHAUSTED 30 /* memory exhausted, or groups nested too deep */
 
+/* SoAttribute codes. */
+#define DZ_ATTR_TABS_BEGIN 21       /* the tab stops of a text follow */
+#define DZ_ATTR_TABS_END 23         /* the tab stops of a text are complete */
+#define DZ_ATTR_DEFAULT_TAB_SIZE 88 /* a: distance between default tab stops, master units */
+
+/* SoTabStopRecord types, and its decimal character. */
+#define DZ_TAB_LEFT 1
+#define DZ_TAB_RIGHT 2
+#define DZ_TAB_CENTRE 3
+#define DZ_TAB_DECIMAL 4
+#define DZ_TAB_DECIMAL_CHAR 46 /* '.' */
+
 /* Tags of SoTagOpen / SoTagClose. */
 #define DZ_TAG_NOTES_PAGE 0x00270000u
 #define DZ_TAG_PROPERTY 0xA0010004u

@@ -22,6 +22,8 @@ struct ParseState {
 bool FrameHeld(const RecordHeader &h, FilterProc *proc) {
     switch (h.type) {
     case kRtTextHeaderAtom: return IOCheckFrame(&h, kTextHeaderAtomBytes, proc);
+    case kRtOutlineTextRefAtom: return IOCheckFrame(&h, kOutlineTextRefAtomBytes, proc);
+    case kRtOEPlaceholderAtom: return IOCheckFrame(&h, kPlaceholderAtomBytes, proc);
     case kRtShapeAtom: return IOCheckFrame(&h, kShapeAtomBytes, proc);
     case kRtChildAnchor: return IOCheckFrame(&h, kChildAnchorBytes, proc);
     case kRtClientAnchor: return IOCheckFrame(&h, kClientAnchorBytes, proc);
@@ -54,6 +56,8 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
         object->textType = IOGetLong(reader);
         object->hasTextHeader = 1;
         break;
+    case kRtOutlineTextRefAtom: PARSER_PST_OUTLINE_TEXT_REF_ATOM(object, proc); break;
+    case kRtOEPlaceholderAtom: PARSER_PST_OE_PLACEHOLDER(object, proc); break;
     case kRtTextCharsAtom:
         // A later text atom replaces an earlier one; the earlier text is released first.
         STRING_Destroy(object->text);

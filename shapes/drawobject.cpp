@@ -31,6 +31,7 @@ void DRAWUTIL_DestroyObject(DrawObject *object, FilterProc *proc) {
     std::free(object->freeForm.segments);
     std::free(object->freeForm.vertices);
     std::free(object->freeForm.guides);
+    for (Ruler &ruler : object->rulers) STYLE_DestroyRuler(&ruler, proc);
     std::memset(object, 0, sizeof *object);
 }
 

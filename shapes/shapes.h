@@ -57,8 +57,6 @@ struct FreeForm {
     uint16_t verticesSet;
 };
 
-constexpr int kTextLevels = 5;
-
 // The working record of one shape.
 struct DrawObject {
     AdjustValue adjust[10];

@@ -4,9 +4,12 @@
 #include <cstdint>
 
 #include "presentation/lists.h"
+#include "storage/storage.h"
 #include "text/strings.h"
 
 struct FilterProc;
+struct DrawObject;
+struct SlideTableEntry;
 
 // Text record types of the presentation stream.
 constexpr uint16_t kRtOEPlaceholderAtom = 3011;
@@ -20,10 +23,14 @@ constexpr uint16_t kRtTextRulerAtom = 4006;
 constexpr uint16_t kRtTextBytesAtom = 4008;
 constexpr uint16_t kRtFontEntityAtom = 4023;
 constexpr uint16_t kRtLineBreaking = 4050;
+constexpr uint16_t kRtSlideNumberMCAtom = 4056;
 constexpr uint16_t kRtHeadersFooters = 4057;
 
 // Bytes of the fixed-layout text records (their frames).
 constexpr uint32_t kTextHeaderAtomBytes = 4;
+constexpr uint32_t kOutlineTextRefAtomBytes = 4; // the index of the slide's outline text
+constexpr uint32_t kPlaceholderAtomBytes = 8;    // placement id, placeholder id, size, unused
+constexpr uint32_t kSlideNumberMCAtomBytes = 4;  // the field's character position
 constexpr uint32_t kFontEntityAtomBytes = 68; // a 32-unit face name and four bytes of flags
 constexpr uint32_t kLineBreakingBytes = 4;
 
@@ -32,12 +39,171 @@ constexpr uint32_t kLineBreakingBytes = 4;
 STRING STRING_AssignFromByteStream(uint32_t count, FilterProc *proc);
 STRING STRING_AssignFromWordStream(uint32_t count, FilterProc *proc);
 
+// Text types of a text header; the master style table keeps nine of them.
+constexpr uint32_t kTextTypeTitle = 0;
+constexpr uint32_t kTextTypeBody = 1;
+constexpr uint32_t kTextTypeNotes = 2;
+constexpr uint32_t kTextTypeOther = 4;
+constexpr uint32_t kTextTypeCenterBody = 5;
+constexpr uint32_t kTextTypeCenterTitle = 6;
+constexpr uint32_t kTextTypeQuarterBody = 8;
+constexpr uint32_t kTextTypes = 9;
+constexpr uint32_t kTextLevels = 5;
+
+// Placeholder types as a shape holds them once its placeholder record is read.
+constexpr uint32_t kPlaceholderNone = 0;
+constexpr uint32_t kPlaceholderMasterTitle = 1;
+constexpr uint32_t kPlaceholderMasterBody = 2;
+constexpr uint32_t kPlaceholderMasterCenterTitle = 3;
+constexpr uint32_t kPlaceholderMasterDate = 7;
+constexpr uint32_t kPlaceholderMasterSlideNumber = 8;
+constexpr uint32_t kPlaceholderMasterFooter = 9;
+constexpr uint32_t kPlaceholderTitle = 13;
+constexpr uint32_t kPlaceholderBody = 14;
+constexpr uint32_t kPlaceholderCenterTitle = 15;
+constexpr uint32_t kPlaceholderSubtitle = 16;
+constexpr uint32_t kPlaceholderObject = 19;
+constexpr uint32_t kPlaceholderChart = 20;
+constexpr uint32_t kPlaceholderTable = 21;
+constexpr uint32_t kPlaceholderClipArt = 22;
+constexpr uint32_t kPlaceholderOrgChart = 23;
+constexpr uint32_t kPlaceholderMedia = 24;
+
+// placeholderFlags of a shape.
+constexpr uint32_t kPlaceholderIsTitle = 0x1;
+
+// Prompt string numbers of the host utility library for empty placeholders.
+constexpr uint32_t kPromptTitle = 82737;
+constexpr uint32_t kPromptSubtitle = 82738;
+constexpr uint32_t kPromptClipArt = 82739;
+constexpr uint32_t kPromptObject = 82740;
+constexpr uint32_t kPromptChart = 82741;
+constexpr uint32_t kPromptTable = 82742;
+constexpr uint32_t kPromptOrgChart = 82743;
+constexpr uint32_t kPromptMedia = 82744;
+constexpr uint32_t kPromptBody = 82745;
+constexpr uint32_t kPromptCapacity = 256; // 16-bit units of the shared prompt buffer
+
+// Paragraph mask bits of master style levels and paragraph runs.
+constexpr uint32_t kParaBulletFlags = 0x0000000F;
+constexpr uint32_t kParaBulletFont = 0x00000010;
+constexpr uint32_t kParaBulletColour = 0x00000020;
+constexpr uint32_t kParaBulletSize = 0x00000040;
+constexpr uint32_t kParaBulletChar = 0x00000080;
+constexpr uint32_t kParaLeftMargin = 0x00000100;
+constexpr uint32_t kParaUnused = 0x00000200;
+constexpr uint32_t kParaIndent = 0x00000400;
+constexpr uint32_t kParaAlignment = 0x00000800;
+constexpr uint32_t kParaLineSpacing = 0x00001000;
+constexpr uint32_t kParaSpaceBefore = 0x00002000;
+constexpr uint32_t kParaSpaceAfter = 0x00004000;
+constexpr uint32_t kParaDefaultTabSize = 0x00008000;
+constexpr uint32_t kParaFontAlignment = 0x00010000;
+constexpr uint32_t kParaWrapFlags = 0x000E0000;
+constexpr uint32_t kParaTabStops = 0x00100000;
+constexpr uint32_t kParaTextDirection = 0x00200000;
+// The short form of a paragraph run: bullet flags, bullet colour and space before only.
+constexpr uint32_t kParaBulletColourForm = 0x00002021;
+
+// Character mask bits of master style levels and character runs.
+constexpr uint32_t kCharStyleBits = 0x0000FFFF;
+constexpr uint32_t kCharFont = 0x00010000;
+constexpr uint32_t kCharSize = 0x00020000;
+constexpr uint32_t kCharColour = 0x00040000;
+constexpr uint32_t kCharPosition = 0x00080000;
+constexpr uint32_t kCharEastAsianFont = 0x00200000;
+constexpr uint32_t kCharAnsiFont = 0x00400000;
+constexpr uint32_t kCharSymbolFont = 0x00800000;
+constexpr uint32_t kCharFurtherFont = 0x01000000;
+
+// Bullet flags of a level.
+constexpr uint16_t kBulletOwnColour = 0x4;
+
+// givenMask of a character run (FontStyle).
+constexpr uint32_t kGivenFont = 0x1;
+constexpr uint32_t kGivenSize = 0x2;
+constexpr uint32_t kGivenColour = 0x4;
+constexpr uint32_t kGivenPosition = 0x8;
+// givenMask of a paragraph run (TextStyle).
+constexpr uint32_t kGivenBulletChar = 0x10;
+constexpr uint32_t kGivenBulletFont = 0x20;
+constexpr uint32_t kGivenBulletSize = 0x40;
+constexpr uint32_t kGivenBulletColour = 0x80;
+constexpr uint32_t kGivenAlignment = 0x800;
+
+// Colours in the file's form: a scheme index in the low byte under the high byte 8.
+constexpr uint32_t kSchemeColour0 = 0x08000000u;
+constexpr uint32_t kSchemeColour1 = 0x08000001u;
+constexpr uint32_t kNoBulletColour = 0xFFFFFFFFu; // the text colour is used
+
+constexpr uint16_t kNoFont = 0xFFFF;
+constexpr uint32_t kDefaultTabSize = 576; // one inch
+
+// Ruler record mask bits.
+constexpr uint32_t kRulerDefaultTabSize = 0x0001;
+constexpr uint32_t kRulerTabStops = 0x0004;
+constexpr uint32_t kRulerLeftMargin1 = 0x0008;  // levels 2 to 5 follow at 0x10 to 0x80
+constexpr uint32_t kRulerIndent1 = 0x0100;      // levels 2 to 5 follow at 0x200 to 0x1000
+constexpr uint32_t kRulerTabBracket = 0x00FC;   // tab stops or margins: a begin/end pair
+
 // The indents of one text level.
 struct Ruler {
     uint32_t firstIndent;
     uint32_t leftMargin;
     uint8_t firstIndentGiven;
     uint8_t leftMarginGiven;
+};
+
+// One tab stop of a master level: position in master units, type as in the file (0 left,
+// 1 centre, 2 right, 3 decimal).
+struct TabStop {
+    uint32_t position;
+    uint16_t type;
+};
+
+// Character attributes: a master style, or one character run of a text.
+struct FontStyle {
+    uint32_t givenMask; // kGiven* bits a run gave; 0 in the master table
+    uint32_t font;
+    uint32_t altFont; // East Asian, ANSI or symbol font, when hasAltFont
+    uint32_t size;    // points
+    uint32_t count;   // characters a run covers
+    uint32_t styleBits;
+    uint32_t colour; // file colour form
+    int16_t position; // baseline offset, percent of the size
+    uint8_t hasAltFont;
+};
+
+// Paragraph attributes of one indent level.
+struct TextLevelStyle {
+    uint16_t level;
+    uint16_t bulletFlags;
+    uint16_t bulletChar;
+    uint16_t bulletFont;
+    uint16_t bulletSize;
+    uint32_t bulletColour; // kNoBulletColour: none
+    uint32_t alignment;    // 1 left, 2 right, 3 centre, 4 justify
+    int16_t lineSpacing;
+    int16_t spaceBefore;
+    int16_t spaceAfter;
+    uint32_t bulletNumber;
+    TabStop *tabStops; // shared by the levels copied from this one; owned by TextState
+    uint16_t tabStopCount;
+    Ruler ruler;
+    uint32_t defaultTabSize;
+};
+
+// One paragraph run of a text.
+struct TextStyle {
+    uint32_t givenMask;
+    uint32_t count;
+    TextLevelStyle levelStyle;
+};
+
+// One header or footer field of a text: its character position and record type.
+struct HeaderFooter {
+    uint32_t position;
+    uint16_t type;
 };
 
 // One text of a slide in the document's slide list.
@@ -52,6 +218,27 @@ struct OutlineTextEntry {
     uint16_t metaCharType; // 4056 when the text holds a slide-number field
 };
 
+// The text room's share of the instance record.
+struct TextState {
+    uint32_t fontCount;       // fonts declared so far
+    uint32_t documentCharSet; // the host's character set, replaced by the property sets' code page
+    uint32_t lineBreaking;    // the line-breaking setting of the Document container
+    // The master styles: one character and one paragraph style per text type and level.
+    FontStyle masterFonts[kTextTypes][kTextLevels];
+    TextLevelStyle masterLevels[kTextTypes][kTextLevels];
+    // Every tab-stop array the master levels point at (void * elements). Levels copied from
+    // one another share arrays; this list is their single owner and frees each once.
+    ListHeader tabStopBlocks;
+    ListHeader paragraphRuns; // TextStyle elements of the text read last
+    ListHeader characterRuns; // FontStyle elements of the text read last
+    // The prompt of the placeholder read last; every empty placeholder borrows it.
+    uint16_t promptBuffer[kPromptCapacity];
+    uint8_t slideNumberFieldSeen; // a slide-number field occurs in the document's texts
+};
+
+// Releases every heap block of the text state and clears it.
+void TEXT_DestroyState(TextState *state, FilterProc *proc);
+
 bool LIST_ResizeOutlineTextEntryList(ListHeader *list);
 void LIST_DestroyOutlineTextEntryList(ListHeader *list, FilterProc *proc);
 void LIST_DestroyOutlineTextEntry(OutlineTextEntry *entry, FilterProc *proc);
@@ -59,20 +246,50 @@ bool LIST_ResizeHyperLinkList(ListHeader *list);
 void LIST_DestroyHyperLinkList(ListHeader *list, FilterProc *proc);
 bool LIST_ResizeHeaderFooterList(ListHeader *list);
 void LIST_DestroyHeaderFooterList(ListHeader *list, FilterProc *proc);
+bool LIST_ResizeTextStyleList(ListHeader *list);
+bool LIST_ResizeFontStyleList(ListHeader *list);
+bool LIST_ResizePointerList(ListHeader *list);
 
-// The text room's part of the instance.
-struct TextState {
-    uint32_t fontCount;       // fonts declared so far
-    uint32_t documentCharSet; // the host's character set, replaced by the property sets' code page
-    uint32_t lineBreaking;    // the line-breaking setting of the Document container
-};
+// --- text records ------------------------------------------------------------------------------
+// Document level: the texts of the slide lists. The header record adds an outline text to the
+// slide entry and returns it (null when it cannot be added); the others fill the current one.
+OutlineTextEntry *PARSER_Doc_PST_TEXT_HEADER_ATOM(SlideTableEntry *slide, FilterProc *proc);
+void PARSER_Doc_PST_TEXT_CHARS_ATOM(OutlineTextEntry *entry, uint32_t length, FilterProc *proc);
+void PARSER_Doc_PST_TEXT_BYTES_ATOM(OutlineTextEntry *entry, uint32_t length, FilterProc *proc);
+// A style record (4001) or master style record (4002) of an outline text.
+void PARSER_Doc_PST_TEXT_PROP_ATOM(OutlineTextEntry *entry, const RecordHeader *header,
+                                   FilterProc *proc);
+// A slide-number field inside an outline text.
+void PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(OutlineTextEntry *entry, FilterProc *proc);
 
-// The master text styles, from the TextMasterStyleAtom whose body the stream is at. Not yet:
-// it reads nothing, and the styles keep their defaults.
-void STYLE_CreateMaster(uint32_t length, uint32_t instance, uint32_t textType, FilterProc *proc);
-
-// A TextMasterStyleAtom met inside a page. Not yet: it reads nothing.
-void PARSER_PST_TX_MASTER_STYLE_ATOM(uint32_t length, uint32_t instance, FilterProc *proc);
+// Slide level: the outline-text reference and placeholder records of the current shape.
+void PARSER_PST_OUTLINE_TEXT_REF_ATOM(DrawObject *object, FilterProc *proc);
+void PARSER_PST_OE_PLACEHOLDER(DrawObject *object, FilterProc *proc);
+void PARSEUTIL_SetPlaceholderDefaultString(DrawObject *object, uint32_t number, FilterProc *proc);
 
 // The font table entry handler of the document walk: declares one font to the host.
 void PARSER_PST_FONT_ENTITY_ATOM(FilterProc *proc);
+
+// --- master text styles ------------------------------------------------------------------------
+// Reads one master style record, whose body the stream is at, into the table for textType,
+// seeding its levels from baseType.
+void STYLE_CreateMaster(uint32_t length, uint32_t textType, uint32_t baseType, FilterProc *proc);
+// A master style record met inside a page; its instance is its text type.
+void PARSER_PST_TX_MASTER_STYLE_ATOM(uint32_t length, uint32_t instance, FilterProc *proc);
+bool STYLEUTIL_IsDerivedStyle(uint32_t textType);
+// Copies of the table's records. A text type above 8 reads as the other text (4), an indent
+// level above 4 as level 4.
+TextLevelStyle STYLEUTIL_GetTextLevelStyle(uint32_t textType, uint32_t level, FilterProc *proc);
+FontStyle STYLE_GetFontStyle(uint32_t textType, uint32_t level, FilterProc *proc);
+uint32_t TEXT_ConvertAlignment(uint32_t fileAlignment);
+
+// --- style runs and rulers ---------------------------------------------------------------------
+// Fills the paragraph and character run lists from the shape's style record: n characters to
+// cover (0 for a prompt, whose runs then get textLength).
+void STYLE_ReadModifiedStyles(DrawObject *object, uint32_t n, uint32_t textLength,
+                              FilterProc *proc);
+void STYLE_ReadTextLineStyleAttributes(DrawObject *object, TextStyle *element, FilterProc *proc);
+FontStyle STYLE_ReadFontAttributes(uint32_t left, FontStyle *element, FilterProc *proc);
+// Reads the shape's ruler record into its rulers and emits its tab stops to the host.
+void STYLE_ReadModifiedRuler(DrawObject *object, FilterProc *proc);
+void STYLE_DestroyRuler(Ruler *ruler, FilterProc *proc);

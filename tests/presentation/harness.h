@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dozud_iz97.h"
@@ -98,7 +99,9 @@ struct Opened {
     int32_t result = -99;
     Log log;
 
-    explicit Opened(const dzfx::Built &built) : storage(dzfx::Arrange(built)) {
+    explicit Opened(const dzfx::Built &built) : Opened(dzfx::Arrange(built)) {}
+    // A compound file's storage tree as it stands (a corpus deck read through libgsf).
+    explicit Opened(dzfx::Storage root) : storage(std::move(root)) {
         if (proc == nullptr) return;
         uint32_t unused = 0;
         VwLocalUp(0, &unused, proc);
