@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in release mode and runs the main job: ppt97 on the files
-# given, or on the built-in sample deck when none is given.
+# Installs what is missing, builds in release mode and runs the main job: the trace of the
+# files given, or, when none is given, the built-in sample deck drawn into out/.
 #   ./run.sh [FILE ...]
 #   ./run.sh --bench [--seconds S]   the benchmark instead (bench/run.sh)
 #   ./run.sh --package               the Debian package instead: build/dozud-iz97_*.deb
@@ -31,7 +31,10 @@ if [ $# -eq 0 ]; then
     echo "run.sh: the built-in sample deck is not built yet; give a file" >&2
     exit 1
   fi
-  set -- "$sample"
+  status=0
+  build/bin/ppt97 render --notes -o out "$sample" || status=$?
+  echo "The sample deck's pages are in out/: open out/index.html, or out/slide-001.png ..." >&2
+  exit $status
 fi
 status=0
 for f in "$@"; do

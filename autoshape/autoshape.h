@@ -51,3 +51,25 @@ uint32_t AUTOUTIL_ShapeRecordStart(uint32_t shapeType, const FilterProc *proc);
 // freeForm with the new guide array and count; the caller stores it back and owns the array.
 FreeForm AUTOUTIL_CreateFreeFormBasePoints(const FreeForm *freeForm, uint32_t valueBytes,
                                            FilterProc *proc);
+
+// --- dispatch and the general polygon ----------------------------------------------------------
+
+struct Rect;
+
+// The drawing mode that asks the interpreter for no pen and brush selection per object.
+constexpr uint32_t kDrawModeNoSelection = 255;
+
+// Rewrites the types drawn as turned or mirrored forms of other types, before drawing.
+void DRAWUTIL_AdjustSpecialAutoshapes(DrawObject *object, FilterProc *proc);
+// Draws the shape by its type, with the drawing mode of this pass.
+void DRAW_AutoShape(DrawObject *object, uint32_t mode, FilterProc *proc);
+// Interprets the definition of the shape's type as paths and geometry records; a non-zero low
+// byte of closeFigures closes every group's figure. Mode 255 selects no pen and brush per
+// object. Stores the definition's text rectangle in the object.
+void AUTODRAW_GeneralPolygon(DrawObject *object, uint32_t closeFigures, uint32_t mode,
+                             FilterProc *proc);
+// Reads one object of a definition at the cursor and emits its records.
+void AUTOUTIL_SOObjectToPoints(uint32_t *cursor, DrawObject *object, FilterProc *proc);
+void AUTODRAW_Line(AutoPoint p1, AutoPoint p2, FilterProc *proc);
+void AUTODRAW_Rectangle(Rect rect, FilterProc *proc);
+void AUTODRAW_RoundRectangle(DrawObject *object, FilterProc *proc);

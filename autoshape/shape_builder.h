@@ -32,7 +32,7 @@ struct Angle {
 
 // The flag combinations the table may use (each with an adjust number), and the special form.
 constexpr bool AllowedFlags(uint16_t flags) {
-    constexpr uint16_t allowed[] = {0x10,   0x20,   0x50,   0x60,   0x90,   0xA0,   0x310,
+    constexpr uint16_t allowed[] = {0x10,   0x20,   0x50,   0x60,   0x90,   0xA0,   0xD0,   0xE0,   0x310,
                                     0x320,  0x410,  0x890,  0x8A0,  0xA20,  0xA90,  0xAA0,
                                     0x1010, 0x1020, 0x2010, 0x2020, 0x4120};
     for (uint16_t a : allowed)
@@ -67,6 +67,9 @@ constexpr Term FH(int k, int v) { return MakeTerm(v, static_cast<uint16_t>(0x60 
 // The same measured with the smaller side of the anchor.
 constexpr Term NS(int k, int v) { return MakeTerm(v, static_cast<uint16_t>(0x90 | k)); }
 constexpr Term FS(int k, int v) { return MakeTerm(v, static_cast<uint16_t>(0xA0 | k)); }
+// Half the travel, measured with the smaller side.
+constexpr Term NSH(int k, int v) { return MakeTerm(v, static_cast<uint16_t>(0xD0 | k)); }
+constexpr Term FSH(int k, int v) { return MakeTerm(v, static_cast<uint16_t>(0xE0 | k)); }
 // p fortieths from the near edge, then + t or - t.
 constexpr Term NO(int k, int v, int p) { return MakeTerm(v, static_cast<uint16_t>(0x310 | k), p); }
 constexpr Term FO(int k, int v, int p) { return MakeTerm(v, static_cast<uint16_t>(0x320 | k), p); }

@@ -82,14 +82,15 @@ constexpr void Hexagon(Builder &b) {
     b.End();
 }
 
-// 10 octagon: adjust 1 is the corners' cut.
+// 10 octagon: adjust 1 is the corners' cut, measured on the shorter side so that the corners
+// are cut at 45 degrees on any anchor.
 constexpr void Octagon(Builder &b) {
-    constexpr Term n = N(1, 12);
-    constexpr Term f = F(1, 28);
+    constexpr Term n = NS(1, 12);
+    constexpr Term f = FS(1, 28);
     b.Begin(10);
     b.Group();
     b.Polygon({P(n, 0), P(f, 0), P(40, n), P(40, f), P(f, 40), P(n, 40), P(0, f), P(0, n)});
-    b.Text(P(NH(1, 6), NH(1, 6)), P(FH(1, 34), FH(1, 34)));
+    b.Text(P(NSH(1, 6), NSH(1, 6)), P(FSH(1, 34), FSH(1, 34)));
     b.End();
 }
 
@@ -283,32 +284,34 @@ constexpr void Ribbon(Builder &b, int type) {
     b.End();
 }
 
-// 108 curved ribbon: adjust 1 is the middle's left edge (mirrored for the right), adjust 2 the
-// depth of the middle's upper edge at its ends, adjust 3 the height of the ends' lower edge.
-// The arched edges are Bezier curves whose control points stay where the default puts them.
+// 108 curved up ribbon: adjust 1 is the middle's left edge (mirrored for the right), adjust 2
+// the height of the middle's lower edge at its ends, adjust 3 the height of the ends' upper
+// edge, both measured from the top. The ends are folded under at the bottom. The arched edges
+// are Bezier curves whose control points stay where the default puts them. The curved down
+// ribbon (107) is drawn as this shape turned by 180 degrees, its heights taken from the bottom.
 constexpr void CurvedRibbon(Builder &b) {
     constexpr Term x2 = N(1, 10), x3 = NO(1, 15, 5), x4 = FO(1, 25, 35), x5 = F(1, 30);
-    constexpr Term y1 = F(3, 5), y3 = NO(2, 9, -1), y7 = N(2, 10);
-    constexpr Term rh = F(2, 30), y5 = FO(2, 34, 44), y6 = NO(3, 39, 4);
+    constexpr Term y1 = F(3, 35), y3 = NO(2, 31, 1), y7 = N(2, 30);
+    constexpr Term rh = F(2, 10), y5 = FO(2, 6, 36), y6 = NO(3, 1, -4);
     b.Begin(108, 2);
     b.Group(0);
-    b.Bezier({TL, P(5, 3), P(10, 4), P(x3, y1)});
-    b.Bezier({P(x2, y3), P(17, 10), P(23, 10), P(x5, y3)});
-    b.Bezier({P(x4, y1), P(30, 4), P(35, 3), TR});
-    b.Polyline({P(35, 17)});
-    b.Bezier({P(40, rh), P(37, 32), P(33, 33), P(x5, y5)});
-    b.Bezier({P(x5, y6), P(23, 40), P(17, 40), P(x2, y6)});
-    b.Bezier({P(x2, y5), P(7, 33), P(3, 32), P(0, rh)});
-    b.Polyline({P(5, 17)});
+    b.Bezier({BL, P(5, 37), P(10, 36), P(x3, y1)});
+    b.Bezier({P(x2, y3), P(17, 30), P(23, 30), P(x5, y3)});
+    b.Bezier({P(x4, y1), P(30, 36), P(35, 37), BR});
+    b.Polyline({P(35, 23)});
+    b.Bezier({P(40, rh), P(37, 8), P(33, 7), P(x5, y5)});
+    b.Bezier({P(x5, y6), P(23, 0), P(17, 0), P(x2, y6)});
+    b.Bezier({P(x2, y5), P(7, 7), P(3, 8), P(0, rh)});
+    b.Polyline({P(5, 23)});
     // The middle's ends, folded behind the ribbon's ends.
     b.Group(4);
     b.Polyline({P(x3, y7), P(x3, y1), P(x2, y3)});
-    b.Bezier({P(x2, y3), P(17, 10), P(23, 10), P(x5, y3)});
+    b.Bezier({P(x2, y3), P(17, 30), P(23, 30), P(x5, y3)});
     b.Polyline({P(x4, y1), P(x4, y7)});
     b.Extras();
     b.Line(P(x2, y5), P(x2, y3));
     b.Line(P(x5, y3), P(x5, y5));
-    b.Text(P(x2, y7), P(x5, y6));
+    b.Text(P(x2, y6), P(x5, y7));
     b.End();
 }
 
@@ -532,18 +535,21 @@ constexpr void QuadArrowCallout(Builder &b) {
     b.End();
 }
 
-// 90 bent-up arrow: adjust 1 is the upright shaft's left edge, adjust 2 the head's left end,
-// adjust 3 the head's bottom; the right-hand edges mirror them about the head's axis.
+// 90 bent-up arrow: adjust 1 is the head's left end (the head spans from it to the right edge,
+// its tip half way), adjust 2 the upright shaft's right edge, adjust 3 the head's bottom. The
+// shaft is centred under the tip, and the horizontal shaft along the bottom is as thick as the
+// upright one: its left edge lies at adjust 1 + 21600 - adjust 2 and its top at
+// 43200 + adjust 1 - 2 * adjust 2. Single terms follow one adjust each: the shaft's left edge
+// follows adjust 2 and the bottom shaft's top adjust 1, the other held at its default.
 constexpr void BentUpArrow(Builder &b) {
-    constexpr Term s1 = N(1, 25), s2 = FO(1, 35, 60);
-    constexpr Term h1 = N(2, 20), h2 = FO(2, 40, 60);
-    constexpr Term base = N(3, 10);
-    constexpr Term top = NO(1, 30, 5);
+    constexpr Term head = N(1, 17), tip = NQ(1, 29, 50), headBottom = N(3, 13);
+    constexpr Term right = N(2, 34), left = FU(2, 23, 9340 + 21600);
+    constexpr Term barTop = NO(1, 29, 11);
     b.Begin(90);
     b.Group();
-    b.Polygon({P(0, top), P(s1, top), P(s1, base), P(h1, base), P(30, 0), P(h2, base),
-               P(s2, base), P(s2, 40), BL});
-    b.Text(P(0, top), P(s2, 40));
+    b.Polygon({P(0, barTop), P(left, barTop), P(left, headBottom), P(head, headBottom), P(tip, 0),
+               P(40, headBottom), P(right, headBottom), P(right, 40), BL});
+    b.Text(P(0, barTop), P(right, 40));
     b.End();
 }
 
@@ -604,22 +610,21 @@ constexpr void BentArrow(Builder &b) {
     b.End();
 }
 
-// 99 circular arrow: a band along an ellipse from the start angle (adjust 1, 16.16 degrees
-// clockwise, mirrored onto the left half as for the block arc) clockwise over the top to 0
-// degrees, where the head turns down. Adjust 3 is the band's inner edge, inset from the anchor;
-// the outer edge lies half as far in and the head reaches from the anchor's edge to 5/40 inside
-// the inner edge. The head's base lies across the band at 0 degrees, square to the tip's
-// direction, 20 degrees further round; the band's edges end where they meet it. The end angle
+// 99 circular arrow: a band along the anchor's ellipse from the start angle (adjust 1, 16.16
+// degrees clockwise, mirrored onto the left half as for the block arc) clockwise over the top
+// to 0 degrees, where the head points down. Adjust 3 is the band's thickness, the inner edge's
+// inset from the anchor; the head's base lies across the band's end, reaching a thickness to
+// either side of the band's middle, and its tip lies a thickness below. The head's base ends
+// follow adjust 3 one for one (the exact offset is one and a half thicknesses). The end angle
 // stays at 0: an angle term reads its adjust only in the block arc's mirrored form, which
 // cannot express an end of 0 degrees.
 constexpr void CircularArrow(Builder &b) {
-    constexpr Term outer = NH(3, 5), outerFar = FH(3, 35);
     constexpr Term inner = N(3, 10), innerFar = F(3, 30);
     b.Begin(99);
     b.Group();
-    b.ArcCw(P(outer, outer), P(outerFar, outerFar), AdjDeg(1, 1800), Deg(3577));
-    b.Polyline({P(40, 23), P(32, 24), P(FO(3, 25, 35), 17)});
-    b.Arc(P(inner, inner), P(innerFar, innerFar), Deg(34), AdjDeg(1, 1800));
+    b.ArcCw(TL, BR, AdjDeg(1, 1800), Deg(0));
+    b.Polyline({P(NO(3, 45, 35), 20), P(FH(3, 35), NO(3, 30, 20)), P(FO(3, 25, 35), 20)});
+    b.Arc(P(inner, inner), P(innerFar, innerFar), Deg(0), AdjDeg(1, 1800));
     b.End();
 }
 
@@ -813,11 +818,14 @@ constexpr void LightningBolt(Builder &b) {
     b.End();
 }
 
-// 74 heart: two Bezier lobes from the top notch to the bottom point and back.
+// 74 heart: straight sides from the bottom point up to the lobes, which bulge just to the
+// box's edges and meet at a shallow notch at the top.
 constexpr void Heart(Builder &b) {
     b.Begin(74);
     b.Group();
-    b.Bezier({P(20, 10), P(28, -13), P(61, 10), P(20, 40), P(-21, 10), P(12, -13), P(20, 10)});
+    b.Bezier({P(20, 40), P(14, 31), P(7, 22), P(1, 13), P(-2, 8), P(4, 0), P(11, 0), P(16, 0),
+              P(19, 2), P(20, 4), P(21, 2), P(24, 0), P(29, 0), P(36, 0), P(42, 8), P(39, 13),
+              P(33, 22), P(26, 31), P(20, 40)});
     b.Text(P(7, 10), P(33, 27));
     b.End();
 }

@@ -25,8 +25,8 @@ struct RunResult {
     std::string fault;          // a broken rule of the calling order or of the host handles
 };
 
-// Runs one fuzz input: SplitFuzzInput gives the streams, a MemoryStorage serves them at the
-// root (file type 0x062D). The filter is opened, every section is announced and read to its
+// Runs one fuzz input through the reference host's calling order and output routines:
+// SplitFuzzInput gives the streams, a MemoryStorage serves them at the root (file type 0x062D). The filter is opened, every section is announced and read to its
 // break, with polls answered 1 now and then; the position of one section is saved (tell, get
 // data) and, after the last section, restored (set data, seek) and that section read again;
 // then close. How often polls interrupt and which section is saved follow from the input's

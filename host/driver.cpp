@@ -1,7 +1,8 @@
 // Driving one document through the filter: the calling order of an engine, one trampoline per
 // output-routine id that decodes the call and hands it to the sink, the answers to polls, the
 // handles the host gives, the save-and-restore comparison, and the bounds that stop a filter
-// that would never end.
+// that would never end. A HostSession lends the same trampolines to a caller that makes the
+// entry-point calls itself.
 #include <array>
 #include <cstring>
 #include <new>
@@ -22,11 +23,14 @@ struct SavedSection {
     uint32_t firstHandle = 0;  // the handle counter when its reads began
 };
 
-// The host's state for one document; the user words lead the filter's calls back here.
-struct HostContext {
+} // namespace
+
+// The host's state for one document or session; the user words lead the filter's calls back
+// here.
+struct HostSession::Context {
     uint32_t magic = kContextMagic;
     OutputSink *sink = nullptr;
-    const DriveOptions *options = nullptr;
+    DriveOptions options;
     bool forward = true;          // false while sections are read again (not traced)
     std::string *record = nullptr; // where the output of reads is kept, when it is
     bool inRead = false;
@@ -43,6 +47,10 @@ struct HostContext {
     }
     int32_t Deliver(OutputCall &call);
 };
+
+namespace {
+
+using HostContext = HostSession::Context;
 
 // The context of the entry-point call in progress on this thread. Trampolines find the host
 // by the user words and check them against it, so that a filter that loses its user words is
@@ -71,16 +79,20 @@ HostContext *FindContext(uint32_t u1, uint32_t u2) {
     return active;
 }
 
-int32_t HostContext::Deliver(OutputCall &call) {
+} // namespace
+
+int32_t HostSession::Context::Deliver(OutputCall &call) {
     if (call.poll) {
         ++polls;
-        const uint32_t every = options->interruptEvery;
-        if (runaway || (every != 0 && polls % every == 0)) call.answer = 1;
+        const uint32_t every = options.interruptEvery;
+        if (runaway) call.answer = 1;
+        else if (options.answerPoll) call.answer = options.answerPoll(polls);
+        else if (every != 0 && polls % every == 0) call.answer = 1;
     }
     if (runaway) return call.answer;
-    if (++callsThisSection > options->maxCallsPerSection) {
+    if (++callsThisSection > options.maxCallsPerSection) {
         runaway = true;
-        Fail("the filter made more than " + std::to_string(options->maxCallsPerSection) +
+        Fail("the filter made more than " + std::to_string(options.maxCallsPerSection) +
              " output calls in one section");
         return call.poll ? 1 : 0;
     }
@@ -93,6 +105,8 @@ int32_t HostContext::Deliver(OutputCall &call) {
     if (record != nullptr && !call.poll) TraceAppendOutput(*record, call);
     return call.answer;
 }
+
+namespace {
 
 // Runs the decoding of one call and delivers it; nothing escapes to the filter.
 template <class Fill> int32_t Run(uint16_t id, uint32_t u1, uint32_t u2, Fill &&fill) {
@@ -155,8 +169,8 @@ void Text8(HostContext &ctx, OutputCall &c, const char *s) {
 // The payload size of a tag by its code; 0 when the host does not know the tag.
 uint32_t TagPayloadSize(uint32_t tag) {
     switch (tag) {
-    case 0x8003000Cu: return 12;             // hyperlink: 0, link handle, name handle
-    case 0x80020008u: return 8;              // jump: 1, handle
+    case DZ_TAG_HYPERLINK: return 12;        // 0, link handle, name handle
+    case DZ_TAG_JUMP: return 8;              // 1, handle
     case DZ_TAG_PROPERTY:
     case DZ_TAG_PROPERTY_NAME: return 4;     // a 32-bit zero
     default: return 0;
@@ -231,9 +245,9 @@ int32_t R49(uint32_t tag, int32_t value, const void *payload, uint32_t u1, uint3
     return Run(SO_TAG_OPEN, u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, tag);
         S(c, value);
-        // A tag's payload is known by its code; an unknown one, or none, shows no words.
-        const uint32_t size = payload != nullptr ? TagPayloadSize(tag) : 0;
-        P(c, size != 0 ? payload : nullptr, size);
+        // A tag's payload is known by its code; an unknown one, or none, shows no words. The
+        // address stays as given, so that a sink can tell a payload passed from none.
+        P(c, payload, payload != nullptr ? TagPayloadSize(tag) : 0);
     });
 }
 int32_t R50(uint32_t tag, int32_t value, uint32_t u1, uint32_t u2) {
@@ -406,6 +420,15 @@ template <size_t... I> constexpr auto MakeTrampolines(std::index_sequence<I...>)
 
 const auto kTrampolines = MakeTrampolines(std::make_index_sequence<DZ_ROUTINE_COUNT>{});
 
+// Gives an instance every routine and the user words that name ctx.
+void InstallRoutines(HostContext &ctx, VwSetSoRtnFn setSoRtn, VwSetUserFn setUser,
+                     FilterProc *proc) {
+    for (int id = 1; id <= DZ_ROUTINE_COUNT; ++id) setSoRtn(id, kTrampolines[id - 1](), proc);
+    uint32_t word1 = 0, word2 = 0;
+    SplitPointer(&ctx, &word1, &word2);
+    setUser(word1, word2, proc);
+}
+
 // ---- the calling order ------------------------------------------------------------------
 
 std::string Cut(std::string_view line) {
@@ -446,9 +469,9 @@ class Driver {
 public:
     Driver(const FilterLibrary &library, HostFile *root, const DriveOptions &options,
            OutputSink &sink)
-        : library_(library), root_(root), options_(options) {
+        : library_(library), root_(root) {
         ctx_.sink = &sink;
-        ctx_.options = &options_;
+        ctx_.options = options;
     }
 
     DriveResult Run();
@@ -460,7 +483,6 @@ private:
 
     const FilterLibrary &library_;
     HostFile *root_;
-    DriveOptions options_;
     FilterEntryPoints ep_{};
     FilterProc *proc_ = nullptr;
     HostContext ctx_;
@@ -471,9 +493,9 @@ bool Driver::ReadSection(uint32_t section) {
     uint32_t reads = 0;
     ctx_.lastBreak = 0;
     while (ctx_.lastBreak == 0) {
-        if (reads == options_.maxReadsPerSection) {
+        if (reads == ctx_.options.maxReadsPerSection) {
             ctx_.Fail("the filter did not end section " + std::to_string(section) + " in " +
-                      std::to_string(options_.maxReadsPerSection) + " reads");
+                      std::to_string(ctx_.options.maxReadsPerSection) + " reads");
             return false;
         }
         ++reads;
@@ -516,15 +538,12 @@ DriveResult Driver::Run() {
     ActiveScope scope(&ctx_);
     uint32_t localWord = 0;
     ep_.localUp(1, &localWord, proc_);
-    for (int id = 1; id <= DZ_ROUTINE_COUNT; ++id) ep_.setSoRtn(id, kTrampolines[id - 1](), proc_);
-    uint32_t word1 = 0, word2 = 0;
-    SplitPointer(&ctx_, &word1, &word2);
-    ep_.setUser(word1, word2, proc_);
+    InstallRoutines(ctx_, ep_.setSoRtn, ep_.setUser, proc_);
 
-    result_.fileType = options_.fileType >= 0 ? static_cast<uint16_t>(options_.fileType)
+    result_.fileType = ctx_.options.fileType >= 0 ? static_cast<uint16_t>(ctx_.options.fileType)
                                               : HostChooseFileType(root_);
     FilterInfoBlock info{};
-    info.charSet = options_.hostCharSet;
+    info.charSet = ctx_.options.hostCharSet;
     result_.openResult = ep_.streamOpen(root_, result_.fileType, nullptr, &info, proc_);
     result_.info = info;
     ctx_.sink->Entry(EntryPoint::Open, result_.openResult);
@@ -537,11 +556,12 @@ DriveResult Driver::Run() {
     }
 
     std::vector<SavedSection> saved;
+    std::vector<uint8_t> revisit; // the position kept for revisitSection
     bool bounded = true;
     for (;;) {
-        if (result_.sections == options_.maxSections) {
+        if (result_.sections == ctx_.options.maxSections) {
             ctx_.Fail("the filter did not end the document in " +
-                      std::to_string(options_.maxSections) + " sections");
+                      std::to_string(ctx_.options.maxSections) + " sections");
             bounded = false;
             break;
         }
@@ -553,7 +573,13 @@ DriveResult Driver::Run() {
             bounded = false;
             break;
         }
-        if (options_.saveRestore) {
+        if (result_.sections <= ctx_.options.revisitSection) {
+            ep_.streamTell(root_, proc_);
+            revisit.assign(saveSize, 0);
+            ep_.getData(revisit.data(), proc_);
+            result_.saved = true;
+        }
+        if (ctx_.options.saveRestore) {
             saved.emplace_back();
             SavedSection &s = saved.back();
             ep_.streamTell(root_, proc_);
@@ -571,7 +597,7 @@ DriveResult Driver::Run() {
         if (ctx_.lastBreak == DZ_BREAK_LAST_SECTION) break;
     }
 
-    if (bounded && options_.saveRestore) {
+    if (bounded && ctx_.options.saveRestore) {
         // Back to each saved position, last section first; the reads must say the same again.
         ctx_.forward = false;
         std::string again;
@@ -602,6 +628,19 @@ DriveResult Driver::Run() {
         ctx_.forward = true;
     }
 
+    if (bounded && result_.saved) {
+        // Back to the kept position once, its output forwarded like any other read.
+        ep_.setData(revisit.data(), proc_);
+        result_.seekResult = ep_.streamSeek(root_, proc_);
+        ctx_.callsThisSection = 0;
+        if (result_.seekResult == 0) {
+            const uint32_t section = result_.sections < ctx_.options.revisitSection
+                                         ? result_.sections
+                                         : ctx_.options.revisitSection;
+            result_.revisited = ReadSection(section);
+        }
+    }
+
     Close();
     ep_.freeProc(proc_);
     result_.polls = ctx_.polls;
@@ -626,3 +665,24 @@ DriveResult HostDriveDocument(const FilterLibrary &library, HostFile *root,
         return result;
     }
 }
+
+HostSession::HostSession(OutputSink &sink, const DriveOptions &options)
+    : ctx_(std::make_unique<Context>()) {
+    ctx_->sink = &sink;
+    ctx_->options = options;
+    previous_ = tActive;
+    tActive = ctx_.get();
+}
+
+HostSession::~HostSession() {
+    if (tActive == ctx_.get()) tActive = previous_;
+}
+
+void HostSession::Install(VwSetSoRtnFn setSoRtn, VwSetUserFn setUser, FilterProc *proc) {
+    InstallRoutines(*ctx_, setSoRtn, setUser, proc);
+}
+
+uint32_t HostSession::NextHandle() const { return ctx_->nextHandle; }
+void HostSession::SetNextHandle(uint32_t handle) { ctx_->nextHandle = handle; }
+uint64_t HostSession::Polls() const { return ctx_->polls; }
+const std::string &HostSession::Error() const { return ctx_->error; }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,8 @@ struct FilterEntryPoints {
 };
 
 constexpr uint32_t kHostVersion = 29;
+// The character set the host gives at open: Western, code page 1252.
+constexpr uint32_t kHostCharSet = 0x14E40100u;
 
 // The dozud_iz97.so in the directory of the running executable, or else the installed one,
 // DZ_INSTALLED_FILTER_DIR (../lib/dozud_iz97) relative to that directory.
@@ -147,8 +151,15 @@ const char *HostRoutineName(int id);
 struct DriveOptions {
     int32_t fileType = -1;        // -1: HostChooseFileType
     uint32_t interruptEvery = 0;  // answer every Nth poll with 1 (0: never)
+    // Answers polls in place of interruptEvery when set: called with the poll's number (from
+    // 1), returns what the host answers.
+    std::function<int32_t(uint64_t poll)> answerPoll;
     bool saveRestore = false;     // save each section, re-read them in reverse and compare
-    uint32_t hostCharSet = 0x14E40100u; // the host's character set (Western, code page 1252)
+    // Saves the position of each section up to this one (the last saved is kept) and, after
+    // the final break, goes back to it and reads it once more, as a host that shows a page
+    // again does; that output goes to the sink too. 0: never.
+    uint32_t revisitSection = 0;
+    uint32_t hostCharSet = kHostCharSet; // the host's character set
     // Bounds against a filter that never ends; exceeding one is a host-side error.
     uint32_t maxSections = 1u << 20;
     uint32_t maxReadsPerSection = 1u << 24;
@@ -167,6 +178,9 @@ struct DriveResult {
     uint16_t fileType = 0;
     uint32_t sections = 0;  // section calls made in the plain pass
     uint64_t polls = 0;
+    bool saved = false;       // revisitSection: a section's position was saved
+    int32_t seekResult = 0;   // revisitSection: VwStreamSeek on the saved position
+    bool revisited = false;   // revisitSection: the saved section was read again to its break
     std::string error;      // for HostError
     FilterInfoBlock info{}; // as the filter left it after open
 };
@@ -177,6 +191,35 @@ struct DriveResult {
 // VwFreeProc. Never throws.
 DriveResult HostDriveDocument(const FilterLibrary &library, HostFile *root,
                               const DriveOptions &options, OutputSink &sink);
+
+// The host's output routines bound to a sink, for a caller that makes the entry-point calls
+// itself: a test that calls the filter's own functions between them. Install gives an
+// instance every routine and the user words that lead back here; from construction to
+// destruction the session is the host of the calls on this thread (sessions nest, the newest
+// is the host), so a routine called with other user words is an error of the session.
+class HostSession {
+public:
+    explicit HostSession(OutputSink &sink, const DriveOptions &options = DriveOptions{});
+    ~HostSession();
+    HostSession(const HostSession &) = delete;
+    HostSession &operator=(const HostSession &) = delete;
+
+    // Sets every routine id (1 to 118) and the user words through the library's entry points.
+    void Install(VwSetSoRtnFn setSoRtn, VwSetUserFn setUser, FilterProc *proc);
+    // The next handle the routines that give one hand out; a test that reads a section again
+    // sets it back to compare the output.
+    uint32_t NextHandle() const;
+    void SetNextHandle(uint32_t handle);
+    uint64_t Polls() const;
+    // The first host-side error (empty when none).
+    const std::string &Error() const;
+
+    struct Context;
+
+private:
+    std::unique_ptr<Context> ctx_;
+    Context *previous_ = nullptr; // the session or document that was the host before this one
+};
 
 // The meaning of an open result: "encrypted, or not a storage" for -4, ...
 const char *HostOpenResultMeaning(int32_t code);

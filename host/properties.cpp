@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kFormatTag = 0xA0100000u;
 constexpr uint32_t kBoolYes = 0x1012D;
 constexpr uint32_t kBoolNo = 0x1012E;
 constexpr uint32_t kAttributeDateBase = 0x54;
@@ -152,7 +151,7 @@ void PropertyCollector::Output(const OutputCall &call) {
         } else if (tag == DZ_TAG_PROPERTY_NAME && inProperty_) {
             inName_ = true;
             nameCharSet_ = charSet_;
-        } else if (tag == kFormatTag) {
+        } else if (tag == DZ_TAG_FORMAT) {
             ++formatDepth_;
         }
         break;
@@ -161,7 +160,7 @@ void PropertyCollector::Output(const OutputCall &call) {
         const uint32_t tag = call.Arg(0);
         if (tag == DZ_TAG_PROPERTY && inProperty_) Finish();
         else if (tag == DZ_TAG_PROPERTY_NAME) inName_ = false;
-        else if (tag == kFormatTag && formatDepth_ != 0) --formatDepth_;
+        else if (tag == DZ_TAG_FORMAT && formatDepth_ != 0) --formatDepth_;
         break;
     }
     case SO_CHAR:

@@ -316,6 +316,8 @@ enum {
 #define DZ_TAG_FORMAT 0xA0100000u
 #define DZ_TAG_PICTURE 0xA0090000u
 #define DZ_TAG_TEXTURE 0xA0150000u
+#define DZ_TAG_HYPERLINK 0x8003000Cu /* payload: 0, link handle, name handle */
+#define DZ_TAG_JUMP 0x80020008u      /* payload: 1, handle */
 
 /* Structures passed by address. Sizes are fixed by the interface. */
 
@@ -455,6 +457,10 @@ typedef struct DzBox {
     int32_t bottom;
 } DzBox;
 
+/* The pen's style: in the low bits 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 no
+ * line. The flag 0x200 (set on every pen) and the flag 0x2000 (bent connectors) change nothing
+ * in how a line is drawn: hosts ignore both. The widths are master units; 0 or 1 is a hairline.
+ * The same record also arrives on routine 38 (the null pen before a picture frame). */
 typedef struct DzPen { /* 0x101: style 5 with zero widths and colour is the null pen */
     uint32_t style;
     int32_t widthX;
@@ -480,6 +486,28 @@ typedef struct DzLineEnd { /* 0x114, 0x115 */
     uint32_t words[6];
 } DzLineEnd;
 
+/* Routine 91: an 8 x 8 one-bit pattern. Each row is two bytes, 0 and the row's bits inverted
+ * (a set bit draws the background colour, a clear bit the foreground colour). */
+typedef struct DzPatternBitmap {
+    uint32_t kind;         /* 1 */
+    uint32_t width;        /* 8 */
+    uint32_t height;       /* 8 */
+    uint32_t bytesPerRow;  /* 2 */
+    uint32_t planes;       /* 1 */
+    uint32_t bitsPerPixel; /* 1 */
+    uint8_t rows[8][2];    /* top row first */
+    uint32_t reserved;
+} DzPatternBitmap;
+
+/* Routine 92: a two-colour gradient between the foreground and background colours. */
+typedef struct DzGradient {
+    uint32_t style; /* 0 linear, 2 radial; bit 31: the two colours swap ends */
+    int32_t focusX; /* percent: 0, 50 or 100 */
+    int32_t focusY;
+    int32_t angle;  /* direction of a linear gradient, degrees 0 to 359 */
+    uint32_t reserved;
+} DzGradient;
+
 typedef struct DzArcPoints { /* 0x300, 0x306, 0x31F */
     DzPoint corner1;
     DzPoint corner2;
@@ -499,14 +527,39 @@ typedef struct DzPathBegin { /* 0x30A */
 } DzPathBegin;
 
 typedef struct DzTransformHeader { /* 0x30E: followed by count items of 40 bytes */
-    uint32_t size; /* 24 */
-    DzBox bounds;
-    uint32_t count;
+    uint32_t size;  /* 24 */
+    DzBox bounds;   /* the area the transformed drawing may cover */
+    uint32_t count; /* items, 0 to 4, applied in the order given */
 } DzTransformHeader;
 
+/* Transform item flags. */
+#define DZ_TF_ROTATE 0x2
+#define DZ_TF_OFFSET_X 0x4
+#define DZ_TF_OFFSET_Y 0x8
+#define DZ_TF_SCALE_X 0x10
+#define DZ_TF_SCALE_Y 0x20
+/* A scale ratio: signed numerator in the high 16 bits, denominator in the low 16 bits. */
+#define DZ_TF_MIRROR 0xFFFF0001u /* -1/1 */
+
 typedef struct DzTransformItem { /* 40 bytes */
-    uint32_t words[10];
+    uint32_t flags;
+    int32_t originX; /* centre of the rotation or scaling */
+    int32_t originY;
+    int32_t offsetX; /* translation */
+    int32_t offsetY;
+    uint32_t scaleX; /* ratios, see DZ_TF_MIRROR */
+    uint32_t scaleY;
+    uint32_t reserved[2];
+    int32_t angle; /* tenths of a degree, counter-clockwise; may be negative */
 } DzTransformItem;
+
+/* The whole 0x30E payload as the filter builds it: the header and up to four items; the
+ * record sent is 24 + 40 * count bytes of it. */
+#define DZ_TRANSFORM_MAX_ITEMS 4
+typedef struct DzTransform {
+    DzTransformHeader header;
+    DzTransformItem items[DZ_TRANSFORM_MAX_ITEMS];
+} DzTransform;
 
 typedef struct DzRoundRectangle { /* 0x310 */
     DzBox box;
@@ -550,10 +603,13 @@ static_assert(sizeof(SoTabStopRecord) == 16, "tab stop record");
 static_assert(sizeof(SoVectorSectionHeader) == 48, "section header");
 static_assert(sizeof(DzPen) == 16 && sizeof(DzBrush) == 12 && sizeof(DzTextureTiling) == 20,
               "pen, brush, tiling");
+static_assert(sizeof(DzPatternBitmap) == 44 && sizeof(DzGradient) == 20,
+              "pattern bitmap of routine 91, gradient of routine 92");
 static_assert(sizeof(DzLineEnd) == 24 && sizeof(DzArcPoints) == 32 &&
                   sizeof(DzPointListBegin) == 8 && sizeof(DzPathBegin) == 24,
               "line end, arc, point list, path");
-static_assert(sizeof(DzTransformHeader) == 24 && sizeof(DzTransformItem) == 40,
+static_assert(sizeof(DzTransformHeader) == 24 && sizeof(DzTransformItem) == 40 &&
+                  sizeof(DzTransform) == 184,
               "transform header and item");
 static_assert(sizeof(DzRoundRectangle) == 24 && sizeof(DzPointText) == 16 &&
                   sizeof(DzArcAngles) == 24 && sizeof(DzTextFrame) == 40,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "dozud_iz97.h"
 #include "presentation/presentation.h"
 
 struct FilterProc;
@@ -19,11 +20,58 @@ constexpr uint32_t kColourRgb = 0x00FFFFFF;
 constexpr uint32_t kColourKindShift = 24;
 constexpr uint32_t kColourKindSchemeIndex = 8;
 constexpr uint32_t kColourSchemeIndexMask = 0xFF;
+// A text colour word: the same colour bytes, and in its high byte a scheme entry 0 to 7, or 8
+// when the low byte names the entry.
+constexpr uint32_t kTextColourSchemeIndex = 8;
+constexpr uint32_t kTextColourIndexOne = 0x4D; // that low byte stands for scheme index 1
+constexpr uint32_t kDerivedDarker = 0x00000100u; // derived colour: darken (else lighten)
+constexpr uint32_t kDefaultDrawingColour = 0xFE000000u; // black, as an unset line colour
+
+// A line boolean (lineFlags): an empty placeholder whose line is off keeps its outline.
+constexpr uint8_t kLineBooleanNoLineDrawDash = 0x01;
+
+// Pen styles (low bits) and flags.
+constexpr uint32_t kPenSolid = 0;
+constexpr uint32_t kPenDash = 1;
+constexpr uint32_t kPenDot = 2;
+constexpr uint32_t kPenDashDot = 3;
+constexpr uint32_t kPenDashDotDot = 4;
+constexpr uint32_t kPenNone = 5;
+constexpr uint32_t kPenFlagOutline = 0x200;
+constexpr uint32_t kPenFlagBentConnector = 0x2000;
+
+// Brush styles.
+constexpr uint32_t kBrushSolid = 0;
+constexpr uint32_t kBrushHollow = 1;
+constexpr uint32_t kBrushPattern = 3;
+constexpr uint32_t kBrushGradient = 6;
+constexpr uint32_t kBrushPicture = 8;
+
+// Background modes (record 0x107) and drawing modes (record 0x105).
+constexpr uint32_t kBackgroundTransparent = 1;
+constexpr uint32_t kBackgroundOpaque = 2;
+constexpr uint32_t kDrawModeNormal = 13;
+constexpr uint32_t kDrawModeMask = 9;
+constexpr uint32_t kDrawModeMerge = 15;
+
+// Texture tiling modes (record 0x10F).
+constexpr uint32_t kTilingSized = 0;
+constexpr uint32_t kTilingStretch = 3;
+
+// Gradient descriptor style bits.
+constexpr uint32_t kGradientLinear = 0;
+constexpr uint32_t kGradientRadial = 2;
+constexpr uint32_t kGradientSwapColours = 0x80000000u;
+
+// The half-tone pattern of semi-transparent fills.
+constexpr uint32_t kHalfTonePattern = 53;
 
 // The paint room's part of the instance.
 struct PaintState {
     uint32_t masterColorSchemes[kMasterCount][kSchemeColours];
 };
+
+// --- colours and colour schemes ------------------------------------------------------------
 
 // Master colour schemes, read when the masters are met in the document walk.
 void PARSEUTIL_SetMasterColorScheme(uint32_t masterId, FilterProc *proc);
@@ -31,12 +79,60 @@ void PARSEUTIL_SetSlideMasterColorScheme(FilterProc *proc);
 void PARSEUTIL_SetTitleMasterColorScheme(FilterProc *proc);
 void PARSEUTIL_SetNotesMasterColorScheme(FilterProc *proc);
 
-// Colour translation of a drawing colour of the shape properties to a host colour.
+// A drawing colour of the shape properties, and a text colour of the text styles, to a host
+// colour. The owner flag (top bit of the shape's owner id) is not used.
 uint32_t COLOR_EscherColorTranslate(uint32_t colour, uint32_t ownerFlag, FilterProc *proc);
+uint32_t COLOR_PowerPointColorTranslate(uint32_t colour, uint32_t ownerFlag, FilterProc *proc);
+// Non-zero when the current slide follows its master's objects, scheme or background (always
+// when the document shows masters only).
+uint32_t COLOR_UseMasterObjectsOnSlide(FilterProc *proc);
 uint32_t COLOR_UseMasterSlideColorScheme(FilterProc *proc);
+uint32_t COLOR_UseMasterSlideBackgroundObject(FilterProc *proc);
+// A host colour lightened (factor -150, -205) or scaled by factor / 255, clamped per channel.
+uint32_t COLOR_ColorShade(uint32_t colour, int32_t factor);
+// The fill colour darkened or lightened by the amount a derived back colour gives.
+uint32_t COLOR_GetSingleColorGradientColor(uint32_t colour, uint32_t derivedColour);
+// Emits the foreground (fill) and background (back) colour records of a two-colour brush.
+void BRUSHUTIL_SetColors(DrawObject *object, FilterProc *proc);
+
+// --- pens ----------------------------------------------------------------------------------
+
+// Emits the pen record and, unless the shape is WordArt, its two line-end records.
+void PEN_Create(DrawObject *object, FilterProc *proc);
+// The line-end record of the start (which 0) or the end (which non-zero) of the shape's line.
+void LINEENDER_Create(const DrawObject *object, uint32_t which, DzLineEnd *out, FilterProc *proc);
+
+// --- brushes -------------------------------------------------------------------------------
+
+// Emits the background mode, whatever the brush needs, and the brush record.
+void BRUSH_Create(DrawObject *object, uint32_t shadeMode, uint32_t drawingMode, FilterProc *proc);
+DzBrush BRUSH_CreateSolidBrush(const DrawObject *object, uint32_t shadeMode, FilterProc *proc);
+DzBrush BRUSH_CreateSolidWhiteBrush(const DrawObject *object, FilterProc *proc);
+DzBrush BRUSH_CreateHollowBrush(FilterProc *proc);
+DzBrush BRUSH_CreatePatternBrush(DrawObject *object, FilterProc *proc);
+DzBrush BRUSH_CreateSemiTransparentBrush(DrawObject *object, FilterProc *proc);
+DzBrush BRUSH_CreateTextureBrush(DrawObject *object, FilterProc *proc);
+DzBrush BRUSH_CreatePictureBrush(DrawObject *object, FilterProc *proc);
+DzBrush BRUSH_CreateGradientBrush(DrawObject *object, FilterProc *proc);
+
+// The 44-byte bitmap the host receives for pattern number n; a number beyond the pattern
+// table draws pattern 0 (empty).
+DzPatternBitmap BRUSHUTIL_PatternBitmap(uint32_t pattern);
+// Hands the fill's picture to the host as a texture object; returns its object id.
+uint32_t BRUSHUTIL_CreateTexture(DrawObject *object, uint32_t blipIndex, const DzTextureTiling &tiling,
+                                 FilterProc *proc);
+DzGradient BRUSHUTIL_CalculateGradient(const DrawObject *object, FilterProc *proc);
+// Replaces the fill and back colours by those of the preset gradient in fillBlip, if known.
+void BRUSHUTIL_CreatePresetGrad(DrawObject *object);
 
 // The built-in fill names. FindPattern returns the name's index 0..47 and makes the fill a
 // pattern fill of that pattern, or returns 48; FindTexture returns 0..23 and makes the fill a
 // texture fill, or returns 24. An empty name matches nothing.
 uint32_t BRUSHUTIL_FindPattern(DrawObject *object, const STRING &name, FilterProc *proc);
 uint32_t BRUSHUTIL_FindTexture(DrawObject *object, const STRING &name);
+
+// --- selection -----------------------------------------------------------------------------
+
+// Selects pen, line ends, background mode, brush and drawing mode before a primitive.
+void DRAWUTIL_SetPensBrushsAndMode(DrawObject *object, uint32_t shadeMode, uint32_t drawingMode,
+                                   FilterProc *proc);

@@ -1,14 +1,141 @@
-// The object drawing pipeline: what happens to a shape when its container ends.
+// The object drawing pipeline: what happens to a shape when its container ends, and the order
+// in which one shape is drawn (group transforms, rotation, geometry, text).
 #include <initializer_list>
 
-#include "filter/filter_proc.h"
+#include "autoshape/autoshape.h"
+#include "filter/filter.h"
+#include "paint/paint.h"
 #include "render/render.h"
 #include "shapes/shapes.h"
 
+namespace {
+
+int32_t Sub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t Add32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+// a * b / c with the product wrapping as a 32-bit number and the quotient truncated; c is not 0.
+// The quotient is taken in 64 bits so that the one overflowing case (-2^31 / -1) wraps too.
+int32_t MulDiv32(int32_t a, int32_t b, int32_t c) {
+    const auto product = static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(product) / c));
+}
+
+// Maps the span lo..hi of a shape from a group's child span cLo..cHi onto its anchor span
+// aLo..aHi; a child span of no extent places the shape on the anchor's edges.
+void MapSpan(int32_t &lo, int32_t &hi, int32_t cLo, int32_t cHi, int32_t aLo, int32_t aHi) {
+    if (cLo == cHi) {
+        lo = aLo;
+        hi = aHi;
+        return;
+    }
+    const int32_t extent = Sub32(aHi, aLo);
+    const int32_t childExtent = Sub32(cHi, cLo);
+    lo = Add32(aLo, MulDiv32(extent, Sub32(lo, cLo), childExtent));
+    hi = Add32(aHi, MulDiv32(extent, Sub32(hi, cHi), childExtent));
+}
+
+// Carries the text rectangle (or the anchor) out of every group around the shape into page
+// space, innermost group first, and scales the text with the horizontal ratio. The walk
+// starts one slot above the top, where an entry cleared at its pop is met and skipped, but
+// never past the last slot.
+void MapTextRectThroughGroups(DrawObject *object, FilterProc *proc) {
+    Rect &r = object->textRectSet != 0 ? object->textRect : object->anchor;
+    GroupStack *stack = DRAWUTIL_ActiveGroupStack(proc);
+    const uint32_t top = stack->count < kGroupStackSlots ? stack->count : kGroupStackSlots - 1;
+    for (uint32_t i = top + 1; i-- > 0;) {
+        const GroupEntry &e = stack->entries[i];
+        const DzTransform t = DRAWUTIL_SetGroupTransform(object, e, proc);
+        if (e.valid == 0 || object->endOffset < e.startOffset || object->endOffset > e.endOffset ||
+            t.header.count == 0)
+            continue;
+        const Rect &c = e.childRect;
+        const Rect &a = e.anchorRect;
+        MapSpan(r.left, r.right, c.left, c.right, a.left, a.right);
+        if (c.left != c.right)
+            object->textScale = MulDiv32(object->textScale, Sub32(a.right, a.left),
+                                         Sub32(c.right, c.left));
+        MapSpan(r.top, r.bottom, c.top, c.bottom, a.top, a.bottom);
+    }
+}
+
+// Pops the groups that end with this shape. Groups nested deeper than the stack has slots
+// are counted without an entry; they end, at the latest, with the deepest group that has one.
+void PopEndedGroups(const DrawObject *object, FilterProc *proc) {
+    GroupStack *stack = DRAWUTIL_ActiveGroupStack(proc);
+    while (stack->count != 0) {
+        const uint32_t slot = stack->count <= kGroupStackSlots ? stack->count - 1 : kGroupStackSlots - 1;
+        GroupEntry &e = stack->entries[slot];
+        if (object->endOffset < e.endOffset) break;
+        if (stack->count <= kGroupStackSlots) e = GroupEntry{};
+        --stack->count;
+    }
+}
+
+} // namespace
+
+void DRAW_DestroyObject(DrawObject *object, FilterProc *proc) { DRAWUTIL_DestroyObject(object, proc); }
+
+void DRAW_SemitransparentAutoshape(DrawObject *object, FilterProc *proc) {
+    // The half-tone mask ANDed onto the page, then the fill colour on black ORed onto it.
+    object->semiTransparentPass = 1;
+    DRAW_AutoShape(object, kDrawModeMask, proc);
+    object->semiTransparentPass = 0;
+    DRAW_AutoShape(object, kDrawModeMerge, proc);
+    // Then the outline alone.
+    object->fillKind = kFillHollow;
+    DRAW_AutoShape(object, kDrawModeNormal, proc);
+    object->fillKind = kFillSemiTransparent;
+}
+
+void DRAW_EntireObject(DrawObject *object, FilterProc *proc) {
+    FilterState &st = proc->state;
+    if (object->isHidden != 0 || object->shapeType == 0) return;
+    if ((object->spFlags & kSpBackground) != 0) {
+        DRAW_AutoShape(object, kDrawModeNormal, proc);
+        return;
+    }
+    object->insideHyperlink = 0;
+    // Shape-level hyperlink tags are opened here once the hyperlink records are read.
+
+    DRAWUTIL_BeginMasterTransforms(object, proc);
+    DRAWUTIL_AdjustSpecialAutoshapes(object, proc);
+    const uint32_t opened = DRAWUTIL_RotateAndFlip(object, object->anchor, object->rotation, 0, 0, proc);
+    if (object->fillKind != kFillSemiTransparent) DRAW_AutoShape(object, kDrawModeNormal, proc);
+    else DRAW_SemitransparentAutoshape(object, proc);
+    // A picture frame ends the rotation itself before placing its picture upright.
+    if (opened != 0 && object->transformEnded == 0) SoVectorRecordEmpty(DZ_VR_END_TRANSFORM, proc);
+    DRAWUTIL_EndMasterTransforms(object, proc);
+
+    MapTextRectThroughGroups(object, proc);
+
+    if (object->hasText == 0 && object->hasWordArt == 0 && object->isPlaceholder != 0 &&
+        object->picture == 0 && object->placeholderPrompt.length != 0 && st.presentation.noSlides != 0) {
+        // The placeholder's prompt text is drawn here once text output lands.
+    }
+    if (object->text.length != 0) {
+        // The shape's text is drawn here once text output lands.
+    }
+    // The shape-level hyperlink tag is closed here, under the conditions of its opening.
+
+    if ((object->ownerId & kMasterIdBit) == 0) PopEndedGroups(object, proc);
+}
+
 void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc) {
     FilterState &st = proc->state;
+    const bool group = (object->spFlags & kSpGroup) != 0;
+    // A shape turned on its side is stored with its unturned rectangle: draw it in the
+    // rectangle it really covers before the rotation is applied.
+    if (object->rotation != 0 && !group && DRAWUTIL_IsRotatedOnSide(object->rotation)) {
+        object->anchor = DRAWUTIL_AdjustRotatedBoundingRect(object, object->anchor, proc);
+        if (object->textRectSet != 0)
+            object->textRect = DRAWUTIL_AdjustRotatedBoundingRect(object, object->textRect, proc);
+    }
+
     GroupStack *stack = DRAWUTIL_ActiveGroupStack(proc);
-    if ((object->spFlags & kSpGroup) != 0 && stack->count != 0 && stack->count <= kGroupStackSlots) {
+    if (group && stack->count != 0 && stack->count <= kGroupStackSlots) {
         GroupEntry &top = stack->entries[stack->count - 1];
         top.spid = object->spid;
         top.rotation = object->rotation;
@@ -33,5 +160,6 @@ void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc) {
         }
         return;
     }
-    DRAWUTIL_DestroyObject(object, proc);
+    if ((object->spFlags & kSpBackground) == 0) DRAW_EntireObject(object, proc);
+    DRAW_DestroyObject(object, proc);
 }

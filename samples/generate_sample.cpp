@@ -9,7 +9,7 @@ int main(int argc, char **argv) {
     if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fprintf(argc == 2 ? stdout : stderr,
                      "usage: %s OUTPUT.ppt\n"
-                     "Writes the built-in sample presentation (three slides, two notes pages) to OUTPUT.ppt.\n",
+                     "Writes the built-in sample presentation (four slides, two notes pages) to OUTPUT.ppt.\n",
                      argv[0]);
         return argc == 2 ? 0 : 1;
     }

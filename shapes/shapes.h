@@ -121,7 +121,9 @@ struct DrawObject {
     uint8_t isPlaceholder;
     uint8_t headerFooterKind;
     uint8_t arcVerticesSet;
-    uint8_t transformed;
+    uint8_t transformed;    // a rotation transform was opened for the shape
+    uint8_t transformEnded; // the picture frame writer already closed that transform
+    uint8_t noOutline;      // the current group of the shape's definition has no outline
     uint8_t hasTextHeader;
     uint8_t fillNameIsTexture;
     uint8_t hasFill;

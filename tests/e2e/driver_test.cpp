@@ -342,4 +342,89 @@ TEST_F(DriverTest, UserWordsOtherThanTheHostsAreReported) {
     EXPECT_NE(r.error.find("user words"), std::string::npos) << r.error;
 }
 
+TEST_F(DriverTest, APollAnswerCallbackTakesThePlaceOfTheCount) {
+    ASSERT_EQ(Drive().status, DriveStatus::Done);
+    const std::vector<std::string> plain = Said();
+    g = Script{};
+    sink.lines.clear();
+    sink.keepPolls = true;
+    std::vector<uint64_t> asked;
+    DriveOptions options;
+    options.interruptEvery = 1; // not used while the callback is set
+    options.answerPoll = [&asked](uint64_t poll) {
+        asked.push_back(poll);
+        return poll % 4 == 0 ? 1 : 0;
+    };
+    const DriveResult r = Drive(options);
+    ASSERT_EQ(r.status, DriveStatus::Done) << r.error;
+    EXPECT_EQ(r.polls, 15u);
+    std::vector<uint64_t> numbers(15);
+    for (uint64_t i = 0; i < numbers.size(); ++i) numbers[i] = i + 1;
+    EXPECT_EQ(asked, numbers);
+    EXPECT_EQ(std::count(sink.lines.begin(), sink.lines.end(),
+                         "{\"rt\":5,\"fn\":\"SoBreak\",\"a\":[10,0],\"ret\":1}"),
+              3);
+    sink.keepPolls = false;
+    std::vector<std::string> said;
+    for (const std::string &l : Said())
+        if (l.find("\"a\":[10,0]") == std::string::npos) said.push_back(l);
+    EXPECT_EQ(said, plain);
+}
+
+TEST_F(DriverTest, ARevisitedSectionIsReadOnceMoreAfterTheLast) {
+    struct Case {
+        uint32_t revisit;
+        uint32_t saves;     // sections whose position is taken
+        uint32_t page;      // the page read again
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{2, 2, 1}, Case{9, 3, 2}}) {
+        SCOPED_TRACE("revisit section " + std::to_string(c.revisit));
+        g = Script{};
+        sink.lines.clear();
+        DriveOptions options;
+        options.revisitSection = c.revisit;
+        const DriveResult r = Drive(options);
+        ASSERT_EQ(r.status, DriveStatus::Done) << r.error;
+        EXPECT_TRUE(r.saved);
+        EXPECT_EQ(r.seekResult, 0);
+        EXPECT_TRUE(r.revisited);
+        EXPECT_EQ(r.sections, 3u);
+        EXPECT_EQ(std::count(g.calls.begin(), g.calls.end(), "tell"), c.saves);
+        EXPECT_EQ(std::count(g.calls.begin(), g.calls.end(), "getdata"), c.saves);
+        const auto restore = std::find(g.calls.begin(), g.calls.end(),
+                                       "setdata page " + std::to_string(c.page));
+        ASSERT_NE(restore, g.calls.end());
+        EXPECT_EQ(std::vector<std::string>(restore + 1, g.calls.end()),
+                  (std::vector<std::string>{"seek", "read", "close", "free"}));
+        // The page read again reaches the sink after the last section's reads, before close.
+        const std::string firstBox = "{\"rt\":38,\"fn\":\"SoVectorRecord\",\"code\":777,"
+                                     "\"p\":[" + std::to_string(c.page) + ",0,0,0]}";
+        EXPECT_EQ(std::count(sink.lines.begin(), sink.lines.end(), firstBox), 2);
+        ASSERT_GE(sink.lines.size(), 8u);
+        EXPECT_EQ(sink.lines[sink.lines.size() - 8], firstBox);
+        EXPECT_EQ(sink.lines.back(), "{\"ep\":\"close\"}");
+    }
+}
+
+TEST_F(DriverTest, ASessionReportsCallsWithAnotherHostsUserWords) {
+    // The scripted filter keeps what a session installs; its calls then reach that session.
+    e2e::LinesSink outerLines, innerLines;
+    HostSession outer(outerLines);
+    outer.Install(&FSetSoRtn, &FSetUser, nullptr);
+    Call<SoSectionKindFn>(SO_SECTION_KIND, uint32_t{7}, uint32_t{1}, uint32_t{0});
+    EXPECT_EQ(outerLines.lines,
+              std::vector<std::string>{"{\"rt\":18,\"fn\":\"SoSectionKind\",\"a\":[7,1,0]}"});
+    EXPECT_EQ(outer.Error(), "");
+    {
+        // A newer session is the host now; the words the filter still holds are the old one's.
+        HostSession inner(innerLines);
+        Call<SoSectionKindFn>(SO_SECTION_KIND, uint32_t{7}, uint32_t{0}, uint32_t{0});
+        EXPECT_NE(inner.Error().find("user words"), std::string::npos) << inner.Error();
+    }
+    // With the newer one gone, the first is the host again.
+    Call<SoBreakFn>(SO_BREAK, uint32_t{DZ_BREAK_SECTION}, uint32_t{0});
+    EXPECT_EQ(outerLines.lines.size(), 2u);
+    EXPECT_EQ(outer.Error(), "");
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/call_recorder.h"
 
 namespace {
 
@@ -150,25 +151,9 @@ struct Instance {
     }
 };
 
-// Calls seen by the routines the tests install.
-std::vector<std::string> gCalls;
-
-int32_t RecordSectionKind(uint32_t kind, uint32_t notes, uint32_t, uint32_t, uint32_t) {
-    gCalls.push_back("18:" + std::to_string(kind) + "," + std::to_string(notes));
-    return 0;
-}
-int32_t RecordBreak(uint32_t kind, uint32_t, uint32_t, uint32_t) {
-    if (kind != DZ_BREAK_POLL) gCalls.push_back("5:" + std::to_string(kind));
-    return 0;
-}
-int32_t RecordHeader(const SoVectorSectionHeader *h, uint32_t, uint32_t) {
-    gCalls.push_back("37:" + std::to_string(h->right) + "x" + std::to_string(h->bottom));
-    return 0;
-}
-int32_t RecordVector(uint32_t code, uint32_t size, const void *, uint32_t, uint32_t) {
-    gCalls.push_back("38:" + std::to_string(code) + "/" + std::to_string(size));
-    return 0;
-}
+// Two routines told apart by their addresses in the table; the filter never calls them here.
+int32_t MarkerA(uint32_t, uint32_t) { return 0; }
+int32_t MarkerB(uint32_t, uint32_t) { return 0; }
 
 SoRoutine AsRoutine(auto fn) { return reinterpret_cast<SoRoutine>(fn); }
 
@@ -181,13 +166,13 @@ TEST(OutputRoutines, SetSoRtnTakesIdsOneTo118AndNullMeansSODummy) {
     EXPECT_EQ(stored, 0xBEEFu);
     ASSERT_EQ(in.Count(in.soDummy), DZ_ROUTINE_COUNT) << "VwLocalUp leaves every routine SODummy";
 
-    const SoRoutine a = AsRoutine(&RecordBreak);
+    const SoRoutine a = AsRoutine(&MarkerA);
     in.ep.setSoRtn(5, a, in.proc);
     EXPECT_EQ(in.Count(a), 1);
     std::vector<SoRoutine> before(in.Routines(), in.Routines() + DZ_ROUTINE_COUNT);
 
     // Ids outside 1 to 118, as a signed 16-bit number, change nothing.
-    const SoRoutine b = AsRoutine(&RecordSectionKind);
+    const SoRoutine b = AsRoutine(&MarkerB);
     for (int32_t id : {0, 119, -1, -5, -32768, 0x10000, 0x7FFF, 0x8005}) {
         in.ep.setSoRtn(id, b, in.proc);
         EXPECT_EQ(in.Count(b), 0) << "id " << id << " was taken";
@@ -212,20 +197,13 @@ struct Opened {
     ~Opened() { HostCloseFile(root); }
 };
 
-void ReadToTheEnd(Instance &in, HostFile *root) {
+void ReadToTheEnd(Instance &in, HostFile *root, dzfx::CallRecorder &rec) {
     for (int sections = 0; sections < 10000; ++sections) {
         in.ep.streamSection(root, in.proc);
-        size_t before = gCalls.size();
-        bool last = false, ended = false;
-        for (int reads = 0; reads < 100000 && !ended; ++reads) {
+        rec.lastSectionBreak = 0;
+        for (int reads = 0; reads < 100000 && rec.lastSectionBreak == 0; ++reads)
             in.ep.streamRead(root, in.proc);
-            for (size_t i = before; i < gCalls.size(); ++i) {
-                if (gCalls[i] == "5:2") last = ended = true;
-                if (gCalls[i] == "5:3") ended = true;
-            }
-            before = gCalls.size();
-        }
-        if (last || !ended) return;
+        if (rec.lastSectionBreak != DZ_BREAK_SECTION) return;
     }
 }
 
@@ -234,10 +212,9 @@ TEST(OutputRoutines, LocalUpResetsRoutinesSetBeforeIt) {
     Instance in;
     in.SetUp();
     if (HasFatalFailure()) return;
-    for (int id = 1; id <= DZ_ROUTINE_COUNT; ++id) in.ep.setSoRtn(id, nullptr, in.proc);
-    in.ep.setSoRtn(SO_SECTION_KIND, AsRoutine(&RecordSectionKind), in.proc);
-    in.ep.setSoRtn(SO_BREAK, AsRoutine(&RecordBreak), in.proc);
-    in.ep.setSoRtn(SO_VECTOR_HEADER, AsRoutine(&RecordHeader), in.proc);
+    dzfx::CallRecorder rec;
+    HostSession session(rec);
+    session.Install(in.ep.setSoRtn, in.ep.setUser, in.proc);
     uint32_t stored = 0;
     in.ep.localUp(7, &stored, in.proc);
     EXPECT_EQ(in.Count(in.soDummy), DZ_ROUTINE_COUNT);
@@ -246,41 +223,38 @@ TEST(OutputRoutines, LocalUpResetsRoutinesSetBeforeIt) {
     Opened doc;
     doc.root = HostOpenCompoundFile((corpus + "/SampleShow.ppt").c_str(), &error);
     ASSERT_NE(doc.root, nullptr) << error;
-    gCalls.clear();
     ASSERT_EQ(in.ep.streamOpen(doc.root, DZ_FILETYPE_PP97_98, nullptr, &doc.info, in.proc), 0);
     in.ep.streamSection(doc.root, in.proc);
     in.ep.streamRead(doc.root, in.proc);
-    EXPECT_TRUE(gCalls.empty()) << "a routine set before VwLocalUp was called: " << gCalls[0];
+    EXPECT_TRUE(rec.trace.empty()) << "a routine set before VwLocalUp was called: "
+                                   << rec.trace[0];
     in.ep.streamClose(doc.root, in.proc);
 
     // Set again after VwLocalUp, the routines receive the calls of their ids.
-    in.ep.setSoRtn(SO_SECTION_KIND, AsRoutine(&RecordSectionKind), in.proc);
-    in.ep.setSoRtn(SO_BREAK, AsRoutine(&RecordBreak), in.proc);
+    session.Install(in.ep.setSoRtn, in.ep.setUser, in.proc);
     ASSERT_EQ(in.ep.streamOpen(doc.root, DZ_FILETYPE_PP97_98, nullptr, &doc.info, in.proc), 0);
     in.ep.streamSection(doc.root, in.proc);
-    ASSERT_FALSE(gCalls.empty());
-    EXPECT_EQ(gCalls[0], "18:7,0");
+    EXPECT_EQ(rec.trace.First(), dzfx::Trace{dzfx::lines::SectionKind(7, 0)});
     in.ep.streamClose(doc.root, in.proc);
+    EXPECT_EQ(session.Error(), "");
 }
 
 TEST(SaveBlock, GetDataThenSetDataChangesNothing) {
     E2E_REQUIRE_CORPUS(corpus);
-    std::vector<std::string> plain, roundTrip;
+    dzfx::Trace plain, roundTrip;
     for (bool withRoundTrip : {false, true}) {
         Instance in;
         in.SetUp();
         if (HasFatalFailure()) return;
         uint32_t stored = 0;
         in.ep.localUp(0, &stored, in.proc);
-        in.ep.setSoRtn(SO_SECTION_KIND, AsRoutine(&RecordSectionKind), in.proc);
-        in.ep.setSoRtn(SO_BREAK, AsRoutine(&RecordBreak), in.proc);
-        in.ep.setSoRtn(SO_VECTOR_HEADER, AsRoutine(&RecordHeader), in.proc);
-        in.ep.setSoRtn(SO_VECTOR_RECORD, AsRoutine(&RecordVector), in.proc);
+        dzfx::CallRecorder rec;
+        HostSession session(rec);
+        session.Install(in.ep.setSoRtn, in.ep.setUser, in.proc);
         std::string error;
         Opened doc;
         doc.root = HostOpenCompoundFile((corpus + "/SampleShow.ppt").c_str(), &error);
         ASSERT_NE(doc.root, nullptr) << error;
-        gCalls.clear();
         ASSERT_EQ(in.ep.streamOpen(doc.root, DZ_FILETYPE_PP97_98, nullptr, &doc.info, in.proc), 0);
         in.ep.streamSection(doc.root, in.proc);
         if (withRoundTrip) {
@@ -294,9 +268,10 @@ TEST(SaveBlock, GetDataThenSetDataChangesNothing) {
             in.ep.getData(second.data(), in.proc);
             EXPECT_EQ(std::memcmp(first.data(), second.data(), in.saveSize), 0);
         }
-        ReadToTheEnd(in, doc.root);
+        ReadToTheEnd(in, doc.root, rec);
         in.ep.streamClose(doc.root, in.proc);
-        (withRoundTrip ? roundTrip : plain) = gCalls;
+        EXPECT_EQ(session.Error(), "");
+        (withRoundTrip ? roundTrip : plain) = rec.trace;
     }
     EXPECT_FALSE(plain.empty());
     EXPECT_EQ(plain, roundTrip) << "the round trip changed what the document reads as";

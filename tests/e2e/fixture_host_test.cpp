@@ -115,8 +115,8 @@ TEST_F(FixtureThroughHost, TheSampleDeckIsReadToTheEndWithWellNestedOutput) {
     const DriveResult result = Drive(sample, tee);
     EXPECT_EQ(result.openResult, DZ_OK);
     EXPECT_EQ(result.status, DriveStatus::Done) << result.error;
-    EXPECT_EQ(result.sections, 5u) << "three slides and two notes pages";
-    EXPECT_EQ(recorder.breaks, 5);
+    EXPECT_EQ(result.sections, 8u) << "six slides and two notes pages";
+    EXPECT_EQ(recorder.breaks, 8);
     EXPECT_EQ(recorder.lastBreaks, 1);
     EXPECT_TRUE(nesting.Finish()) << (nesting.Messages().empty() ? "" : nesting.Messages().front());
 }

@@ -40,7 +40,7 @@ TEST(TraceFormat, LinesOfCalls) {
     tag.id = SO_TAG_CLOSE;
     tag.name = "SoTagClose";
     tag.argCount = 2;
-    tag.args[0] = {ArgType::Unsigned, 0x8003000Cu};
+    tag.args[0] = {ArgType::Unsigned, DZ_TAG_HYPERLINK};
     tag.args[1] = {ArgType::Signed, 0xFFFFFFFFu};
     out.clear();
     TraceAppendOutput(out, tag);

@@ -10,6 +10,8 @@ namespace {
 
 using namespace dzfx;
 using ptest::Opened;
+using ptest::Trace;
+using namespace dzfx::lines;
 
 // The records a flat walk of a container visits (containers entered, atoms skipped), the
 // container itself first.
@@ -34,10 +36,10 @@ TEST(ParseSlide, APageWithoutShapesIsPolledOncePerRecord) {
     Opened o(built);
     ASSERT_EQ(o.result, DZ_OK);
     VwStreamSection(o.storage.Root(), o.proc);
-    const int before = o.log.polls;
+    const uint64_t before = o.rec.polls;
     VwStreamRead(o.storage.Root(), o.proc);
-    EXPECT_EQ(o.log.polls - before, RecordsIn(built.Document(), built.At("page").offset));
-    EXPECT_EQ(o.log.calls.back(), "Break(2)");
+    EXPECT_EQ(o.rec.polls - before, static_cast<uint64_t>(RecordsIn(built.Document(), built.At("page").offset)));
+    EXPECT_EQ(o.rec.trace.Last(), Trace{Break(DZ_BREAK_LAST_SECTION)});
 }
 
 // A main master whose content records are given as they stand.
@@ -94,13 +96,13 @@ TEST(ParseSlide, AMasterIsParsedToTheEndWhateverThePollsAnswer) {
     ASSERT_EQ(o.st().shapes.masterObjects[kMasterMain].count, 2);
 
     // Parse the master's body once more with every poll answered 1 and the poll flag off.
-    o.log.answer = [](int) { return 1; };
-    const int before = o.log.polls;
+    o.answer = [](uint64_t) { return 1; };
+    const uint64_t before = o.rec.polls;
     FilterState &st = o.st();
     st.save.currentSlideIndex = st.presentation.masters[kMasterMain].id;
     IODocumentSeek(built.At("master").offset, o.proc);
     EXPECT_EQ(PARSER_ParseSlide(st.presentation.masters[kMasterMain].id, 0, o.proc), 1);
-    EXPECT_EQ(o.log.polls - before, RecordsIn(built.Document(), built.At("master").offset));
+    EXPECT_EQ(o.rec.polls - before, static_cast<uint64_t>(RecordsIn(built.Document(), built.At("master").offset)));
     EXPECT_EQ(st.shapes.masterObjects[kMasterMain].count, 4);
 }
 
@@ -113,11 +115,10 @@ TEST(ParseSlide, AShapeLeftOpenWhenAPollStopsIsReleased) {
     p.AddSlide({d.Build()});
     Opened o(p.Build());
     ASSERT_EQ(o.result, DZ_OK);
-    o.log.answer = [](int) { return 1; };
+    o.answer = [](uint64_t) { return 1; };
     VwStreamSection(o.storage.Root(), o.proc);
-    for (int i = 0; i < 1000 && (o.log.calls.empty() || o.log.calls.back() != "Break(2)"); ++i)
-        VwStreamRead(o.storage.Root(), o.proc);
-    EXPECT_EQ(o.log.calls.back(), "Break(2)");
+    o.ReadToBreak(1000);
+    EXPECT_EQ(o.rec.trace.Last(), Trace{Break(DZ_BREAK_LAST_SECTION)});
 }
 
 TEST(ParseSlide, AShapeStoppedByAPollIsContinuedByTheNextRead) {
@@ -139,14 +140,14 @@ TEST(ParseSlide, AShapeStoppedByAPollIsContinuedByTheNextRead) {
     Opened plain(built);
     ASSERT_EQ(plain.result, DZ_OK);
     plain.ReadAll();
-    const auto reports = plain.Only("ReportError");
+    const Trace reports = plain.Only("SoReportError");
     EXPECT_FALSE(reports.empty());
 
     Opened stopped(built);
-    stopped.log.answer = [](int) { return 1; };
+    stopped.answer = [](uint64_t) { return 1; };
     stopped.ReadAll();
-    EXPECT_EQ(stopped.Only("ReportError"), reports);
-    EXPECT_EQ(stopped.log.calls, plain.log.calls);
+    EXPECT_EQ(stopped.Only("SoReportError"), reports);
+    EXPECT_EQ(stopped.rec.trace, plain.rec.trace);
 }
 
 } // namespace

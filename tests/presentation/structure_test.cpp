@@ -2,6 +2,7 @@
 // walk, the section header and the read cycle, on documents written by the fixture builder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tests/presentation/harness.h"
@@ -9,7 +10,8 @@
 namespace {
 
 using namespace dzfx;
-using ptest::Calls;
+using ptest::Trace;
+using namespace dzfx::lines;
 using ptest::Opened;
 
 uint32_t DirectoryEntry(Opened &o, uint32_t id) { return SLIDEUTIL_PersistentDirectoryOffset(id, o.proc); }
@@ -110,7 +112,24 @@ void SetRecordLength(Built &built, const std::string &stream, uint32_t offset, u
         if (name == stream) std::memcpy(bytes.data() + offset + 4, &length, sizeof length);
 }
 
-size_t Reports(const Opened &o) { return o.Only("ReportError(9)").size(); }
+// The reports of a bad value the filter gave.
+size_t Reports(const Opened &o) {
+    const Trace reports = o.Only("SoReportError");
+    return static_cast<size_t>(std::count(reports.lines.begin(), reports.lines.end(),
+                                          ReportError(DZ_REPORT_BAD_VALUE)));
+}
+
+// The section header of a page of the given size, in master units, with a white background.
+std::string PageHeader(int32_t right, int32_t bottom) {
+    SoVectorSectionHeader header{};
+    header.size = sizeof header;
+    header.right = right;
+    header.bottom = bottom;
+    header.unitsX = header.unitsY = 576;
+    header.flags = 16;
+    header.brushColour = 0xFFFFFF;
+    return VectorHeader(header);
+}
 
 TEST(FrameCheck, EditRecordsTooShortForTheirLayoutAreAbsent) {
     // A UserEditAtom or CurrentUserAtom too short to hold the offsets read from it is reported
@@ -155,7 +174,7 @@ TEST(FrameCheck, AShortDocumentAtomGivesTheDefaultPage) {
     EXPECT_EQ(Reports(o), 2u);
     EXPECT_EQ(o.st().presentation.slideRect.right, kDefaultSlideWidth);
     EXPECT_EQ(o.st().presentation.firstSlideNumber, 0);
-    EXPECT_EQ(o.Only("Header"), Calls{"Header(0,0,5760,4320,units 576,576,flags 16,brush 0,ffffff,0)"});
+    EXPECT_EQ(o.Only("SoVectorHeader"), Trace{PageHeader(5760, 4320)});
 }
 
 TEST(FrameCheck, AShortSlideAtomFollowsNothingOfItsMaster) {
@@ -172,7 +191,7 @@ TEST(FrameCheck, AShortSlideAtomFollowsNothingOfItsMaster) {
     EXPECT_EQ(Reports(o), 1u) << "reported once, when the walk reads the slide table";
     ASSERT_NE(SLIDEUTIL_Entry(0, o.proc), nullptr);
     EXPECT_EQ(SLIDEUTIL_Entry(0, o.proc)->slideFlags, 0u);
-    EXPECT_EQ(o.Only("Header").size(), 1u) << "the page is still a section with its header";
+    EXPECT_EQ(o.Only("SoVectorHeader").size(), 1u) << "the page is still a section with its header";
 }
 
 TEST(PersistDirectory, SeeksToEntriesAndPagesOnlyWhenTheyExist) {
@@ -247,7 +266,7 @@ TEST(SlideTable, DocumentAtomGivesSizeFirstNumberAndTitlePlaceholder) {
     EXPECT_EQ(o.st().presentation.slideRect.bottom, 4320);
     EXPECT_EQ(o.st().presentation.firstSlideNumber, 7);
     EXPECT_EQ(o.st().presentation.titlePlaceholderShown, 0);
-    EXPECT_EQ(o.Only("Header"), Calls{"Header(0,0,7680,4320,units 576,576,flags 16,brush 0,ffffff,0)"});
+    EXPECT_EQ(o.Only("SoVectorHeader"), Trace{PageHeader(7680, 4320)});
 }
 
 // --- the read cycle ------------------------------------------------------------------------------
@@ -264,20 +283,17 @@ TEST(ReadCycle, TwoSlidesAndTwoNotesPagesGiveFourSections) {
     ASSERT_EQ(o.result, DZ_OK);
     EXPECT_EQ(o.ReadAll(), 4);
 
-    EXPECT_EQ(o.Only("Break"), (Calls{"Break(3)", "Break(3)", "Break(3)", "Break(2)"}));
-    EXPECT_EQ(o.Only("SectionKind"), (Calls{"SectionKind(7,0,0)", "SectionKind(7,0,0)",
-                                            "SectionKind(7,1,0)", "SectionKind(7,1,0)"}));
-    EXPECT_EQ(o.Only("Header").size(), 4u);
-    // The notes bodies are bracketed by the notes-page tag.
-    EXPECT_EQ(o.Only("Tag"), (Calls{"TagOpen(270000,0,null)", "TagClose(270000,-1)",
-                                    "TagOpen(270000,0,null)", "TagClose(270000,-1)"}));
+    EXPECT_EQ(o.Only("SoBreak"), (Trace{Break(3), Break(3), Break(3), Break(2)}));
+    EXPECT_EQ(o.Only("SoSectionKind"),
+              (Trace{SectionKind(7, 0), SectionKind(7, 0), SectionKind(7, 1), SectionKind(7, 1)}));
+    EXPECT_EQ(o.Only("SoVectorHeader").size(), 4u);
+    // The notes bodies are bracketed by the notes-page tag, opened without a payload.
+    EXPECT_EQ(o.Only("SoTag"), (Trace{TagOpen(DZ_TAG_NOTES_PAGE, 0), TagClose(DZ_TAG_NOTES_PAGE, -1),
+                                      TagOpen(DZ_TAG_NOTES_PAGE, 0), TagClose(DZ_TAG_NOTES_PAGE, -1)}));
     // The first section announces itself before the document-level output.
-    ASSERT_GE(o.log.calls.size(), 5u);
-    EXPECT_EQ(o.log.calls[0], "SectionKind(7,0,0)");
-    EXPECT_EQ(o.log.calls[1], "TextCharSet(14b00000)");
-    EXPECT_EQ(o.log.calls[2], "FontTableOpen");
-    EXPECT_EQ(o.log.calls[3], "FontDeclare(0,1,Arial,5,14b00000)");
-    EXPECT_EQ(o.log.calls[4], "FontTableClose");
+    EXPECT_EQ(o.rec.trace.First(5),
+              (Trace{SectionKind(7, 0), TextCharSet(DZ_CHARSET_UNICODE), FontTableOpen(),
+                     FontDeclare(0, 1, "Arial", DZ_CHARSET_UNICODE), FontTableClose()}));
 }
 
 TEST(ReadCycle, ADocumentOfOnlyMastersIsOneSectionEndingTheDocument) {
@@ -290,9 +306,9 @@ TEST(ReadCycle, ADocumentOfOnlyMastersIsOneSectionEndingTheDocument) {
     EXPECT_EQ(o.ReadAll(), 1);
     EXPECT_EQ(o.st().presentation.slideTable.count, 0);
     EXPECT_EQ(o.st().presentation.noSlides, 1);
-    EXPECT_EQ(o.Only("FontTable"), (Calls{"FontTableOpen", "FontTableClose"}));
-    EXPECT_EQ(o.Only("Break"), Calls{"Break(2)"});
-    EXPECT_EQ(o.Only("Header").size(), 1u);
+    EXPECT_EQ(o.Only("SoFontTable"), (Trace{FontTableOpen(), FontTableClose()}));
+    EXPECT_EQ(o.Only("SoBreak"), Trace{Break(2)});
+    EXPECT_EQ(o.Only("SoVectorHeader").size(), 1u);
 }
 
 TEST(ReadCycle, APageWhoseFirstChildIsEmptyHasNoSectionHeader) {
@@ -304,8 +320,8 @@ TEST(ReadCycle, APageWhoseFirstChildIsEmptyHasNoSectionHeader) {
     Opened o(p.Build());
     ASSERT_EQ(o.result, DZ_OK);
     EXPECT_EQ(o.ReadAll(), 3);
-    EXPECT_EQ(o.Only("Header").size(), 2u);
-    EXPECT_EQ(o.Only("Break"), (Calls{"Break(3)", "Break(3)", "Break(2)"}));
+    EXPECT_EQ(o.Only("SoVectorHeader").size(), 2u);
+    EXPECT_EQ(o.Only("SoBreak"), (Trace{Break(3), Break(3), Break(2)}));
 }
 
 // A master with four shapes and its background shape, and a slide that follows it.
@@ -392,12 +408,12 @@ TEST(ReadCycle, PollsInterruptAndResumeVisitingEveryRecordOnce) {
     plain.ReadAll();
 
     Opened stopped(built);
-    stopped.log.answer = [](int) { return 1; };
+    stopped.answer = [](uint64_t) { return 1; };
     ASSERT_EQ(stopped.result, DZ_OK);
     stopped.ReadAll();
-    EXPECT_EQ(stopped.log.calls, plain.log.calls);
-    EXPECT_EQ(stopped.log.polls, plain.log.polls) << "one poll per record, however often it stops";
-    EXPECT_GT(plain.log.polls, 10);
+    EXPECT_EQ(stopped.rec.trace, plain.rec.trace);
+    EXPECT_EQ(stopped.rec.polls, plain.rec.polls) << "one poll per record, however often it stops";
+    EXPECT_GT(plain.rec.polls, 10u);
 }
 
 TEST(ReadCycle, ASavedPositionReadsTheSameAgainAfterOtherSections) {
@@ -418,18 +434,18 @@ TEST(ReadCycle, ASavedPositionReadsTheSameAgainAfterOtherSections) {
     VwStreamSection(o.storage.Root(), o.proc);
     VwStreamTell(o.storage.Root(), o.proc);
     VwGetData(saved.data(), o.proc);
-    const size_t mark = o.log.calls.size();
     const uint32_t spid = o.st().render.pageBackground.spid;
-    while (o.log.calls.empty() || o.log.calls.back() != "Break(3)") VwStreamRead(o.storage.Root(), o.proc);
-    const Calls first(o.log.calls.begin() + static_cast<long>(mark), o.log.calls.end());
+    const uint32_t firstHandle = o.session.NextHandle();
+    const Trace first = o.ReadToBreak();
+    ASSERT_EQ(first.Last(), Trace{Break(3)});
     o.ReadAll(); // the other sections
 
     VwSetData(saved.data(), o.proc);
     ASSERT_EQ(VwStreamSeek(o.storage.Root(), o.proc), 0);
     EXPECT_EQ(o.st().render.pageBackground.spid, spid) << "the page's own background is the saved page's";
-    const size_t again = o.log.calls.size();
-    while (o.log.calls.size() == again || o.log.calls.back() != "Break(3)") VwStreamRead(o.storage.Root(), o.proc);
-    EXPECT_EQ(Calls(o.log.calls.begin() + static_cast<long>(again), o.log.calls.end()), first);
+    // The host hands out the same handles again, as for the first read.
+    o.session.SetNextHandle(firstHandle);
+    EXPECT_EQ(o.ReadToBreak(), first);
 }
 
 TEST(ReadCycle, ARestoredAreaOutOfRangeIsRefusedAndChangesNothing) {
@@ -463,7 +479,7 @@ TEST(ReadCycle, ARestoredAreaOutOfRangeIsRefusedAndChangesNothing) {
         EXPECT_EQ(IODocumentTell(o.proc), position) << c.what;
     }
     o.ReadSection();
-    EXPECT_EQ(o.log.calls.back(), "Break(2)");
+    EXPECT_EQ(o.rec.trace.Last(), Trace{Break(2)});
 }
 
 } // namespace

@@ -19,10 +19,10 @@ TEST_F(PropertySetTest, TitleOfType30IsOneTaggedStringAfterTheCodePage) {
 
     PARSEUTIL_GetDocumentProperties(proc);
 
-    EXPECT_EQ(rec.calls, Cat({{"PropertyCharSet(14e40100,0,0)", "TagOpen(a0010004,6,&0)",
-                               "TextCharSet(14e40100)"},
+    EXPECT_EQ(rec.trace, Cat({{PropertyCharSet(0x14e40100, 0, 0), TagOpen(0xa0010004, 6, 0),
+                               TextCharSet(0x14e40100)},
                               Chars(u"Hi"),
-                              {"TagClose(a0010004,6)"}}));
+                              {TagClose(0xa0010004, 6)}}));
     EXPECT_EQ(proc->state.text.documentCharSet, 0x14E40100u);
 }
 
@@ -57,23 +57,23 @@ TEST_F(PropertySetTest, FieldMapsReportTheirFieldsAndNothingElse) {
         {&kDocSummaryInformation, 0x10000 + did::kCompany, Value::Lpstr("x"), 0},
     };
     for (const Case &c : cases) {
-        rec.calls.clear();
+        rec.Clear();
         Section s(*c.set);
         s.Add(c.id, c.value);
         const bool summary = c.set == &kSummaryInformation;
         BufferedReader *reader = Place(summary ? kStreamSummary : kStreamDocSummary,
                                        Stream{}.Add(s).Build());
-        uint32_t charSet = kHostCharSet;
+        uint32_t charSet = kGivenCharSet;
         if (summary)
             EXPECT_EQ(SUMHandleSummaryInformation(reader, &charSet, proc), 0);
         else
             EXPECT_EQ(SUMHandleDocumentSummaryInformation(reader, &charSet, proc), 0);
         if (c.field == 0) {
-            EXPECT_TRUE(rec.calls.empty()) << "id " << c.id << " reported: " << rec.calls[0];
+            EXPECT_TRUE(rec.trace.empty()) << "id " << c.id << " reported: " << rec.trace[0];
         } else {
-            ASSERT_FALSE(rec.calls.empty()) << "id " << c.id;
-            EXPECT_EQ(rec.calls.front(), "TagOpen(a0010004," + std::to_string(c.field) + ",&0)");
-            EXPECT_EQ(rec.calls.back(), "TagClose(a0010004," + std::to_string(c.field) + ")");
+            ASSERT_FALSE(rec.trace.empty()) << "id " << c.id;
+            EXPECT_EQ(rec.trace.First(), Calls{TagOpen(DZ_TAG_PROPERTY, c.field, 0)}) << "id " << c.id;
+            EXPECT_EQ(rec.trace.Last(), Calls{TagClose(DZ_TAG_PROPERTY, c.field)}) << "id " << c.id;
         }
     }
 }
@@ -98,7 +98,7 @@ TEST_F(PropertySetTest, DocumentSummaryCodePageBecomesTheDocumentCharacterSet) {
 
     PARSEUTIL_GetDocumentProperties(proc);
 
-    EXPECT_EQ(rec.calls, Calls{"PropertyCharSet(14e40100,0,0)"});
+    EXPECT_EQ(rec.trace, Calls{PropertyCharSet(0x14e40100, 0, 0)});
     EXPECT_EQ(proc->state.text.documentCharSet, 0x14E40100u);
 }
 
@@ -114,8 +114,8 @@ TEST_F(PropertySetTest, SummaryCodePageGovernsTheDocumentSummaryStrings) {
 
     PARSEUTIL_GetDocumentProperties(proc);
 
-    EXPECT_EQ(rec.calls, (Calls{"PropertyCharSet(13a40000,0,0)", "TagOpen(a0010004,61,&0)",
-                                "TextCharSet(13a40000)", "Char(82a0)", "TagClose(a0010004,61)"}));
+    EXPECT_EQ(rec.trace, (Calls{PropertyCharSet(0x13a40000, 0, 0), TagOpen(0xa0010004, 61, 0),
+                                TextCharSet(0x13a40000), Char(0x82a0), TagClose(0xa0010004, 61)}));
 }
 
 TEST_F(PropertySetTest, UserDefinedPropertiesAreReportedByPositionWithTheirNames) {
@@ -132,22 +132,21 @@ TEST_F(PropertySetTest, UserDefinedPropertiesAreReportedByPositionWithTheirNames
     PARSEUTIL_GetDocumentProperties(proc);
 
     const uint32_t boolTag = 11 * 65536 + 66;
-    EXPECT_EQ(rec.calls,
-              Cat({{"TagOpen(a0010004,61,&0)", "TextCharSet(12340100)"},
+    EXPECT_EQ(rec.trace,
+              Cat({{TagOpen(0xa0010004, 61, 0), TextCharSet(0x12340100)},
                    Chars(u"Co"),
-                   {"TagClose(a0010004,61)"},
-                   {"TagOpen(a0010004,64,&0)", "TextCharSet(12340100)", "TagOpen(201c0000,64,&0)"},
+                   {TagClose(0xa0010004, 61)},
+                   {TagOpen(0xa0010004, 64, 0), TextCharSet(0x12340100), TagOpen(0x201c0000, 64, 0)},
                    Chars(u"Client"),
-                   {"TagClose(201c0000,-1)", "TextCharSet(12340100)"},
+                   {TagClose(0x201c0000, -1), TextCharSet(0x12340100)},
                    Chars(u"Acme"),
-                   {"TagClose(a0010004,64)"},
-                   {"TagOpen(a0010004," + std::to_string(boolTag) + ",&0)",
-                    "TextCharSet(12340100)",
-                    "TagOpen(201c0000," + std::to_string(boolTag) + ",&0)"},
+                   {TagClose(0xa0010004, 64)},
+                   {TagOpen(0xa0010004, boolTag, 0), TextCharSet(0x12340100),
+                    TagOpen(0x201c0000, boolTag, 0)},
                    Chars(u"Due"),
-                   {"TagClose(201c0000,-1)", "BoolText(1012d)",
-                    "TagClose(a0010004," + std::to_string(boolTag) + ")"}}));
-    EXPECT_EQ(proc->state.text.documentCharSet, kHostCharSet)
+                   {TagClose(0x201c0000, -1), BoolText(0x1012d),
+                    TagClose(0xa0010004, boolTag)}}));
+    EXPECT_EQ(proc->state.text.documentCharSet, kGivenCharSet)
         << "the user-defined set's code page has no name and is not applied";
 }
 
@@ -158,7 +157,7 @@ TEST_F(PropertySetTest, UserDefinedSetWithoutDictionaryReportsNothing) {
 
     PARSEUTIL_GetDocumentProperties(proc);
 
-    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_TRUE(rec.trace.empty());
 }
 
 // A dictionary entry names the first property in the list with its identifier, however the
@@ -173,33 +172,33 @@ TEST_F(PropertySetTest, DictionaryEntryNamesTheFirstPropertyWithItsIdentifier) {
 
     PARSEUTIL_GetDocumentProperties(proc);
 
-    EXPECT_EQ(rec.calls, Cat({{"TagOpen(a0010004,62,&0)", "TextCharSet(12340100)",
-                               "TagOpen(201c0000,62,&0)", "Char(4e)", "TagClose(201c0000,-1)",
-                               "TextCharSet(12340100)"},
+    EXPECT_EQ(rec.trace, Cat({{TagOpen(0xa0010004, 62, 0), TextCharSet(0x12340100),
+                               TagOpen(0x201c0000, 62, 0), Char(0x4e), TagClose(0x201c0000, -1),
+                               TextCharSet(0x12340100)},
                               Chars(u"first"),
-                              {"TagClose(a0010004,62)"}}));
+                              {TagClose(0xa0010004, 62)}}));
 }
 
 TEST_F(PropertySetTest, StreamWithAWrongHeaderWordIsRefused) {
     for (uint32_t header : {0x0001FFFEu, 0xFFFE0000u, 0u, 0xFEFF0000u}) {
-        rec.calls.clear();
+        rec.Clear();
         Stream stream;
         stream.headerWord = header;
         Section s(kSummaryInformation);
         s.CodePage(1252).String(sid::kTitle, "Hi");
         stream.Add(s);
-        uint32_t charSet = kHostCharSet;
+        uint32_t charSet = kGivenCharSet;
         EXPECT_EQ(SUMHandleSummaryInformation(Place(kStreamSummary, stream.Build()), &charSet, proc), 1)
             << std::hex << header;
-        EXPECT_TRUE(rec.calls.empty());
-        EXPECT_EQ(charSet, kHostCharSet);
+        EXPECT_TRUE(rec.trace.empty());
+        EXPECT_EQ(charSet, kGivenCharSet);
     }
 }
 
 // A set table that cannot fit in the stream is refused before anything is allocated or read.
 TEST_F(PropertySetTest, SetCountThatCannotFitInTheStreamIsRefused) {
     for (uint32_t sets : {1000000u, 0xFFFFFFFFu, 0x0CCCCCCDu /* 20 x count wraps 32 bits */, 3u}) {
-        rec.calls.clear();
+        rec.Clear();
         Stream stream;
         stream.setCount = sets;
         Section s(kSummaryInformation);
@@ -207,10 +206,10 @@ TEST_F(PropertySetTest, SetCountThatCannotFitInTheStreamIsRefused) {
         stream.Add(s);
         const Bytes bytes = stream.Build();
         ASSERT_LT(bytes.size(), 28u + 20u * 3u);
-        uint32_t charSet = kHostCharSet;
+        uint32_t charSet = kGivenCharSet;
         EXPECT_EQ(SUMHandleSummaryInformation(Place(kStreamSummary, bytes), &charSet, proc), 1)
             << sets;
-        EXPECT_TRUE(rec.calls.empty()) << sets;
+        EXPECT_TRUE(rec.trace.empty()) << sets;
     }
 }
 
@@ -220,7 +219,7 @@ TEST_F(PropertySetTest, SetsThatRunPastTheEnd) {
     enum Fault { kCount, kSize };
     for (Fault fault : {kCount, kSize}) {
         for (bool userDefined : {false, true}) {
-            rec.calls.clear();
+            rec.Clear();
             Section bad(userDefined ? kUserDefinedProperties : kDocSummaryInformation);
             bad.Dictionary({{2, "A"}}).String(2, "bad");
             if (fault == kCount) bad.count = 1000000;
@@ -231,10 +230,10 @@ TEST_F(PropertySetTest, SetsThatRunPastTheEnd) {
 
             PARSEUTIL_GetDocumentProperties(proc);
 
-            const Calls goodCalls = Cat({{"TagOpen(a0010004,61,&0)", "TextCharSet(12340100)"},
+            const Calls goodCalls = Cat({{TagOpen(0xa0010004, 61, 0), TextCharSet(0x12340100)},
                                          Chars(u"ok"),
-                                         {"TagClose(a0010004,61)"}});
-            EXPECT_EQ(rec.calls, userDefined ? Calls{} : goodCalls)
+                                         {TagClose(0xa0010004, 61)}});
+            EXPECT_EQ(rec.trace, userDefined ? Calls{} : goodCalls)
                 << (fault == kCount ? "count" : "size") << (userDefined ? " user" : " normal");
         }
     }
@@ -252,9 +251,9 @@ TEST_F(PropertySetTest, ValueOffsetsOutsideTheStreamAreNotRead) {
 
     PARSEUTIL_GetDocumentProperties(proc);
 
-    EXPECT_EQ(rec.calls, (Calls{"TagOpen(a0010004,4,&0)", "TextCharSet(12340100)", "Char(41)",
-                                "TagClose(a0010004,4)"}));
-    EXPECT_EQ(proc->state.text.documentCharSet, kHostCharSet);
+    EXPECT_EQ(rec.trace, (Calls{TagOpen(0xa0010004, 4, 0), TextCharSet(0x12340100), Char(0x41),
+                                TagClose(0xa0010004, 4)}));
+    EXPECT_EQ(proc->state.text.documentCharSet, kGivenCharSet);
 }
 
 // Strings whose counts name far more than the stream holds end with the stream, and a
@@ -278,19 +277,19 @@ TEST_F(PropertySetTest, CountsBeyondTheStreamEndWithTheStream) {
 
     PARSEUTIL_GetDocumentProperties(proc);
 
-    EXPECT_EQ(rec.calls,
-              Cat({{"TagOpen(a0010004,6,&0)", "TextCharSet(12340100)"},
+    EXPECT_EQ(rec.trace,
+              Cat({{TagOpen(0xa0010004, 6, 0), TextCharSet(0x12340100)},
                    Chars(u"abcd"),
-                   {"TagClose(a0010004,6)", "TagOpen(a0010004,63,&0)", "TextCharSet(12340100)",
-                    "TagOpen(201c0000,63,&0)", "Char(4e)", "TagClose(201c0000,-1)",
-                    "TextCharSet(14b00000)", "Char(7a)", "Char(79)", "TextCharSet(12340100)",
-                    "TagClose(a0010004,63)"}}));
+                   {TagClose(0xa0010004, 6), TagOpen(0xa0010004, 63, 0), TextCharSet(0x12340100),
+                    TagOpen(0x201c0000, 63, 0), Char(0x4e), TagClose(0x201c0000, -1),
+                    TextCharSet(0x14b00000), Char(0x7a), Char(0x79), TextCharSet(0x12340100),
+                    TagClose(0xa0010004, 63)}}));
 }
 
 TEST_F(PropertySetTest, MissingStreamsReportNothing) {
     PARSEUTIL_GetDocumentProperties(proc);
-    EXPECT_TRUE(rec.calls.empty());
-    EXPECT_EQ(proc->state.text.documentCharSet, kHostCharSet);
+    EXPECT_TRUE(rec.trace.empty());
+    EXPECT_EQ(proc->state.text.documentCharSet, kGivenCharSet);
 }
 
 } // namespace

@@ -257,7 +257,7 @@ TEST_F(MasterPage, ShapeInsideTwoNestedGroups) {
     EXPECT_EQ(child.ownerId, kMasterId);
     EXPECT_EQ(child.fillColor, 0x00112233u); // 0xF00B
     EXPECT_EQ(child.lineColor, 0x00445566u); // 0xF122
-    EXPECT_TRUE(ReportedCodes().empty());
+    EXPECT_EQ(rec.Only("SoReportError"), dzfx::Trace{});
 }
 
 // Groups nested one in the other, depth deep, around one plain shape.
@@ -278,7 +278,8 @@ TEST_F(MasterPage, SixtyNestedGroupsReportAndStayInTheStack) {
     const GroupStack &stack = Stack();
     // Depths 55 to 60 are reported; their entries are not kept, and nothing beyond the 55
     // slots is written (the title master's stack follows this one).
-    EXPECT_EQ(ReportedCodes(), std::vector<uint32_t>(6, 30));
+    EXPECT_EQ(rec.Only("SoReportError"),
+              dzfx::Repeat(dzfx::lines::ReportError(DZ_REPORT_EXHAUSTED), 6));
     EXPECT_EQ(stack.count, 60u);
     EXPECT_EQ(stack.entries[54].valid, 1);
     EXPECT_EQ(stack.entries[54].spid, 1055u);
@@ -301,12 +302,15 @@ TEST_F(SlidePage, SixtyNestedGroupsReportAndLeaveTheSaveAreaIntact) {
     st.save.activeGroupStack = kGroupStackPage;
     st.save.pageKind = kRtSlide;
     PARSER_ParseSlide(256, 1, proc);
-    EXPECT_EQ(ReportedCodes(), std::vector<uint32_t>(6, 30));
+    EXPECT_EQ(rec.Only("SoReportError"),
+              dzfx::Repeat(dzfx::lines::ReportError(DZ_REPORT_EXHAUSTED), 6));
     // The members after the page's stack in the save area are intact.
     EXPECT_EQ(st.save.activeGroupStack, static_cast<uint32_t>(kGroupStackPage));
     EXPECT_EQ(st.save.currentSlideIndex, 0u);
     EXPECT_EQ(st.save.pageKind, kRtSlide);
-    EXPECT_EQ(st.save.pageGroupStack.entries[54].spid, 1055u);
+    // The plain shape ends all sixty groups: every one is popped, those without an entry too.
+    EXPECT_EQ(st.save.pageGroupStack.count, 0u);
+    EXPECT_EQ(st.save.pageGroupStack.entries[54].valid, 0);
 }
 
 TEST_F(MasterPage, DroppedShapeReleasesWhatItRead) {
@@ -349,9 +353,10 @@ TEST_F(MasterPage, ShapeRecordsTooShortForTheirLayoutAreReportedAndSkipped) {
          [](const DrawObject &o) { EXPECT_EQ(o.hasTextHeader, 0); }},
     };
     for (const Case &c : cases) {
-        ReportedCodes().clear();
+        rec.Clear();
         ParseMaster(GroupContainer({c.shape, ShapeContainer({ShapeAtom(1, 2002, 0x200)})}));
-        EXPECT_EQ(ReportedCodes(), std::vector<uint32_t>{DZ_REPORT_BAD_VALUE}) << c.what;
+        EXPECT_EQ(rec.Only("SoReportError"), dzfx::Trace{dzfx::lines::ReportError(DZ_REPORT_BAD_VALUE)})
+            << c.what;
         const DrawObject *shapes = LIST_Items<DrawObject>(Shapes());
         ASSERT_EQ(Shapes().count, c.expect != nullptr ? 2 : 1) << c.what;
         if (c.expect != nullptr) {

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "filter/filter.h"
+#include "host/host.h"
 #include "presentation/presentation.h"
 #include "shapes/shapes.h"
 #include "tests/storage/counting_file.h"
+#include "tests/support/call_recorder.h"
 
 namespace shapetest {
 
@@ -97,17 +99,11 @@ inline Bytes Utf16(const char16_t *text) {
 inline uint32_t Size(const Bytes &b) { return static_cast<uint32_t>(b.size()); }
 
 // Codes sent to output routine 20.
-inline std::vector<uint32_t> &ReportedCodes() {
-    static std::vector<uint32_t> codes;
-    return codes;
-}
-inline int32_t RecordReport(uint32_t code, uint32_t, uint32_t) {
-    ReportedCodes().push_back(code);
-    return 0;
-}
-
-// An instance cleared as at open, with a slide of 5760 x 4320 and its document stream in memory.
+// An instance cleared as at open, with a slide of 5760 x 4320 and its document stream in memory,
+// its output calls recorded by the host's routines.
 struct ShapeTest : ::testing::Test {
+    dzfx::CallRecorder rec;
+    HostSession session{rec};
     FilterProc *proc = nullptr;
     CountingFile host;
     DrawObject object{};
@@ -120,8 +116,7 @@ struct ShapeTest : ::testing::Test {
         st.presentation.slideRect = Rect{0, 0, 5760, 4320};
         st.presentation.masters[kMasterMain].id = 0xFFFFFFFFu;
         st.presentation.masters[kMasterTitle].id = 0xFFFFFFFFu;
-        VwSetSoRtn(SO_REPORT_ERROR, reinterpret_cast<SoRoutine>(&RecordReport), proc);
-        ReportedCodes().clear();
+        session.Install(&VwSetSoRtn, &VwSetUser, proc);
     }
     void TearDown() override {
         if (proc == nullptr) return;
@@ -133,6 +128,7 @@ struct ShapeTest : ::testing::Test {
         DRAWUTIL_DestroyObject(&st.shapes.documentDefault, proc);
         CloseStream();
         VwFreeProc(proc);
+        EXPECT_EQ(session.Error(), "");
     }
 
     StreamSlot *Doc() { return &proc->state.storage.streams[kStreamDocument]; }

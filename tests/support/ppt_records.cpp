@@ -252,4 +252,88 @@ Record DrawingGroup(const std::vector<const Record *> &pages, const std::vector<
     return Record::Container(rt::kPPDrawingGroup).Add(std::move(dgg));
 }
 
+namespace paint {
+namespace {
+constexpr uint32_t kFilledOn = 0x00100010, kFilledOff = 0x00100000;
+constexpr uint32_t kLineOn = 0x00080008, kLineOff = 0x00080000;
+
+Prop Name(std::string_view name) {
+    Bytes units;
+    PutUtf16(units, Utf16Of(name));
+    PutU16(units, 0);
+    // Property 0xC187 carries both flags: a complex value and a picture reference.
+    Prop p = Prop::Complex(prop::kFillBlipName, std::move(units));
+    p.blipId = true;
+    return p;
+}
+} // namespace
+
+Props Line(uint32_t colour, int32_t widthEmus, uint32_t dashing) {
+    Props p = {Prop::Simple(prop::kLineColor, colour),
+               Prop::Simple(prop::kLineWidth, static_cast<uint32_t>(widthEmus))};
+    if (dashing != 0) p.push_back(Prop::Simple(prop::kLineDashing, dashing));
+    p.push_back(Prop::Simple(prop::kLineBooleans, kLineOn));
+    return p;
+}
+Props NoLine() { return {Prop::Simple(prop::kLineBooleans, kLineOff)}; }
+Props Arrowheads(uint32_t startKind, uint32_t endKind, uint32_t width, uint32_t length) {
+    return {Prop::Simple(prop::kLineStartArrowhead, startKind), Prop::Simple(prop::kLineEndArrowhead, endKind),
+            Prop::Simple(prop::kLineStartArrowWidth, width), Prop::Simple(prop::kLineStartArrowLength, length),
+            Prop::Simple(prop::kLineEndArrowWidth, width), Prop::Simple(prop::kLineEndArrowLength, length)};
+}
+Props SolidFill(uint32_t colour) {
+    return {Prop::Simple(prop::kFillType, kSolid), Prop::Simple(prop::kFillColor, colour),
+            Prop::Simple(prop::kFillBooleans, kFilledOn)};
+}
+Props NoFill() { return {Prop::Simple(prop::kFillBooleans, kFilledOff)}; }
+Props SemiTransparentFill(uint32_t colour) {
+    return {Prop::Simple(prop::kFillColor, colour), Prop::Simple(prop::kFillOpacity, 0x8000),
+            Prop::Simple(prop::kFillBooleans, kFilledOn)};
+}
+Props PatternFill(std::string_view name, uint32_t fore, uint32_t back) {
+    return {Prop::Simple(prop::kFillType, kPattern), Prop::Simple(prop::kFillColor, fore),
+            Prop::Simple(prop::kFillBackColor, back), Prop::Simple(prop::kFillBooleans, kFilledOn),
+            Name(name)};
+}
+Props NamedTexture(std::string_view name) {
+    // A name on a pattern fill that is no pattern name is looked up among the textures.
+    return {Prop::Simple(prop::kFillType, kTexture), Prop::Simple(prop::kFillBooleans, kFilledOn), Name(name)};
+}
+Props PictureTexture(uint32_t blipIndex, const Bounds &tileEmus) {
+    return {Prop::Simple(prop::kFillType, kTexture), Prop::Blip(prop::kFillBlip, blipIndex),
+            Prop::Simple(prop::kFillRectLeft, static_cast<uint32_t>(tileEmus.left)),
+            Prop::Simple(prop::kFillRectTop, static_cast<uint32_t>(tileEmus.top)),
+            Prop::Simple(prop::kFillRectRight, static_cast<uint32_t>(tileEmus.right)),
+            Prop::Simple(prop::kFillRectBottom, static_cast<uint32_t>(tileEmus.bottom)),
+            Prop::Simple(prop::kFillBooleans, kFilledOn)};
+}
+Props PictureFill(uint32_t blipIndex) {
+    return {Prop::Simple(prop::kFillType, kPicture), Prop::Blip(prop::kFillBlip, blipIndex),
+            Prop::Simple(prop::kFillBooleans, kFilledOn)};
+}
+Props GradientFill(FillType type, uint32_t fore, uint32_t back, std::optional<int32_t> angle, int32_t focus) {
+    Props p = {Prop::Simple(prop::kFillType, type), Prop::Simple(prop::kFillColor, fore),
+               Prop::Simple(prop::kFillBackColor, back)};
+    if (angle) p.push_back(Prop::Simple(prop::kFillAngle, static_cast<uint32_t>(*angle) << 16));
+    p.push_back(Prop::Simple(prop::kFillFocus, static_cast<uint32_t>(focus)));
+    p.push_back(Prop::Simple(prop::kFillBooleans, kFilledOn));
+    return p;
+}
+Props CentreGradientFill(uint32_t fore, uint32_t back, int32_t focus) {
+    Props p = GradientFill(kShadeCentre, fore, back, std::nullopt, focus);
+    for (uint16_t id : {prop::kFillToLeft, prop::kFillToTop, prop::kFillToRight, prop::kFillToBottom})
+        p.insert(p.end() - 1, Prop::Simple(id, 0x8000));
+    return p;
+}
+Props PresetGradient(uint32_t preset) {
+    return {Prop::Simple(prop::kFillType, kShade), Prop::Simple(prop::kFillShadePreset, preset),
+            Prop::Simple(prop::kFillBooleans, kFilledOn)};
+}
+Props Join(std::initializer_list<Props> parts) {
+    Props out;
+    for (const Props &p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+} // namespace paint
+
 } // namespace dzfx

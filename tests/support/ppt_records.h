@@ -192,11 +192,63 @@ constexpr uint16_t kLTxid = 0x0080;
 constexpr uint16_t kFillColor = 0x0181;
 constexpr uint16_t kFillBackColor = 0x0183;
 constexpr uint16_t kFillBooleans = 0x01BF;
+constexpr uint16_t kRotation = 0x0004; // 16.16 degrees
+constexpr uint16_t kAdjust1 = 0x0147;  // adjust values 1 to 10: 0x0147 to 0x0150
 constexpr uint16_t kLineColor = 0x01C0;
 constexpr uint16_t kLineWidth = 0x01CB;
 constexpr uint16_t kLineBooleans = 0x01FF;
 constexpr uint16_t kShapeBooleans = 0x033F;
+constexpr uint16_t kFillType = 0x0180;
+constexpr uint16_t kFillOpacity = 0x0182;
+constexpr uint16_t kFillBlip = 0x4186;
+constexpr uint16_t kFillBlipName = 0xC187;
+constexpr uint16_t kFillAngle = 0x018B;
+constexpr uint16_t kFillFocus = 0x018C;
+constexpr uint16_t kFillToLeft = 0x018D, kFillToTop = 0x018E, kFillToRight = 0x018F,
+                   kFillToBottom = 0x0190;
+constexpr uint16_t kFillRectLeft = 0x0191, kFillRectTop = 0x0192, kFillRectRight = 0x0193,
+                   kFillRectBottom = 0x0194;
+constexpr uint16_t kFillShadePreset = 0x0196;
+constexpr uint16_t kLineStyle = 0x01CD;
+constexpr uint16_t kLineDashing = 0x01CE;
+constexpr uint16_t kLineStartArrowhead = 0x01D0, kLineEndArrowhead = 0x01D1;
+constexpr uint16_t kLineStartArrowWidth = 0x01D2, kLineStartArrowLength = 0x01D3;
+constexpr uint16_t kLineEndArrowWidth = 0x01D4, kLineEndArrowLength = 0x01D5;
 } // namespace prop
+
+// Line and fill properties of a shape, in the order a presentation program writes them. Each
+// gives a list to append to a shape's props (see Join). Colours are drawing colours: 0x00BBGGRR,
+// or 0x080000nn for scheme entry nn.
+namespace paint {
+using Props = std::vector<Prop>;
+enum FillType : uint32_t {
+    kSolid = 0, kPattern = 1, kTexture = 2, kPicture = 3, kShade = 4, kShadeCentre = 5,
+    kShadeShape = 6, kShadeScale = 7, kBackground = 9
+};
+// A line of the colour and width (EMUs); dashing as the file numbers it (0 solid).
+Props Line(uint32_t colour, int32_t widthEmus, uint32_t dashing = 0);
+Props NoLine();
+// Arrowheads at the start and end of a line: kind, width and length (0 to 2 each).
+Props Arrowheads(uint32_t startKind, uint32_t endKind, uint32_t width = 1, uint32_t length = 1);
+Props SolidFill(uint32_t colour);
+Props NoFill();
+Props SemiTransparentFill(uint32_t colour);
+// A pattern fill with the built-in pattern's name ("50%") in two colours.
+Props PatternFill(std::string_view name, uint32_t fore, uint32_t back);
+// A texture fill with a built-in texture's name ("Granite"), or a picture index and fill
+// rectangle (EMUs) of its tiles.
+Props NamedTexture(std::string_view name);
+Props PictureTexture(uint32_t blipIndex, const Bounds &tileEmus);
+Props PictureFill(uint32_t blipIndex);
+// A shaded fill of the type from fore to back; angle in whole degrees (omitted when absent),
+// focus in percent.
+Props GradientFill(FillType type, uint32_t fore, uint32_t back, std::optional<int32_t> angle,
+                   int32_t focus);
+// A shaded fill from centre whose four fillTo properties are given.
+Props CentreGradientFill(uint32_t fore, uint32_t back, int32_t focus);
+Props PresetGradient(uint32_t preset);
+Props Join(std::initializer_list<Props> parts);
+} // namespace paint
 
 // An OPT record: version 3, instance = number of properties, fixed part then complex data.
 Record Opt(const std::vector<Prop> &props, uint16_t type = rt::kOpt);
@@ -215,7 +267,7 @@ constexpr uint32_t kFspGroup = 0x001, kFspChild = 0x002, kFspPatriarch = 0x004,
 
 // Shape types.
 constexpr uint16_t kShapeNone = 0, kShapeRectangle = 1, kShapeRoundRectangle = 2,
-                   kShapeEllipse = 3, kShapeTextBox = 202;
+                   kShapeEllipse = 3, kShapeLine = 20, kShapeBentConnector3 = 34, kShapeTextBox = 202;
 
 // A shape of a drawing; with children it is a group, whose anchor places it on its parent and
 // whose group rectangle is the coordinate space of its children.

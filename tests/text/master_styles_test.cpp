@@ -9,6 +9,7 @@
 namespace {
 
 using namespace dzfx;
+using namespace dzfx::lines;
 using ttest::Walked;
 
 constexpr uint16_t kBullet = 0x2022;
@@ -172,7 +173,7 @@ TEST(MasterStyles, BulletColoursAndSkippedFields) {
         EXPECT_EQ(t.Font(kTextBody, 0).size, 20u) << c.tag;
         EXPECT_EQ(t.Level(kTextBody, 0).bulletColour, c.bulletColour) << c.tag;
     }
-    EXPECT_TRUE(w.Only("ReportError").empty());
+    EXPECT_TRUE(w.Only("SoReportError").empty());
 }
 
 TEST(MasterStyles, NothingIsReadOutsideTheTableOrTheRecord) {
@@ -199,18 +200,18 @@ TEST(MasterStyles, NothingIsReadOutsideTheTableOrTheRecord) {
     EXPECT_EQ(std::memcmp(&t.Level(0, 0), &zero, sizeof zero), 0) << "the table after type 8 is untouched";
     w.text().masterFonts[kTextOther][kTextLevels - 1].size = 14;
     EXPECT_EQ(STYLE_GetFontStyle(9, 7, w.proc).size, 14u) << "type 9 level 7 reads as the other text's level 4";
-    EXPECT_TRUE(w.Only("ReportError").empty());
+    EXPECT_TRUE(w.Only("SoReportError").empty());
 
     t.Read("tabs", kTextBody, kTextBody);
     EXPECT_EQ(t.Level(kTextBody, 0).tabStopCount, 1) << "the stops are bounded by the record";
     EXPECT_EQ(t.Level(kTextBody, 0).tabStops[0].position, 100u);
-    ASSERT_FALSE(w.Only("ReportError").empty()) << "the count the record cannot hold is reported";
-    EXPECT_EQ(w.Only("ReportError")[0], "ReportError(9)");
-    w.log.calls.clear();
+    ASSERT_FALSE(w.Only("SoReportError").empty()) << "the count the record cannot hold is reported";
+    EXPECT_EQ(w.Only("SoReportError").First(), Trace{ReportError(DZ_REPORT_BAD_VALUE)});
+    w.rec.Clear();
     t.Read("fonts", kTextBody, kTextBody);
     EXPECT_EQ(t.Font(kTextBody, 0).font, 7u) << "an undeclared font is reported and kept";
     EXPECT_EQ(t.Font(kTextBody, 0).altFont, 8u);
-    EXPECT_EQ(w.Only("ReportError"), (ptest::Calls{"ReportError(9)", "ReportError(9)"}));
+    EXPECT_EQ(w.Only("SoReportError"), Repeat(ReportError(DZ_REPORT_BAD_VALUE), 2));
 }
 
 } // namespace

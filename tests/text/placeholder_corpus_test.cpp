@@ -43,20 +43,18 @@ TEST(PlaceholderCorpus, SlidePlaceholdersInheritTheirMastersFillAndLine) {
         ASSERT_EQ(o.result, DZ_OK) << deck;
         // Every poll stops the read, so that the shape being parsed can be looked at after each
         // of its records.
-        o.log.answer = [](int) { return 1; };
+        o.answer = [](uint64_t) { return 1; };
         int checked = 0;
         bool last = false;
         for (int section = 0; section < 200 && !last; ++section) {
             VwStreamSection(o.storage.Root(), o.proc);
             uint32_t seen = 0;
             bool ended = false;
+            o.rec.lastSectionBreak = 0;
             for (int reads = 0; !ended && reads < 1000000; ++reads) {
-                const size_t before = o.log.calls.size();
                 VwStreamRead(o.storage.Root(), o.proc);
-                for (size_t k = before; k < o.log.calls.size(); ++k) {
-                    ended = ended || o.log.calls[k] == "Break(3)" || o.log.calls[k] == "Break(2)";
-                    last = last || o.log.calls[k] == "Break(2)";
-                }
+                ended = o.rec.lastSectionBreak != 0;
+                last = o.rec.lastSectionBreak == DZ_BREAK_LAST_SECTION;
                 const DrawObject &shape = o.st().shapes.pageWorking;
                 if (o.st().shapes.pageShapeOpen == 0 || shape.isPlaceholder == 0 || shape.spid == seen) continue;
                 seen = shape.spid;

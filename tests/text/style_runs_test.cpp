@@ -7,6 +7,7 @@
 namespace {
 
 using namespace dzfx;
+using namespace dzfx::lines;
 using ttest::Walked;
 
 Built Deck(std::vector<Record> records) {
@@ -96,7 +97,7 @@ TEST(StyleRuns, CharacterRunsAreSeededFromTheirParagraphsLevel) {
     ASSERT_EQ(r.characters.size(), 1u);
     EXPECT_EQ(r.paragraphs[0].count, 17u);
     EXPECT_EQ(r.characters[0].count, 17u);
-    EXPECT_TRUE(w.Only("ReportError").empty());
+    EXPECT_TRUE(w.Only("SoReportError").empty());
 }
 
 TEST(StyleRuns, ParagraphFields) {
@@ -142,7 +143,7 @@ TEST(StyleRuns, ParagraphFields) {
     ASSERT_EQ(w.result, DZ_OK);
     SetBodyMaster(w);
     for (const Case &c : cases) {
-        w.log.calls.clear();
+        w.rec.Clear();
         const Runs r = Read(w, c.tag, 2, 2);
         ASSERT_EQ(r.paragraphs.size(), 1u) << c.tag;
         const TextStyle &p = r.paragraphs[0];
@@ -152,7 +153,7 @@ TEST(StyleRuns, ParagraphFields) {
         EXPECT_EQ(p.levelStyle.alignment, c.alignment) << c.tag;
         ASSERT_EQ(r.characters.size(), 1u) << c.tag;
         EXPECT_EQ(r.characters[0].size, 16u) << c.tag;
-        EXPECT_EQ(static_cast<int>(w.Only("ReportError").size()), c.reports) << c.tag;
+        EXPECT_EQ(static_cast<int>(w.Only("SoReportError").size()), c.reports) << c.tag;
     }
 }
 
@@ -178,14 +179,14 @@ TEST(StyleRuns, CharacterFields) {
     EXPECT_EQ(f.hasAltFont, 1);
     EXPECT_EQ(f.position, -25);
     EXPECT_EQ(f.givenMask, kGivenFont | kGivenPosition);
-    EXPECT_TRUE(w.Only("ReportError").empty());
+    EXPECT_TRUE(w.Only("SoReportError").empty());
 
     runs = Read(w, "wide", 3, 3);
     ASSERT_EQ(runs.characters.size(), 1u);
     EXPECT_EQ(runs.characters[0].count, 40u) << "the value is kept";
     EXPECT_EQ(runs.characters[0].font, 6u);
     EXPECT_EQ(runs.characters[0].colour, 0x08000002u);
-    EXPECT_EQ(w.Only("ReportError"), (ptest::Calls{"ReportError(9)", "ReportError(9)"}));
+    EXPECT_EQ(w.Only("SoReportError"), Repeat(ReportError(DZ_REPORT_BAD_VALUE), 2));
 }
 
 TEST(StyleRuns, RunsEndWithTheirRecord) {
@@ -223,25 +224,25 @@ TEST(Rulers, MarginsIndentsAndTabStops) {
     struct Case {
         const char *tag;
         Record record;
-        ptest::Calls calls;
+        Trace calls;
         uint32_t level;           // a ruler to check
         uint32_t leftMargin, firstIndent;
     };
     std::vector<Case> cases = {
         {"margins", Record::Atom(4006).U32(0x0018).U16(0).U16(288),
-         {"Attribute(21,0,0,0)", "TabStop(1,0,0)", "TabStop(1,0,288)", "Attribute(23,0,0,0)"}, 1, 288, 0},
+         {Attribute(21, 0, 0, 0), lines::TabStop(1, 0, 0, 0), lines::TabStop(1, 0, 0, 288), Attribute(23, 0, 0, 0)}, 1, 288, 0},
         {"default-and-indent", Record::Atom(4006).U32(0x0101).U16(720).U16(144),
-         {"Attribute(88,720,0,0)"}, 0, 0, 144},
+         {Attribute(88, 720, 0, 0)}, 0, 0, 144},
         // Stop types 0 to 3 and one the file does not define; the decimal character stays for
         // the stops after a decimal one, margin stops included.
         {"stops", Record::Atom(4006).U32(kRulerTabStops | 0x0020 | 0x1000).U16(5)
                       .U16(100).U16(0).U16(200).U16(1).U16(300).U16(2).U16(400).U16(3).U16(500).U16(9)
                       .U16(576).U16(432),
-         {"Attribute(21,0,0,0)", "TabStop(1,0,100)", "TabStop(3,0,200)", "TabStop(2,0,300)",
-          "TabStop(4,46,400)", "TabStop(1,46,500)", "TabStop(1,46,576)", "Attribute(23,0,0,0)"}, 4, 0, 432},
+         {Attribute(21, 0, 0, 0), lines::TabStop(1, 0, 0, 100), lines::TabStop(3, 0, 0, 200), lines::TabStop(2, 0, 0, 300),
+          lines::TabStop(4, 46, 0, 400), lines::TabStop(1, 46, 0, 500), lines::TabStop(1, 46, 0, 576), Attribute(23, 0, 0, 0)}, 4, 0, 432},
         // More stops than the record holds: only those inside it.
         {"too-many", Record::Atom(4006).U32(kRulerTabStops).U16(60000).U16(100).U16(0),
-         {"Attribute(21,0,0,0)", "TabStop(1,0,100)", "Attribute(23,0,0,0)"}, 0, 0, 0},
+         {Attribute(21, 0, 0, 0), lines::TabStop(1, 0, 0, 100), Attribute(23, 0, 0, 0)}, 0, 0, 0},
     };
     std::vector<Record> records;
     for (Case &c : cases) records.push_back(c.record.Tag(c.tag));
@@ -249,13 +250,13 @@ TEST(Rulers, MarginsIndentsAndTabStops) {
     Walked w(Deck(records));
     ASSERT_EQ(w.result, DZ_OK);
     for (const Case &c : cases) {
-        w.log.calls.clear();
+        w.rec.Clear();
         DrawObject object{};
         object.rulerAtomOffset = w.HeaderOffset(c.tag);
         const uint32_t before = IODocumentTell(w.proc);
         STYLE_ReadModifiedRuler(&object, w.proc);
         EXPECT_EQ(IODocumentTell(w.proc), before) << c.tag;
-        EXPECT_EQ(w.log.calls, c.calls) << c.tag;
+        EXPECT_EQ(w.rec.trace, c.calls) << c.tag;
         EXPECT_EQ(object.rulers[c.level].leftMargin, c.leftMargin) << c.tag;
         EXPECT_EQ(object.rulers[c.level].firstIndent, c.firstIndent) << c.tag;
     }

@@ -8,6 +8,7 @@
 namespace {
 
 using namespace dzfx;
+using namespace dzfx::lines;
 using ttest::Text;
 using ttest::Walked;
 
@@ -219,9 +220,9 @@ TEST(Fonts, EachFontRecordDeclaresTheNextFont) {
     ptest::Opened o(p.Build());
     ASSERT_EQ(o.result, DZ_OK);
     VwStreamSection(o.storage.Root(), o.proc);
-    EXPECT_EQ(o.Only("FontDeclare"),
-              (ptest::Calls{"FontDeclare(0,1,Arial,5,14b00000)",
-                            "FontDeclare(1,1," + std::string(30, 'W') + ",30,14b00000)"}));
+    EXPECT_EQ(o.Only("SoFontDeclare"),
+              (Trace{FontDeclare(0, 1, "Arial", DZ_CHARSET_UNICODE),
+                     FontDeclare(1, 1, std::string(30, 'W').c_str(), DZ_CHARSET_UNICODE)}));
     EXPECT_EQ(o.st().text.fontCount, 2u);
 }
 

@@ -1,15 +1,24 @@
 // ppt97: reads PowerPoint 97-2003 presentations through dozud_iz97.so as an engine does and
-// prints what the filter says: the full trace of its calls, or a summary per file.
+// prints what the filter says: the full trace of its calls, a summary per file, or the pages
+// drawn as pictures.
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
+#include "host/render/render.h"
 
 // The project version, given by the build.
 #ifndef DZ_VERSION
@@ -35,8 +44,10 @@ const char kMainHelp[] =
     "  info FILE...    one JSON object per file: file type, open result, slides and notes\n"
     "                  pages, slide size, sections with their page bounds and units,\n"
     "                  declared fonts, document properties\n"
+    "  render -o DIR FILE...\n"
+    "                  every slide drawn as PNG, SVG or PDF, with an index page\n"
     "\n"
-    "Run 'ppt97 trace --help' or 'ppt97 info --help' for the options of a command.\n"
+    "Run 'ppt97 COMMAND --help' for the options of a command.\n"
     "'ppt97 --version' prints the version.\n"
     "\n"
     "Exit codes (with several files, the highest code of any file):\n"
@@ -47,7 +58,8 @@ const char kMainHelp[] =
     "     -4 encrypted or not a storage, -5 not a presentation, -2 internal error\n"
     "  4  a host-side check failed: trace --check, trace --save-restore, or a filter that\n"
     "     does not end a section or the document within the host's bounds or that calls\n"
-    "     back with user words other than the host's\n";
+    "     back with user words other than the host's; render: a page that could not be\n"
+    "     drawn or written\n";
 
 const char kTraceHelp[] =
     "Usage: ppt97 trace [OPTIONS] FILE...\n"
@@ -119,8 +131,48 @@ const char kInfoHelp[] =
     "Exit codes as for trace: 0, 1, 2, 3 (refused), 4 (the filter did not end within the\n"
     "host's bounds); with several files, the highest.\n";
 
-// The file being read, for messages of the compound-file library.
-const char *gCurrentFile = "";
+const char kRenderHelp[] =
+    "Usage: ppt97 render [OPTIONS] -o DIR FILE...\n"
+    "\n"
+    "Draws the pages of each file from the filter's vector records with Cairo, as an\n"
+    "engine's viewer shows them: shapes, lines and line ends, fills (solid, pattern,\n"
+    "gradient, picture), transforms and pictures (JPEG, PNG, DIB, WMF, EMF). Text is not\n"
+    "drawn yet. A picture that cannot be drawn (PICT, damaged data, a linked file, which\n"
+    "is never opened) becomes a grey box with a cross and one warning line on standard\n"
+    "error naming the page and the kind.\n"
+    "\n"
+    "PNG and SVG write one file per page, DIR/slide-001.png, DIR/slide-002.png, ... in\n"
+    "section order (with --notes also DIR/notes-001.png, ...); PDF writes DIR/STEM.pdf\n"
+    "with every slide and then, with --notes, every notes page, each page of its section's\n"
+    "size. With several files, each file's pages go to DIR/STEM/. DIR/index.html shows\n"
+    "every page as a thumbnail linking to the full picture (PDF: a link to the page), with\n"
+    "the deck's title and the page numbers. DIR is made when missing.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output DIR     the directory to write to (required)\n"
+    "  --format F           png (default), svg or pdf\n"
+    "  --dpi N              resolution of PNG pages, 1 to 2400 (default 96)\n"
+    "  --pages LIST         only these slides, by number: 1,3-5 (with --notes, the notes\n"
+    "                       pages of the same numbers)\n"
+    "  --notes              draw the notes pages too\n"
+    "  --jobs N             render N files at a time (default 1)\n"
+    "  --progress           show progress (file 3/40, slide 12) on standard error even\n"
+    "                       when it is not a terminal; on a terminal it is always shown\n"
+    "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
+    "                       as for trace\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
+    "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
+    "                       from the directory of ppt97)\n"
+    "  -h, --help           this text\n"
+    "\n"
+    "Exit codes as for trace: 0 every page written; 1 usage error, the filter cannot be\n"
+    "loaded, or DIR cannot be made; 2 not readable as a compound document; 3 refused by\n"
+    "the filter; 4 the filter did not end within the host's bounds, or a page could not\n"
+    "be drawn or written (the other pages are still written). With several files, the\n"
+    "highest code of any file.\n";
+
+// The file being read on this thread, for messages of the compound-file library.
+thread_local const char *gCurrentFile = "";
 
 // libgsf reports damaged compound files through the GLib log; say which file it means.
 void LogToStderr(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
@@ -130,10 +182,14 @@ void LogToStderr(const gchar *domain, GLogLevelFlags level, const gchar *message
                  kind, message != nullptr ? message : "");
 }
 
-enum class Command { Trace, Info };
+enum class Command { Trace, Info, Render };
 
 struct Options {
     Command command = Command::Trace;
+    RenderOptions render;
+    std::string output;
+    unsigned jobs = 1;
+    bool progress = false;
     bool polls = false;
     bool check = false;
     bool saveRestore = false;
@@ -164,8 +220,10 @@ int ParseOptions(int argc, char **argv, Options *o) {
     const char *name = argv[1];
     if (std::strcmp(name, "trace") == 0) o->command = Command::Trace;
     else if (std::strcmp(name, "info") == 0) o->command = Command::Info;
+    else if (std::strcmp(name, "render") == 0) o->command = Command::Render;
     else return Usage("unknown command", name);
     const bool trace = o->command == Command::Trace;
+    const bool render = o->command == Command::Render;
 
     bool filesOnly = false;
     for (int i = 2; i < argc; ++i) {
@@ -191,8 +249,39 @@ int ParseOptions(int argc, char **argv, Options *o) {
         if (arg == "--") {
             filesOnly = true;
         } else if (arg == "-h" || arg == "--help") {
-            std::fputs(trace ? kTraceHelp : kInfoHelp, stdout);
+            std::fputs(trace ? kTraceHelp : render ? kRenderHelp : kInfoHelp, stdout);
             return kExitOk;
+        } else if (render && (arg == "-o" || arg == "--output")) {
+            const char *v = takeValue();
+            if (v == nullptr || *v == 0) return Usage("-o needs a directory");
+            o->output = v;
+        } else if (render && arg == "--format") {
+            const char *v = takeValue();
+            const std::string f = v != nullptr ? v : "";
+            if (f == "png") o->render.format = RenderFormat::Png;
+            else if (f == "svg") o->render.format = RenderFormat::Svg;
+            else if (f == "pdf") o->render.format = RenderFormat::Pdf;
+            else return Usage("--format takes png, svg or pdf", v);
+        } else if (render && arg == "--dpi") {
+            const char *v = takeValue();
+            unsigned long long n = 0;
+            if (!ParseNumber(v, 2400, &n) || n == 0)
+                return Usage("--dpi needs a whole number from 1 to 2400", v);
+            o->render.dpi = static_cast<double>(n);
+        } else if (render && arg == "--pages") {
+            const char *v = takeValue();
+            if (v == nullptr || !RenderParsePages(v, &o->render.pages))
+                return Usage("--pages takes slide numbers and ranges, such as 1,3-5", v);
+        } else if (render && arg == "--notes" && !hasValue) {
+            o->render.notes = true;
+        } else if (render && arg == "--progress" && !hasValue) {
+            o->progress = true;
+        } else if (render && arg == "--jobs") {
+            const char *v = takeValue();
+            unsigned long long n = 0;
+            if (!ParseNumber(v, 256, &n) || n == 0)
+                return Usage("--jobs needs a whole number from 1 to 256", v);
+            o->jobs = static_cast<unsigned>(n);
         } else if (trace && arg == "--polls" && !hasValue) {
             o->polls = true;
         } else if (trace && arg == "--check" && !hasValue) {
@@ -223,6 +312,7 @@ int ParseOptions(int argc, char **argv, Options *o) {
         }
     }
     if (o->files.empty()) return Usage("no file given");
+    if (render && o->output.empty()) return Usage("render needs -o DIR");
     return -1;
 }
 
@@ -324,6 +414,215 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
     return code;
 }
 
+// ---- render ---------------------------------------------------------------------------
+
+// mkdir -p; false with the reason when the directory cannot be made.
+bool MakeDirectories(const std::string &path, std::string *error) {
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || (path[i] == '/' && i != 0)) {
+            part = path.substr(0, i);
+            struct stat st{};
+            if (stat(part.c_str(), &st) == 0) {
+                if (!S_ISDIR(st.st_mode)) {
+                    *error = part + " is not a directory";
+                    return false;
+                }
+            } else if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+                *error = "cannot make " + part + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The file name without its directory and its last extension.
+std::string Stem(const std::string &file) {
+    const size_t slash = file.rfind('/');
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot != 0) base.resize(dot);
+    return base.empty() ? "deck" : base;
+}
+
+// A JSON string value of the property collector as plain UTF-8; empty for any other value.
+std::string JsonStringValue(const std::string &json) {
+    if (json.size() < 2 || json.front() != '"') return "";
+    std::string out;
+    for (size_t i = 1; i + 1 < json.size(); ++i) {
+        char c = json[i];
+        if (c != '\\' || i + 2 >= json.size()) {
+            out += c;
+            continue;
+        }
+        c = json[++i];
+        switch (c) {
+        case 'n': out += ' '; break;
+        case 't': out += ' '; break;
+        case 'r': break;
+        case 'u': {
+            unsigned v = 0;
+            for (int k = 0; k < 4 && i + 1 < json.size(); ++k) {
+                const char h = json[++i];
+                v = v * 16 + static_cast<unsigned>(h >= 'a' ? h - 'a' + 10 : h >= 'A' ? h - 'A' + 10 : h - '0');
+            }
+            if (v < 0x80) out += static_cast<char>(v < 0x20 ? ' ' : v);
+            else if (v < 0x800) {
+                out += static_cast<char>(0xC0 | (v >> 6));
+                out += static_cast<char>(0x80 | (v & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (v >> 12));
+                out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (v & 0x3F));
+            }
+            break;
+        }
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// What the files being rendered share: messages and progress on standard error.
+struct RenderShared {
+    std::mutex lock;
+    bool progress = false;
+    bool terminal = false;
+    size_t files = 0;
+    std::atomic<size_t> started{0};
+    bool progressShown = false;
+
+    void Message(const std::string &line) {
+        std::lock_guard<std::mutex> g(lock);
+        if (progressShown && terminal) std::fputs("\r\033[K", stderr);
+        progressShown = false;
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    void Progress(size_t file, const RenderedPage &page) {
+        if (!progress) return;
+        std::lock_guard<std::mutex> g(lock);
+        char line[128];
+        std::snprintf(line, sizeof line, "file %zu/%zu, %s %u", file, files,
+                      page.notes ? "notes page" : "slide", page.number);
+        if (terminal) {
+            std::fprintf(stderr, "\r\033[K%s", line);
+            progressShown = true;
+        } else {
+            std::fprintf(stderr, "%s\n", line);
+        }
+        std::fflush(stderr);
+    }
+    void EndProgress() {
+        std::lock_guard<std::mutex> g(lock);
+        if (progressShown && terminal) std::fputs("\r\033[K", stderr);
+        progressShown = false;
+    }
+};
+
+int RenderFile(const FilterLibrary &library, const Options &o, const std::string &file,
+               size_t index, const std::string &directory, RenderShared &shared,
+               RenderIndexDeck *deck) {
+    gCurrentFile = file.c_str();
+    const std::string who = "ppt97: " + file + ": ";
+    deck->title = Stem(file);
+    std::string error;
+    if (!MakeDirectories(directory, &error)) {
+        shared.Message(who + error);
+        return kExitUsage;
+    }
+    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    if (root == nullptr) {
+        shared.Message(who + "cannot be read as a compound document: " + error);
+        return kExitUnreadable;
+    }
+    RenderOptions ro = o.render;
+    ro.directory = directory;
+    ro.stem = Stem(file);
+    HostFilePictureStreams streams(root);
+    RenderSink sink(ro, &streams, [&](const std::string &m) { shared.Message(who + m); });
+    sink.onPage = [&](const RenderedPage &p) { shared.Progress(index + 1, p); };
+    PropertyCollector properties;
+    TeeSink tee;
+    tee.Add(&sink);
+    tee.Add(&properties);
+    const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), tee);
+    const bool written = sink.Finish();
+    HostCloseFile(root);
+    for (const auto &p : properties.Properties())
+        if (p.first == "title") {
+            const std::string title = JsonStringValue(p.second);
+            if (!title.empty()) deck->title = title;
+        }
+    deck->pages = sink.Pages();
+    deck->pdf = deck->prefix + ro.stem + ".pdf";
+
+    if (r.status == DriveStatus::Refused) {
+        shared.Message(who + "the filter refused the file: code " + std::to_string(r.openResult) +
+                       " (" + HostOpenResultMeaning(r.openResult) + ")");
+        return kExitRefused;
+    }
+    int code = kExitOk;
+    if (r.status == DriveStatus::HostError) {
+        shared.Message(who + "host-side check failed: " + r.error);
+        code = kExitHostCheck;
+    }
+    if (!written) code = kExitHostCheck;
+    return code;
+}
+
+int RenderFiles(const FilterLibrary &library, const Options &o) {
+    std::string error;
+    if (!MakeDirectories(o.output, &error)) {
+        std::fprintf(stderr, "ppt97: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    const bool several = o.files.size() > 1;
+    std::vector<RenderIndexDeck> decks(o.files.size());
+    std::vector<std::string> directories(o.files.size(), o.output);
+    if (several) {
+        // DIR/STEM/ for each file; a stem met twice gets a number.
+        std::set<std::string> used;
+        for (size_t i = 0; i < o.files.size(); ++i) {
+            std::string stem = Stem(o.files[i]);
+            for (int n = 2; used.count(stem) != 0; ++n) stem = Stem(o.files[i]) + "-" + std::to_string(n);
+            used.insert(stem);
+            decks[i].prefix = stem + "/";
+            directories[i] = o.output + "/" + stem;
+        }
+    }
+    RenderShared shared;
+    shared.files = o.files.size();
+    shared.terminal = isatty(STDERR_FILENO) != 0;
+    shared.progress = o.progress || shared.terminal;
+    std::vector<int> codes(o.files.size(), kExitOk);
+    std::atomic<size_t> next{0};
+    auto work = [&]() {
+        for (size_t i; (i = next++) < o.files.size();) {
+            try {
+                codes[i] = RenderFile(library, o, o.files[i], i, directories[i], shared, &decks[i]);
+            } catch (...) {
+                shared.Message("ppt97: " + o.files[i] + ": the host ran out of memory");
+                codes[i] = kExitHostCheck;
+            }
+        }
+    };
+    const unsigned jobs = std::min<size_t>(o.jobs, o.files.size());
+    std::vector<std::thread> threads;
+    for (unsigned j = 1; j < jobs; ++j) threads.emplace_back(work);
+    work();
+    for (std::thread &t : threads) t.join();
+    shared.EndProgress();
+
+    int worst = kExitOk;
+    for (int c : codes) worst = std::max(worst, c);
+    if (!RenderWriteIndex(o.output, decks, o.render.format, &error)) {
+        std::fprintf(stderr, "ppt97: %s\n", error.c_str());
+        worst = std::max(worst, kExitHostCheck);
+    }
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -357,6 +656,11 @@ int main(int argc, char **argv) {
                           LogToStderr, nullptr);
 
     int worst = kExitOk;
+    if (o.command == Command::Render) {
+        worst = RenderFiles(library, o);
+        HostUnloadFilter(&library);
+        return worst;
+    }
     {
         TraceWriter writer(stdout, o.polls);
         const bool several = o.files.size() > 1;

@@ -69,7 +69,10 @@ const std::vector<ShapeCase> &Cases() {
         {8, "trapezoid", "trapezoid", {5400}, Len("adj", "b1"), {{2000}}, kStretch | kFlipV, nullptr,
          "the binary trapezoid is wide at the top, the preset at the bottom"},
         {9, "hexagon", "hexagon", {5400}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, nullptr},
-        {10, "octagon", "octagon", {6326}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, nullptr},
+        {10, "octagon", "octagon", {6326}, Len("adj", "b1"), {{3000}}, kKnownUnsetOnly,
+         "without adjust 1 the cut is the plain default, 12/40 of each side, and stretches with a "
+         "wide anchor",
+         "the cut is measured on the shorter side, as the preset's: the corners stay at 45 degrees"},
         {11, "plus", "plus", {5400}, Len("adj", "b1"), {{8000}}, kStretch, nullptr, nullptr},
         {12, "five-point star", "star5", {}, {}, {}, 0, nullptr, nullptr},
         {13, "right arrow", "rightArrow", {16200, 5400}, Width("adj1", "b2") + Back("adj2", "b1"),
@@ -130,7 +133,10 @@ const std::vector<ShapeCase> &Cases() {
         {71, "irregular seal 1", "irregularSeal1", {}, {}, {}, 0, nullptr, nullptr},
         {72, "irregular seal 2", "irregularSeal2", {}, {}, {}, 0, nullptr, nullptr},
         {73, "lightning bolt", "lightningBolt", {}, {}, {}, 0, nullptr, nullptr},
-        {74, "heart", "heart", {}, {}, {}, 0, nullptr, nullptr},
+        {74, "heart", "heart", {}, {}, {}, 0,
+         "the binary heart's lower sides are straight lines from the bottom point to the lobes and "
+         "its notch is shallower (4/40 down); the preset curves the sides and notches deeper",
+         nullptr},
         {76, "quad arrow", "quadArrow", {6480, 8640, 4320},
          Width("adj1", "b2") + HalfWidth("adj2", "b1") + Len("adj3", "b3"), {{4000, 9000, 3000}},
          kStretch, nullptr, nullptr},
@@ -169,10 +175,12 @@ const std::vector<ShapeCase> &Cases() {
          "the shafts' inner edge lies at adjust 1 + 21600 - adjust 2; it follows adjust 2 and stays "
          "where the default of adjust 1 puts it when adjust 1 moves",
          nullptr},
-        {90, "bent-up arrow", "bentUpArrow", {13500, 10800, 5400},
-         {{"t1", "+- 16200 0 b1"}, {"adj1", "*/ t1 200000 21600"}, {"t2", "+- 16200 0 b2"},
-          {"adj2", "*/ t2 100000 21600"}, {"adj3", "*/ b3 100000 21600"}},
-         {}, kStretch, nullptr, "the horizontal shaft's top follows adjust 1 at half the rate of the preset"},
+        {90, "bent-up arrow", "bentUpArrow", {9340, 18500, 7200},
+         {{"t1", "*/ b2 2 1"}, {"t2", "+- t1 0 b1"}, {"t3", "+- t2 0 21600"}, {"adj1", "*/ t3 100000 21600"},
+          {"t4", "+- 21600 0 b1"}, {"adj2", "*/ t4 50000 21600"}, {"adj3", "*/ b3 100000 21600"}},
+         {}, kStretch, nullptr,
+         "the shafts' edges depend on adjusts 1 and 2 together; the upright shaft's left edge follows "
+         "adjust 2 and the bottom shaft's top adjust 1, each with the other at its default"},
         {91, "bent arrow", "bentArrow", {15100, 2900},
          {{"t1", "*/ b2 2 1"}, {"t2", "+- 12158 0 t1"}, {"adj1", "*/ t2 100000 21600"}, {"adj2", "val 28144"},
           {"t3", "+- 21600 0 b1"}, {"adj3", "*/ t3 100000 21600"}, {"adj4", "val 57532"}},
@@ -195,11 +203,12 @@ const std::vector<ShapeCase> &Cases() {
         {97, "vertical scroll", "verticalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, kScrollNote},
         {98, "horizontal scroll", "horizontalScroll", {2700}, Len("adj", "b1"), {{3000}}, kStretch, nullptr, kScrollNote},
         {99, "circular arrow", "circularArrow", {-180 << 16, 0, 5400},
-         {{"adj1", "*/ b3 50000 21600"}, {"adj2", "val 1200000"}, {"adj3", "val 21599999"},
+         {{"adj1", "*/ b3 100000 21600"}, {"adj2", "val 1200000"}, {"adj3", "val 21599999"},
           {"t4", "*/ b1 60000 65536"}, {"adj4", "+- t4 21600000 0"}, {"adj5", "*/ b3 75000 21600"}},
          {}, kStretch | kNoText,
-         "the band always ends at 0 degrees with the head's fixed tip: the end angle (adjust 2) is "
-         "not followed, and the head keeps its default size when adjust 3 moves",
+         "the band runs along the anchor's own ellipse and always ends at 0 degrees: the end angle "
+         "(adjust 2) is not followed; the head is sized by the band's thickness (adjust 3), the "
+         "preset's by adjusts of its own",
          "no text rectangle: the host uses the anchor"},
         {101, "U-turn arrow", "uturnArrow", {}, {}, {}, kStretch, nullptr,
          "no adjust values: compared with the preset at its own defaults"},
@@ -212,8 +221,8 @@ const std::vector<ShapeCase> &Cases() {
          "record holds at most three loose objects), and the two larger thought bubbles keep their "
          "default offsets from the tip where the preset spaces them along the way to the cloud",
          "each bump is one Bezier segment"},
-        {108, "curved ribbon", "ellipseRibbon", {5400, 5400, 18900},
-         Width("adj2", "b1") + Len("adj1", "b2") + Back("adj3", "b3"), {{4500, 6000, 18000}}, 0,
+        {108, "curved up ribbon", "ellipseRibbon2", {5400, 16200, 2700},
+         Width("adj2", "b1") + Back("adj1", "b2") + Len("adj3", "b3"), {{4500, 15600, 3600}}, 0,
          "the arches' control points stay where the default puts them, and the heights that follow "
          "two adjusts in the preset follow one here, so with the handles moved the arches drift",
          "the preset's parabolic arches are drawn as cubic Bezier curves"},

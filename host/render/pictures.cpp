@@ -1,0 +1,447 @@
+// Pictures for the renderer: the bytes of a data link read from the document's streams,
+// inflated when the link says so, recognised by their first bytes and decoded: JPEG, PNG and
+// DIB with gdk-pixbuf, WMF with libwmf and EMF with libemf2svg, both metafiles as SVG drawn
+// by librsvg. A picture that cannot be decoded comes back empty with the reason.
+#include <emf2svg.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <librsvg/rsvg.h>
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
+#include <zlib.h>
+
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include "host/render/render.h"
+
+namespace {
+
+// Raster pictures larger than this are scaled down while they are decoded: a slide drawn at
+// 300 dpi is 3000 pixels wide, and a picture of 4096 x 4096 takes 64 MiB.
+constexpr int kMaxPixelsPerSide = 4096;
+// Metafiles whose SVG would be larger than this are not drawn.
+constexpr size_t kMaxSvgBytes = 64u << 20;
+
+uint32_t Le32(const uint8_t *p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+void Put32(uint8_t *p, uint32_t v) {
+    p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF, p[2] = (v >> 16) & 0xFF, p[3] = v >> 24;
+}
+
+// gdk-pixbuf's pixels (RGB or RGBA, not premultiplied) as a Cairo image.
+cairo_surface_t *SurfaceFromPixbuf(GdkPixbuf *pb) {
+    const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
+    const int n = gdk_pixbuf_get_n_channels(pb), rs = gdk_pixbuf_get_rowstride(pb);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pb);
+    if (gdk_pixbuf_get_bits_per_sample(pb) != 8 || n < 3) return nullptr;
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    const guchar *src = gdk_pixbuf_read_pixels(pb);
+    unsigned char *dst = cairo_image_surface_get_data(s);
+    const int ds = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        const guchar *p = src + static_cast<size_t>(y) * rs;
+        auto *q = reinterpret_cast<uint32_t *>(dst + static_cast<size_t>(y) * ds);
+        for (int x = 0; x < w; ++x, p += n) {
+            const uint32_t a = alpha ? p[3] : 255;
+            const uint32_t r = p[0] * a / 255, g = p[1] * a / 255, b = p[2] * a / 255;
+            q[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+void SizePrepared(GdkPixbufLoader *loader, gint width, gint height, gpointer) {
+    if (width <= kMaxPixelsPerSide && height <= kMaxPixelsPerSide) return;
+    const double f = static_cast<double>(kMaxPixelsPerSide) / (width > height ? width : height);
+    gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(width * f)),
+                               std::max(1, static_cast<int>(height * f)));
+}
+
+void DecodeRaster(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
+    GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(SizePrepared), nullptr);
+    GError *error = nullptr;
+    bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error);
+    if (!gdk_pixbuf_loader_close(loader, ok ? &error : nullptr)) ok = false;
+    GdkPixbuf *pb = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pb != nullptr) {
+        out->image = SurfaceFromPixbuf(pb);
+        if (out->image != nullptr) {
+            out->width = gdk_pixbuf_get_width(pb);
+            out->height = gdk_pixbuf_get_height(pb);
+        } else {
+            out->error = "the image has a pixel layout the renderer does not draw";
+        }
+    } else {
+        out->error = error != nullptr ? error->message : "the image cannot be decoded";
+    }
+    if (error != nullptr) g_error_free(error);
+    g_object_unref(loader);
+}
+
+// A DIB as stored (header, colour table, bits) with the bitmap file header in front.
+bool DibToBmp(const std::vector<uint8_t> &dib, std::vector<uint8_t> *bmp) {
+    if (dib.size() < 12) return false;
+    const uint32_t headerSize = Le32(dib.data());
+    uint64_t palette = 0;
+    if (headerSize == 12) {
+        const uint16_t bits = Le16(&dib[10]);
+        palette = bits <= 8 ? (1u << bits) * 3u : 0;
+    } else if (headerSize >= 40 && dib.size() >= 40) {
+        const uint16_t bits = Le16(&dib[14]);
+        const uint32_t compression = Le32(&dib[16]);
+        const uint32_t used = Le32(&dib[32]);
+        palette = static_cast<uint64_t>(used != 0 ? used : bits <= 8 ? (1u << bits) : 0) * 4;
+        if (headerSize == 40 && compression == 3) palette += 12;      // bit-field masks
+        else if (headerSize == 40 && compression == 6) palette += 16; // with alpha
+    } else {
+        return false;
+    }
+    const uint64_t offBits = 14 + static_cast<uint64_t>(headerSize) + palette;
+    const uint64_t total = 14 + static_cast<uint64_t>(dib.size());
+    if (offBits > total || total > UINT32_MAX) return false;
+    bmp->assign(14, 0);
+    (*bmp)[0] = 'B';
+    (*bmp)[1] = 'M';
+    Put32(&(*bmp)[2], static_cast<uint32_t>(total));
+    Put32(&(*bmp)[10], static_cast<uint32_t>(offBits));
+    bmp->insert(bmp->end(), dib.begin(), dib.end());
+    return true;
+}
+
+// The converters' SVG made well-formed for librsvg: text that is not UTF-8 (metafile text
+// in a Windows code page) taken as Latin-1, an attribute given twice in one element kept
+// once, and the xlink namespace declared when images use it without declaring it.
+std::string TidySvg(const char *svg, size_t length) {
+    std::string utf8;
+    utf8.reserve(length + length / 8);
+    for (size_t i = 0; i < length;) {
+        const auto c = static_cast<unsigned char>(svg[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool valid = n != 0 && i + n <= length;
+        for (size_t k = 1; valid && k < n; ++k)
+            valid = (static_cast<unsigned char>(svg[i + k]) & 0xC0) == 0x80;
+        if (valid) {
+            utf8.append(svg + i, n);
+            i += n;
+        } else {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            ++i;
+        }
+    }
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        if (utf8[i] != '<' || i + 1 >= utf8.size() || utf8[i + 1] == '/' || utf8[i + 1] == '!' ||
+            utf8[i + 1] == '?') {
+            out += utf8[i++];
+            continue;
+        }
+        // One start tag: its name, then attributes name="value" or name='value'.
+        size_t j = i + 1;
+        while (j < utf8.size() && !std::isspace(static_cast<unsigned char>(utf8[j])) &&
+               utf8[j] != '>' && utf8[j] != '/')
+            ++j;
+        out.append(utf8, i, j - i);
+        std::set<std::string> seen;
+        while (j < utf8.size() && utf8[j] != '>') {
+            const size_t start = j;
+            while (j < utf8.size() && std::isspace(static_cast<unsigned char>(utf8[j]))) ++j;
+            const size_t nameAt = j;
+            while (j < utf8.size() && utf8[j] != '=' && utf8[j] != '>' && utf8[j] != '/' &&
+                   !std::isspace(static_cast<unsigned char>(utf8[j])))
+                ++j;
+            const std::string name = utf8.substr(nameAt, j - nameAt);
+            if (j < utf8.size() && utf8[j] == '=' && j + 1 < utf8.size() &&
+                (utf8[j + 1] == '"' || utf8[j + 1] == '\'')) {
+                const char quote = utf8[j + 1];
+                const size_t end = utf8.find(quote, j + 2);
+                j = end == std::string::npos ? utf8.size() : end + 1;
+            } else if (name.empty()) {
+                if (j < utf8.size() && utf8[j] != '>') out += utf8[j++];
+                continue;
+            }
+            if (seen.insert(name).second) out.append(utf8, start, j - start);
+        }
+        if (j < utf8.size()) out += utf8[j++];
+        i = j;
+    }
+    if (out.find("xlink:") != std::string::npos && out.find("xmlns:xlink") == std::string::npos) {
+        const size_t root = out.find("<svg");
+        if (root != std::string::npos)
+            out.insert(root + 4, " xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
+    }
+    return out;
+}
+
+// An SVG document drawn by librsvg into the unit square.
+void DecodeSvg(const char *raw, size_t rawLength, DecodedPicture *out) {
+    const std::string tidy = TidySvg(raw, rawLength);
+    const char *svg = tidy.data();
+    const size_t length = tidy.size();
+    GError *error = nullptr;
+    RsvgHandle *h =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8 *>(svg), length, &error);
+    if (h == nullptr) {
+        out->error = std::string("the converted picture is not drawable: ") +
+                     (error != nullptr ? error->message : "bad SVG");
+        if (error != nullptr) g_error_free(error);
+        return;
+    }
+    gdouble w = 0, hgt = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt) || w <= 0 || hgt <= 0) {
+        RsvgRectangle ink{}, logical{};
+        if (rsvg_handle_get_geometry_for_element(h, nullptr, &ink, &logical, nullptr)) {
+            w = logical.width;
+            hgt = logical.height;
+        }
+    }
+    out->width = w > 0 ? w : 1;
+    out->height = hgt > 0 ? hgt : 1;
+    out->vector = std::shared_ptr<void>(h, [](void *p) { g_object_unref(p); });
+    out->drawUnit = [h](cairo_t *cr) {
+        const RsvgRectangle unit{0, 0, 1, 1};
+        rsvg_handle_render_document(h, cr, &unit, nullptr);
+    };
+}
+
+// libwmf keeps global state while it sets up its fonts; one conversion at a time.
+std::mutex gWmfLock;
+
+void DecodeWmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
+    std::lock_guard<std::mutex> lock(gWmfLock);
+    wmfAPI *api = nullptr;
+    wmfAPI_Options options{};
+    options.function = wmf_svg_function;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR |
+                                WMF_OPT_NO_DEBUG;
+    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+        if (api != nullptr) wmf_api_destroy(api);
+        out->error = "the metafile converter cannot start";
+        return;
+    }
+    std::vector<uint8_t> copy(bytes);
+    wmfD_Rect box{};
+    std::string svg;
+    bool ok = wmf_mem_open(api, copy.data(), static_cast<long>(copy.size())) == wmf_E_None &&
+              wmf_scan(api, 0, &box) == wmf_E_None;
+    if (ok) {
+        wmf_svg_t *dev = WMF_SVG_GetData(api);
+        dev->out = wmf_stream_create(api, nullptr);
+        dev->Description = const_cast<char *>("picture");
+        dev->bbox = box;
+        unsigned int w = 0, h = 0;
+        wmf_display_size(api, &w, &h, 72, 72);
+        dev->width = w > 0 ? w : 100;
+        dev->height = h > 0 ? h : 100;
+        dev->flags |= WMF_SVG_INLINE_IMAGES;
+        ok = wmf_play(api, 0, &box) == wmf_E_None;
+        char *buffer = nullptr;
+        unsigned long length = 0;
+        wmf_stream_destroy(api, dev->out, &buffer, &length);
+        if (ok && buffer != nullptr && length > 0 && length < kMaxSvgBytes)
+            svg.assign(buffer, length);
+    }
+    wmf_mem_close(api);
+    wmf_api_destroy(api);
+    if (svg.empty()) {
+        out->error = "the metafile cannot be converted";
+        return;
+    }
+    DecodeSvg(svg.data(), svg.size(), out);
+}
+
+// libemf2svg makes no promise about threads either.
+std::mutex gEmfLock;
+
+void DecodeEmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
+    std::unique_lock<std::mutex> lock(gEmfLock);
+    generatorOptions options{};
+    options.nameSpace = const_cast<char *>("");
+    options.svgDelimiter = true;
+    options.emfplus = true;
+    // The picture's own frame, from the header's bounds in device units.
+    int32_t w = 0, h = 0;
+    if (bytes.size() >= 24) {
+        w = static_cast<int32_t>(Le32(&bytes[16])) - static_cast<int32_t>(Le32(&bytes[8]));
+        h = static_cast<int32_t>(Le32(&bytes[20])) - static_cast<int32_t>(Le32(&bytes[12]));
+    }
+    options.imgWidth = w > 0 ? w : 100;
+    options.imgHeight = h > 0 ? h : 100;
+    std::vector<char> copy(bytes.begin(), bytes.end());
+    char *svg = nullptr;
+    size_t length = 0;
+    int ok = emf2svg(copy.data(), copy.size(), &svg, &length, &options);
+    if (ok == 0) {
+        // Some EMF+ records stop the converter; the plain EMF records draw the same picture.
+        std::free(svg);
+        svg = nullptr;
+        length = 0;
+        options.emfplus = false;
+        ok = emf2svg(copy.data(), copy.size(), &svg, &length, &options);
+    }
+    lock.unlock();
+    if (ok == 0 || svg == nullptr || length == 0 || length >= kMaxSvgBytes) {
+        std::free(svg);
+        out->error = "the metafile cannot be converted";
+        return;
+    }
+    DecodeSvg(svg, length, out);
+    std::free(svg);
+}
+
+} // namespace
+
+const char *PictureKindName(PictureKind kind) {
+    switch (kind) {
+    case PictureKind::Jpeg: return "JPEG";
+    case PictureKind::Png: return "PNG";
+    case PictureKind::Dib: return "DIB";
+    case PictureKind::Wmf: return "WMF";
+    case PictureKind::Emf: return "EMF";
+    case PictureKind::Pict: return "PICT";
+    default: return "unknown kind";
+    }
+}
+
+DecodedPicture::~DecodedPicture() {
+    if (image != nullptr) cairo_surface_destroy(image);
+}
+
+PictureKind PictureSniff(const std::vector<uint8_t> &b, bool dibFormat) {
+    const size_t n = b.size();
+    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return PictureKind::Jpeg;
+    if (n >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return PictureKind::Png;
+    if (n >= 44 && Le32(b.data()) == 1 && std::memcmp(&b[40], " EMF", 4) == 0)
+        return PictureKind::Emf;
+    if (n >= 4 && Le32(b.data()) == 0x9AC6CDD7u) return PictureKind::Wmf; // placeable
+    if (n >= 18 && (Le16(b.data()) == 1 || Le16(b.data()) == 2) && Le16(&b[2]) == 9 &&
+        (Le16(&b[4]) == 0x0100 || Le16(&b[4]) == 0x0300))
+        return PictureKind::Wmf;
+    if (n >= 26 && b[0] == 'B' && b[1] == 'M' && Le32(&b[14]) >= 12) return PictureKind::Dib;
+    if (n >= 12) {
+        const uint32_t hs = Le32(b.data());
+        if (dibFormat || hs == 12 || hs == 40 || hs == 52 || hs == 56 || hs == 108 || hs == 124)
+            return PictureKind::Dib;
+    }
+    if (n >= 512 + 10) return PictureKind::Pict; // a QuickDraw picture has no signature
+    return PictureKind::Unknown;
+}
+
+bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<uint8_t> *out) {
+    // zlib data first (what the file holds), raw deflate when there is no zlib header.
+    for (int windowBits : {15, -15}) {
+        z_stream z{};
+        if (inflateInit2(&z, windowBits) != Z_OK) return false;
+        z.next_in = const_cast<Bytef *>(in.data());
+        z.avail_in = static_cast<uInt>(in.size());
+        out->clear();
+        uint8_t chunk[65536];
+        int r = Z_OK;
+        while (r == Z_OK) {
+            z.next_out = chunk;
+            z.avail_out = sizeof chunk;
+            r = inflate(&z, Z_NO_FLUSH);
+            const size_t got = sizeof chunk - z.avail_out;
+            if (out->size() + got > maxOut) {
+                r = Z_MEM_ERROR;
+                break;
+            }
+            out->insert(out->end(), chunk, chunk + got);
+            if (r == Z_BUF_ERROR && z.avail_in == 0) break; // truncated: keep what came
+        }
+        inflateEnd(&z);
+        if ((r == Z_STREAM_END || r == Z_BUF_ERROR) && !out->empty()) return true;
+    }
+    out->clear();
+    return false;
+}
+
+void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedPicture *out) {
+    out->kind = kind;
+    switch (kind) {
+    case PictureKind::Jpeg:
+    case PictureKind::Png: DecodeRaster(bytes, out); break;
+    case PictureKind::Dib: {
+        std::vector<uint8_t> bmp;
+        if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') DecodeRaster(bytes, out);
+        else if (DibToBmp(bytes, &bmp)) DecodeRaster(bmp, out);
+        else out->error = "the bitmap header is damaged";
+        break;
+    }
+    case PictureKind::Wmf: DecodeWmf(bytes, out); break;
+    case PictureKind::Emf: DecodeEmf(bytes, out); break;
+    case PictureKind::Pict: out->error = "PICT pictures are not drawn"; break;
+    default: out->error = "the picture data is of no kind the renderer knows"; break;
+    }
+}
+
+// ---- reading the streams --------------------------------------------------------------
+
+HostFilePictureStreams::~HostFilePictureStreams() {
+    for (auto &entry : opened_)
+        for (auto it = entry.second.handles.rbegin(); it != entry.second.handles.rend(); ++it)
+            (*it)->close(*it);
+}
+
+HostFilePictureStreams::Opened *HostFilePictureStreams::Open(std::string_view name) {
+    auto found = opened_.find(name);
+    if (found != opened_.end()) return found->second.stream != nullptr ? &found->second : nullptr;
+    Opened &o = opened_[std::string(name)];
+    if (root_ == nullptr) return nullptr;
+    HostFile *parent = root_;
+    size_t at = 0;
+    for (;;) {
+        const size_t slash = name.find('\\', at);
+        const bool last = slash == std::string_view::npos;
+        const std::string_view part = name.substr(at, last ? std::string_view::npos : slash - at);
+        HostOpenRequest request{};
+        request.parent = parent;
+        if (part.empty() || part.size() >= sizeof request.name) return nullptr;
+        std::memcpy(request.name, part.data(), part.size());
+        HostFile *child = nullptr;
+        if (root_->open(&child, last ? DZ_OPEN_STREAM : DZ_OPEN_STORAGE, &request, 1) != 0 ||
+            child == nullptr)
+            return nullptr;
+        o.handles.push_back(child);
+        parent = child;
+        if (last) break;
+        at = slash + 1;
+    }
+    o.stream = parent;
+    uint32_t size = 0;
+    if (o.stream->seek(o.stream, DZ_SEEK_END, 0) != 0 || o.stream->tell(o.stream, &size) != 0) {
+        o.stream = nullptr;
+        return nullptr;
+    }
+    o.size = size;
+    return &o;
+}
+
+bool HostFilePictureStreams::Read(std::string_view stream, uint32_t offset, uint32_t length,
+                                  std::vector<uint8_t> *out) {
+    Opened *o = Open(stream);
+    if (o == nullptr || offset > o->size || length > o->size - offset) return false;
+    out->resize(length);
+    if (o->stream->seek(o->stream, DZ_SEEK_SET, static_cast<int32_t>(offset)) != 0) return false;
+    uint32_t done = 0;
+    while (done < length) {
+        const uint32_t want = std::min<uint32_t>(length - done, 1u << 16);
+        uint32_t got = 0;
+        if (o->stream->read(o->stream, out->data() + done, want, &got) != 0 || got == 0)
+            return false;
+        done += got;
+    }
+    return true;
+}

@@ -1,0 +1,336 @@
+// The renderer of the reference host: an output sink that draws each section's vector records
+// with Cairo, the way an engine's viewer shows a page, and writes the pages as PNG, SVG or PDF.
+//
+// Sections are drawn one by one as the filter reads them: the section header gives the page
+// (bounds and units, 576 per inch), the vector records of routines 38 and 39 draw on it, and
+// the section break ends it. Pictures are read from the document's own streams through the
+// byte ranges of their data links; nothing a document names outside itself is opened.
+// Text (routines 1, 2, 88, ... between records 1024 and 1025) is not drawn yet: the canvas
+// passes the text frames to TextLayer, whose default draws nothing.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+// ------------------------------------------------------------------------------------------
+// Picture bytes
+// ------------------------------------------------------------------------------------------
+
+// Where the renderer reads the bytes of a picture's data link: a named stream of the document
+// ("Pictures", or "PP97_DUALSTORAGE\Pictures" with a backslash between storage and stream).
+class PictureStreams {
+public:
+    virtual ~PictureStreams() = default;
+    // Copies length bytes at offset of the stream into out; false when the stream is missing
+    // or does not hold the whole range.
+    virtual bool Read(std::string_view stream, uint32_t offset, uint32_t length,
+                      std::vector<uint8_t> *out) = 0;
+};
+
+// Reads the streams through the HostFile routines of a document's root storage, as the filter
+// does; the root stays the caller's. Streams opened are closed when the object goes.
+class HostFilePictureStreams : public PictureStreams {
+public:
+    explicit HostFilePictureStreams(HostFile *root) : root_(root) {}
+    ~HostFilePictureStreams() override;
+    bool Read(std::string_view stream, uint32_t offset, uint32_t length,
+              std::vector<uint8_t> *out) override;
+
+private:
+    struct Opened {
+        std::vector<HostFile *> handles; // storages, then the stream, to close in reverse
+        HostFile *stream = nullptr;
+        uint32_t size = 0;
+    };
+    Opened *Open(std::string_view name);
+    HostFile *root_;
+    std::map<std::string, Opened, std::less<>> opened_;
+};
+
+// ------------------------------------------------------------------------------------------
+// Decoded pictures
+// ------------------------------------------------------------------------------------------
+
+enum class PictureKind : uint8_t { Unknown, Jpeg, Png, Dib, Wmf, Emf, Pict };
+const char *PictureKindName(PictureKind kind);
+
+// A picture ready to draw: a raster image, or a vector picture drawn by a callback into the
+// unit square (0, 0)-(1, 1) of the current user space. Empty when it could not be decoded.
+struct DecodedPicture {
+    PictureKind kind = PictureKind::Unknown;
+    cairo_surface_t *image = nullptr;  // raster pictures, owned
+    std::shared_ptr<void> vector;      // vector pictures: the loaded document
+    double width = 0, height = 0;      // natural size, pixels or the picture's own units
+    std::function<void(cairo_t *)> drawUnit; // vector pictures: draws into the unit square
+    std::string error;                 // why it is empty
+
+    DecodedPicture() = default;
+    DecodedPicture(const DecodedPicture &) = delete;
+    DecodedPicture &operator=(const DecodedPicture &) = delete;
+    ~DecodedPicture();
+    bool Ok() const { return image != nullptr || drawUnit != nullptr; }
+};
+
+// What the bytes of a picture are, from their first bytes; dibFormat is the picture object's
+// format word saying DIB (5009).
+PictureKind PictureSniff(const std::vector<uint8_t> &bytes, bool dibFormat);
+// Inflates zlib or raw deflate data; false when it is damaged or would exceed maxOut bytes.
+bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<uint8_t> *out);
+// Decodes JPEG, PNG and DIB with gdk-pixbuf, WMF with libwmf and EMF with libemf2svg (both
+// through SVG drawn by librsvg). PICT and anything else come back empty, with a reason.
+void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedPicture *out);
+
+// ------------------------------------------------------------------------------------------
+// The canvas: the drawing state of one page and the records that change it
+// ------------------------------------------------------------------------------------------
+
+// Receives the text of a page. A text frame (804) or point text (786) arrives with the
+// transform of the moment in the context; between begin text (1024) and end text (1025) every
+// call (characters, attributes, fonts) comes through Output. Drawing text is not done yet: the
+// default does nothing.
+class TextLayer {
+public:
+    virtual ~TextLayer() = default;
+    virtual void Frame(cairo_t * /*cr*/, const DzBox * /*frame*/, const DzPoint * /*at*/) {}
+    virtual void BeginText(cairo_t * /*cr*/) {}
+    virtual void Output(cairo_t * /*cr*/, const OutputCall & /*call*/) {}
+    virtual void EndText(cairo_t * /*cr*/) {}
+};
+
+// One picture object (routine 45) as the canvas keeps it, with the texture tiling that came
+// with it inside its tag.
+struct PictureObject {
+    uint32_t words[40] = {};   // the 160-byte record
+    bool hasTiling = false;
+    DzTextureTiling tiling{};
+};
+
+// The data links (routine 96 with its attributes on routine 99) and registered strings
+// (routine 51) of a document; they are made at open and used by every page.
+struct DataLink {
+    uint32_t streamName = 0;   // attribute 1: handle of the stream name
+    uint32_t fileName = 0;     // attribute 2: a linked file, never opened
+    bool linkedFile = false;
+    bool hasRange = false;     // attribute 8
+    uint32_t offset = 0, length = 0;
+    bool deflated = false;     // attribute 8192
+};
+
+// Everything the renderer keeps across the sections of one document.
+struct RenderDocument {
+    std::map<uint32_t, std::string> strings;  // routine 51 handles
+    std::map<uint32_t, DataLink> links;       // routine 96 handles
+    std::map<uint32_t, std::vector<uint8_t>> patterns; // routine 91 handles: the 44 bytes
+    std::map<uint32_t, std::vector<uint8_t>> gradients; // routine 92 handles: the 20 bytes
+    uint32_t linkOpen = 0;     // the link whose attributes are being given, 0 for none
+    // Decoded pictures by data-link handle; a picture shown on many pages is decoded once.
+    std::map<uint32_t, std::unique_ptr<DecodedPicture>> decoded;
+    uint64_t decodedBytes = 0; // their pixels
+};
+
+// Draws the vector records of one page on a Cairo context whose user space is points (its
+// device may be scaled, as for pixels).
+class PageCanvas {
+public:
+    // warn receives one line per picture that cannot be drawn (without page or file).
+    PageCanvas(cairo_t *cr, const SoVectorSectionHeader &header, RenderDocument *doc,
+               PictureStreams *streams, TextLayer *text,
+               std::function<void(const std::string &)> warn);
+    ~PageCanvas();
+    PageCanvas(const PageCanvas &) = delete;
+    PageCanvas &operator=(const PageCanvas &) = delete;
+
+    // Page size in points.
+    static double WidthPoints(const SoVectorSectionHeader &header);
+    static double HeightPoints(const SoVectorSectionHeader &header);
+
+    void Output(const OutputCall &call);
+
+private:
+    struct Pen {
+        uint32_t style = 0;
+        double width = 1;
+        uint32_t colour = 0;
+    };
+    struct LineEnd {
+        uint32_t kind = 0;
+        uint32_t widthClass = 1;   // 1 narrow, 2 medium, 3 wide
+        uint32_t lengthClass = 1;  // 1 short, 2 medium, 3 long
+    };
+    struct Brush {
+        uint32_t style = 1;
+        uint32_t colour = 0;
+        uint32_t extra = 0;
+        uint32_t foreground = 0, background = 0xFFFFFF; // colours when it was selected
+    };
+
+    void Setting(const OutputCall &call);
+    void Record(const OutputCall &call);
+    void PictureTag(const OutputCall &call, bool open);
+    void PictureRecord(const OutputCall &call);
+    void PlaceObject(const OutputCall &call);
+
+    // Geometry: each Add* appends to the current path (in a path record) or to a fresh path
+    // that is painted at once.
+    void Primitive(bool closed, bool fill, const std::function<void()> &build);
+    void AddArc(double cx, double cy, double rx, double ry, double start, double sweep,
+                bool connect);
+    void AddBox(const DzBox &b);
+    void AddEllipse(double left, double top, double right, double bottom);
+    void AddPoints(const std::vector<DzPoint> &points, uint32_t kind, bool closed);
+    void ArcByAngles(const DzArcAngles &a, bool clockwise, bool pie, bool fill);
+    void ArcByPoints(const DzArcPoints &a, bool clockwise, bool pie);
+    void ThreePointArc(const DzThreePoints &p);
+    void PointList(const OutputCall &call);
+    void EndPointList();
+
+    // Painting a path built in device space.
+    void FillPath(cairo_path_t *path);
+    void StrokePath(cairo_path_t *path, bool open);
+    bool SetBrushSource(double x1, double y1, double x2, double y2);
+    void DrawLineEnd(const LineEnd &end, double tipX, double tipY, double fromX, double fromY);
+    bool PenVisible() const;
+    double PenWidthDevice() const;
+    void UsePageMatrix();
+
+    void DrawPicture(uint32_t objectId, double left, double top, double width, double height);
+    DecodedPicture *Picture(const PictureObject &object, std::string *why);
+    void Placeholder(double left, double top, double width, double height);
+    std::string KindOf(const PictureObject &object) const; // for warnings: "PICT", "linked file"
+
+    cairo_t *cr_;
+    RenderDocument *doc_;
+    PictureStreams *streams_;
+    TextLayer *text_;
+    std::function<void(const std::string &)> warn_;
+    cairo_matrix_t page_{};             // master units of the page to device
+    double devicePerPoint_ = 1;         // device units in a point
+    std::vector<cairo_matrix_t> transforms_;
+
+    Pen pen_;
+    LineEnd start_, end_;
+    Brush brush_;
+    uint32_t foreground_ = 0, background_ = 0xFFFFFF;
+    uint32_t backgroundMode_ = 2;
+    uint32_t rasterMode_ = 13;
+    DzTextureTiling tiling_{};
+    bool hasTiling_ = false;
+
+    bool inPath_ = false;
+    bool figureOpen_ = false;
+    bool pathClosed_ = false;
+    cairo_path_t *path_ = nullptr;      // the finished path, device space, until painted
+    bool pathFilled_ = false;
+
+    bool inPoints_ = false;
+    uint32_t pointsKind_ = 0, pointsCount_ = 0;
+    std::vector<DzPoint> points_;
+
+    std::map<uint32_t, PictureObject> objects_;   // picture objects of this page by id
+    uint32_t pictureTag_ = 0;                     // tag open: 0, picture or texture
+    uint32_t pictureTagId_ = 0;
+    bool inText_ = false;
+};
+
+// ------------------------------------------------------------------------------------------
+// The sink: pages to files
+// ------------------------------------------------------------------------------------------
+
+enum class RenderFormat : uint8_t { Png, Svg, Pdf };
+
+struct RenderOptions {
+    RenderFormat format = RenderFormat::Png;
+    double dpi = 96;
+    bool notes = false;            // draw the notes pages too
+    std::set<uint32_t> pages;      // slide (and notes page) numbers, 1-based; empty: all
+    std::string directory;         // where the files go; must exist
+    std::string stem = "slides";   // the PDF is directory/stem.pdf
+};
+
+struct RenderedPage {
+    bool notes = false;
+    uint32_t number = 0;           // 1-based among the slides or among the notes pages
+    std::string file;              // the file name in the directory (PNG, SVG), or the PDF's
+    bool ok = false;
+    std::string error;             // why the page was not written
+    double widthPoints = 0, heightPoints = 0;
+};
+
+// Draws each selected section of a document and writes it: straight onto the page's image,
+// SVG or PDF surface, or for a PDF's notes pages into a recording played after the slides. Warnings (pictures drawn as
+// placeholders) and page failures go to warn, one line each, naming the page.
+class RenderSink : public OutputSink {
+public:
+    RenderSink(RenderOptions options, PictureStreams *streams,
+               std::function<void(const std::string &)> warn);
+    ~RenderSink() override;
+    void Entry(EntryPoint ep, int32_t result) override;
+    void Output(const OutputCall &call) override;
+    // Ends the document: writes the PDF. False when a page or the PDF could not be written.
+    bool Finish();
+    const std::vector<RenderedPage> &Pages() const { return pages_; }
+    // Called after each page is written.
+    std::function<void(const RenderedPage &)> onPage;
+    // Where the text of the pages goes; the default layer draws none. Set before the first
+    // section; the layer stays the caller's.
+    void SetTextLayer(TextLayer *text) { textLayer_ = text != nullptr ? text : &text_; }
+
+private:
+    void DocumentCall(const OutputCall &call);
+    void BeginPage(const SoVectorSectionHeader &header);
+    void EndPage();
+    bool StartPdfPage(double width, double height);
+
+    RenderOptions options_;
+    PictureStreams *streams_;
+    std::function<void(const std::string &)> warn_;
+    RenderDocument doc_;
+    TextLayer text_;
+    TextLayer *textLayer_ = &text_;
+
+    bool sectionNotes_ = false;
+    uint32_t slides_ = 0, notesPages_ = 0;
+    bool selected_ = false;
+    cairo_surface_t *target_ = nullptr;   // the page's own surface (PNG, SVG, deferred notes)
+    cairo_t *cr_ = nullptr;
+    std::unique_ptr<PageCanvas> canvas_;
+    RenderedPage current_;
+
+    cairo_surface_t *pdf_ = nullptr;
+    bool pdfFailed_ = false;
+    struct Deferred {
+        cairo_surface_t *recording;
+        size_t page; // index in pages_
+    };
+    std::vector<Deferred> deferredNotes_; // PDF: notes pages, recorded, follow every slide
+    std::vector<RenderedPage> pages_;
+    bool finished_ = false;
+};
+
+// The file name of a page: "slide-001.png", "notes-012.svg".
+std::string RenderPageFileName(bool notes, uint32_t number, RenderFormat format);
+// Parses "1,3-5" into page numbers (1 to 99999); false on anything else.
+bool RenderParsePages(std::string_view list, std::set<uint32_t> *pages);
+
+// One deck of the index page.
+struct RenderIndexDeck {
+    std::string title;             // the deck's title, or its file name
+    std::string prefix;            // the path of its pages relative to the index ("" or "STEM/")
+    std::string pdf;               // PDF format: the PDF's path relative to the index
+    std::vector<RenderedPage> pages;
+};
+// Writes directory/index.html: every page as a thumbnail linking to the full picture (PDF:
+// a link to the page in the PDF), with each deck's title and the page numbers.
+bool RenderWriteIndex(const std::string &directory, const std::vector<RenderIndexDeck> &decks,
+                      RenderFormat format, std::string *error);

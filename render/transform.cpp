@@ -1,0 +1,195 @@
+// Transforms: the begin-transform records of a shape's rotation and flips and of the groups
+// that enclose it, and the rectangle exchange of shapes turned on their side.
+#include "filter/filter.h"
+#include "render/render.h"
+#include "shapes/shapes.h"
+
+namespace {
+
+// Report code of a value the host records cannot hold.
+constexpr uint32_t kErrorBadValue = 9;
+
+int32_t Sub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t Add32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+// (a + b) / 2 truncated; always fits.
+int32_t Mid(int32_t a, int32_t b) {
+    return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
+}
+
+DzTransformItem &NewItem(DzTransform &t, uint32_t flags, int32_t x, int32_t y) {
+    DzTransformItem &item = t.items[t.header.count++];
+    item = DzTransformItem{};
+    item.flags = flags;
+    item.originX = x;
+    item.originY = y;
+    return item;
+}
+
+void EmitBegin(const DzTransform &t, FilterProc *proc) {
+    SoVectorRecord(DZ_VR_BEGIN_TRANSFORM,
+                   static_cast<uint32_t>(sizeof(DzTransformHeader) +
+                                         sizeof(DzTransformItem) * t.header.count),
+                   &t, proc);
+}
+
+// A group encloses the object when the object's record ends inside the group's container.
+bool Encloses(const GroupEntry &entry, const DrawObject *object) {
+    return object->endOffset >= entry.startOffset && object->endOffset <= entry.endOffset;
+}
+
+// The stack of the groups around the object: its master's for a master shape, else the page's.
+GroupStack *MakeObjectStackActive(const DrawObject *object, FilterProc *proc) {
+    SaveBlock &sb = proc->state.save;
+    if ((object->ownerId & kMasterIdBit) == 0) {
+        sb.activeGroupStack = kGroupStackPage;
+    } else {
+        // The title master for 2, the notes master for 3, the slide master otherwise.
+        const int32_t current = PARSEUTIL_CurrentMaster(proc);
+        const MasterIndex master = current == 2 ? kMasterTitle : current == 3 ? kMasterNotes : kMasterMain;
+        sb.activeGroupStack = static_cast<uint32_t>(kGroupStackMaster) + master;
+    }
+    return DRAWUTIL_ActiveGroupStack(proc);
+}
+
+// Emits a begin (or an end) record for each group around the object, outermost first. A
+// stack deeper than its slots counts groups that have no entry; only the entries are walked.
+void WalkGroupTransforms(const DrawObject *object, bool begin, FilterProc *proc) {
+    GroupStack *stack = MakeObjectStackActive(object, proc);
+    const uint32_t count = stack->count < kGroupStackSlots ? stack->count : kGroupStackSlots;
+    for (uint32_t i = 0; i < count; ++i) {
+        const GroupEntry &entry = stack->entries[i];
+        const DzTransform t = DRAWUTIL_SetGroupTransform(object, entry, proc);
+        if (t.header.count == 0 || !Encloses(entry, object)) continue;
+        if (begin) EmitBegin(t, proc);
+        else SoVectorRecordEmpty(DZ_VR_END_TRANSFORM, proc);
+    }
+}
+
+// A 16-bit ratio high / low, with the report of a value that does not fit.
+uint32_t Ratio(int32_t high, int32_t low, FilterProc *proc) {
+    if (high >= 0x10000 || low >= 0x10000) SoReportError(kErrorBadValue, proc);
+    return (static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF);
+}
+
+} // namespace
+
+bool DRAWUTIL_IsRotatedOnSide(int32_t rotation) {
+    return (rotation >= 451 && rotation <= 1350) || (rotation >= 2251 && rotation <= 3150);
+}
+
+Rect DRAWUTIL_AdjustRotatedBoundingRect(const DrawObject * /*object*/, const Rect &rect,
+                                        FilterProc * /*proc*/) {
+    const int32_t w = Sub32(rect.right, rect.left);
+    const int32_t h = Sub32(rect.bottom, rect.top);
+    const int32_t cx = Add32(rect.left, w / 2);
+    const int32_t cy = Add32(rect.top, h / 2);
+    Rect r;
+    if (h == 1) {
+        r.left = cx;
+        r.right = Add32(cx, 1);
+    } else {
+        r.left = Sub32(cx, h / 2);
+        r.right = Add32(cx, h / 2);
+    }
+    if (w == 1) {
+        r.top = cy;
+        r.bottom = Add32(cy, 1);
+    } else {
+        r.top = Sub32(cy, w / 2);
+        r.bottom = Add32(cy, w / 2);
+    }
+    return r;
+}
+
+uint32_t DRAWUTIL_RotateAndFlip(DrawObject *object, const Rect &rect, int32_t rotation,
+                                int32_t extraRotation, uint32_t forText, FilterProc *proc) {
+    DzTransform t{};
+    t.header.size = sizeof(DzTransformHeader);
+    const bool flipH = (object->spFlags & kSpFlipH) != 0;
+    const bool flipV = (object->spFlags & kSpFlipV) != 0;
+    const int32_t cx = Mid(rect.left, rect.right);
+    const int32_t cy = Mid(rect.top, rect.bottom);
+
+    if (forText != 0) rotation = (rotation + extraRotation) % 3600;
+    if (rotation != 0 || (forText != 0 && (flipH || flipV))) {
+        // Text is never mirrored: a flipped shape's text is turned instead.
+        if (forText != 0 && flipV) rotation = (rotation + 1800) % 3600;
+        if (forText != 0 && flipH) rotation = -rotation;
+        NewItem(t, DZ_TF_ROTATE, cx, cy).angle = rotation;
+        object->transformed = 1;
+    }
+    if (flipV && forText == 0) NewItem(t, DZ_TF_SCALE_Y, cx, cy).scaleY = DZ_TF_MIRROR;
+    if (flipH && forText == 0) NewItem(t, DZ_TF_SCALE_X, cx, cy).scaleX = DZ_TF_MIRROR;
+
+    const Rect bounds = PARSEUTIL_GetRotationRect(rect, proc);
+    t.header.bounds = DzBox{bounds.left, bounds.top, bounds.right, bounds.bottom};
+    if (t.header.count == 0) return 0;
+    EmitBegin(t, proc);
+    return 1;
+}
+
+DzTransform DRAWUTIL_SetGroupTransform(const DrawObject *object, const GroupEntry &entry,
+                                       FilterProc *proc) {
+    DzTransform t{};
+    t.header.size = sizeof(DzTransformHeader);
+    const Rect &slide = proc->state.presentation.slideRect;
+    t.header.bounds = DzBox{slide.left, slide.top, slide.right, slide.bottom};
+
+    Rect s = entry.childRect;
+    const Rect &a = entry.anchorRect;
+    const bool sameSpace = s.left == a.left && s.top == a.top && s.right == a.right &&
+                           s.bottom == a.bottom;
+    if (entry.flipH == 0 && entry.flipV == 0 && entry.rotation == 0 && sameSpace) return t;
+
+    if (entry.rotation != 0) {
+        NewItem(t, DZ_TF_ROTATE, Add32(s.left, Sub32(s.right, s.left) / 2),
+                Add32(s.top, Sub32(s.bottom, s.top) / 2))
+            .angle = entry.rotation;
+        // A group turned on its side stores its child space unturned: the placement below
+        // maps the exchanged space.
+        const int32_t r = entry.rotation;
+        if ((r >= 450 && r < 1350) || (r >= 2250 && r < 3150))
+            s = DRAWUTIL_AdjustRotatedBoundingRect(object, s, proc);
+    }
+    const int32_t cx = Mid(s.left, s.right);
+    const int32_t cy = Mid(s.top, s.bottom);
+    if (entry.flipV != 0) NewItem(t, DZ_TF_SCALE_Y, cx, cy).scaleY = DZ_TF_MIRROR;
+    if (entry.flipH != 0) NewItem(t, DZ_TF_SCALE_X, cx, cy).scaleX = DZ_TF_MIRROR;
+
+    DzTransformItem &place = NewItem(t, 0, s.left, s.top);
+    const int32_t aw = Sub32(a.right, a.left);
+    const int32_t cw = Sub32(s.right, s.left);
+    const uint32_t scaleX = Ratio(aw, cw, proc);
+    if (aw != cw) {
+        place.scaleX = scaleX;
+        place.flags |= DZ_TF_SCALE_X;
+    }
+    const int32_t ah = Sub32(a.bottom, a.top);
+    const int32_t ch = Sub32(s.bottom, s.top);
+    const uint32_t scaleY = Ratio(ah, ch, proc);
+    if (ah != ch) {
+        place.scaleY = scaleY;
+        place.flags |= DZ_TF_SCALE_Y;
+    }
+    if (a.left != s.left) {
+        place.offsetX = Sub32(a.left, s.left);
+        place.flags |= DZ_TF_OFFSET_X;
+    }
+    if (a.top != s.top) {
+        place.offsetY = Sub32(a.top, s.top);
+        place.flags |= DZ_TF_OFFSET_Y;
+    }
+    return t;
+}
+
+void DRAWUTIL_BeginMasterTransforms(const DrawObject *object, FilterProc *proc) {
+    WalkGroupTransforms(object, true, proc);
+}
+
+void DRAWUTIL_EndMasterTransforms(const DrawObject *object, FilterProc *proc) {
+    WalkGroupTransforms(object, false, proc);
+}

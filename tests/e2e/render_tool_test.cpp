@@ -1,0 +1,162 @@
+// `ppt97 render` through the tool: every corpus deck the filter reads renders in all three
+// formats, the SVGs and PDFs are accepted by independent readers, and the files, page
+// selection and index page are as the help says.
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::ProcessResult;
+
+ProcessResult Ppt97(std::vector<std::string> args, int timeout = 300) {
+    args.insert(args.begin(), e2e::ToolPath());
+    return e2e::RunProcess(args, timeout);
+}
+
+fs::path FreshDir(const std::string &name) {
+    const fs::path dir = fs::temp_directory_path() / ("dz-render-e2e-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    return dir;
+}
+
+bool HaveProgram(const char *name) {
+    return e2e::RunProcess({"sh", "-c", std::string("command -v ") + name}).code == 0;
+}
+
+std::string Stem(const std::string &file) {
+    std::string base = e2e::BaseName(file);
+    return base.substr(0, base.rfind('.'));
+}
+
+TEST(RenderTool, EveryReadableCorpusDeckRendersInEachFormat) {
+    E2E_REQUIRE_CORPUS(corpus);
+    const std::vector<std::string> files = e2e::CorpusFiles(corpus);
+    // The slides of each deck the filter reads, from `ppt97 info`.
+    std::vector<std::string> infoArgs = {"info"};
+    infoArgs.insert(infoArgs.end(), files.begin(), files.end());
+    const ProcessResult info = Ppt97(infoArgs);
+    std::map<std::string, int> slides;
+    const std::regex fileRe("\"file\":\"([^\"]*)\""), slidesRe("\"slides\":([0-9]+)");
+    for (const std::string &line : e2e::SplitLines(info.out)) {
+        std::smatch f, s;
+        if (line.find("\"error\"") != std::string::npos) continue;
+        if (std::regex_search(line, f, fileRe) && std::regex_search(line, s, slidesRe))
+            slides[f[1]] = std::stoi(s[1]);
+    }
+    ASSERT_GT(slides.size(), 50u);
+
+    const bool rsvg = HaveProgram("rsvg-convert"), pdfinfo = HaveProgram("pdfinfo");
+    for (const char *format : {"png", "svg", "pdf"}) {
+        SCOPED_TRACE(format);
+        const fs::path out = FreshDir(format);
+        std::vector<std::string> args = {"render", "--format", format, "--jobs", "4", "-o",
+                                         out.string()};
+        args.insert(args.end(), files.begin(), files.end());
+        const ProcessResult r = Ppt97(args);
+        ASSERT_TRUE(r.exited) << r.err;
+        // Refused and unreadable files set the exit code; no page may fail to be written.
+        EXPECT_LE(r.code, 3) << r.err;
+        EXPECT_EQ(r.err.find("not written"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("host-side"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::exists(out / "index.html"));
+        for (const auto &[file, count] : slides) {
+            const fs::path dir = out / Stem(file);
+            if (std::string(format) == "pdf") {
+                const fs::path pdf = dir / (Stem(file) + ".pdf");
+                if (count == 0) continue;
+                ASSERT_TRUE(fs::exists(pdf)) << file;
+                if (pdfinfo) {
+                    const ProcessResult p = e2e::RunProcess({"pdfinfo", pdf.string()});
+                    EXPECT_EQ(p.code, 0) << file << ": " << p.err;
+                    EXPECT_NE(p.out.find("Pages:           " + std::to_string(count) + "\n"),
+                              std::string::npos) << file << ":\n" << p.out;
+                }
+                continue;
+            }
+            for (int n = 1; n <= count; ++n) {
+                char name[32];
+                std::snprintf(name, sizeof name, "slide-%03d.%s", n, format);
+                ASSERT_TRUE(fs::exists(dir / name)) << file << " " << name;
+                if (rsvg && std::string(format) == "svg") {
+                    const ProcessResult p = e2e::RunProcess(
+                        {"rsvg-convert", "-o", (out / "check.png").string(), (dir / name).string()});
+                    EXPECT_EQ(p.code, 0) << file << " " << name << ": " << p.err;
+                }
+            }
+            char next[32];
+            std::snprintf(next, sizeof next, "slide-%03d.%s", count + 1, format);
+            EXPECT_FALSE(fs::exists(dir / next)) << file;
+        }
+        fs::remove_all(out);
+    }
+}
+
+TEST(RenderTool, PagesNotesAndTheIndexOfTheSampleDeck) {
+    const std::string sample = std::string(DZ_BIN_DIR) + "/../samples/sample.ppt";
+    if (!fs::exists(sample)) GTEST_SKIP() << "no sample deck";
+    const fs::path out = FreshDir("sample");
+    const ProcessResult r = Ppt97({"render", "--notes", "--pages", "1,3", "-o", out.string(), sample});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, ""); // no progress when standard error is not a terminal
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    // The sample deck has six slides and the notes pages of slides 1 and 2.
+    EXPECT_EQ(names, (std::vector<std::string>{"index.html", "notes-001.png", "slide-001.png",
+                                              "slide-003.png"}));
+    const std::string index = e2e::ReadFile((out / "index.html").string());
+    for (const char *says : {"<a href=\"slide-001.png\"><img src=\"slide-001.png\"",
+                             "Slide 3", "Notes page 1"})
+        EXPECT_NE(index.find(says), std::string::npos) << says << "\n" << index;
+    EXPECT_EQ(index.find("Slide 2"), std::string::npos);
+
+    // A PNG at 192 dpi is twice the size of one at 96 dpi.
+    const fs::path hi = FreshDir("sample-dpi");
+    const ProcessResult dpi =
+        Ppt97({"render", "--dpi", "192", "--pages", "1", "--progress", "-o", hi.string(), sample});
+    ASSERT_EQ(dpi.code, 0) << dpi.err;
+    EXPECT_EQ(dpi.err, "file 1/1, slide 1\n");
+    auto width = [](const fs::path &png) {
+        const std::string bytes = e2e::ReadFile(png.string());
+        if (bytes.size() < 24) return 0u;
+        const auto *b = reinterpret_cast<const unsigned char *>(bytes.data()) + 16;
+        return (static_cast<unsigned>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+    };
+    EXPECT_EQ(width(hi / "slide-001.png"), 2 * width(out / "slide-001.png"));
+    // In a PDF the notes pages follow the slides, and the index links to each page.
+    const fs::path pdf = FreshDir("sample-pdf");
+    ASSERT_EQ(Ppt97({"render", "--format", "pdf", "--notes", "-o", pdf.string(), sample}).code, 0);
+    EXPECT_TRUE(fs::exists(pdf / "sample.pdf"));
+    const std::string pdfIndex = e2e::ReadFile((pdf / "index.html").string());
+    for (const char *says : {"href=\"sample.pdf#page=3\">Slide 3<", "href=\"sample.pdf#page=7\">Notes page 1<",
+                             "href=\"sample.pdf#page=8\">Notes page 2<"})
+        EXPECT_NE(pdfIndex.find(says), std::string::npos) << says << "\n" << pdfIndex;
+    fs::remove_all(out);
+    fs::remove_all(hi);
+    fs::remove_all(pdf);
+}
+
+// A page that cannot be written is reported, the others are still written, and the exit code
+// says so.
+TEST(RenderTool, APageThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {
+    const std::string sample = std::string(DZ_BIN_DIR) + "/../samples/sample.ppt";
+    if (!fs::exists(sample)) GTEST_SKIP() << "no sample deck";
+    const fs::path out = FreshDir("blocked");
+    fs::create_directories(out / "slide-002.png"); // a directory where the page would go
+    const ProcessResult r = Ppt97({"render", "-o", out.string(), sample});
+    EXPECT_EQ(r.code, 4) << r.err;
+    EXPECT_NE(r.err.find("slide 2: not written"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(out / "slide-001.png"));
+    EXPECT_TRUE(fs::is_regular_file(out / "slide-003.png"));
+    EXPECT_TRUE(fs::is_directory(out / "slide-002.png")); // left as it was
+    EXPECT_NE(e2e::ReadFile((out / "index.html").string()).find("Slide 2: not drawn"),
+              std::string::npos);
+    fs::remove_all(out);
+}
+
+} // namespace

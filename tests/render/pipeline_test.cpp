@@ -1,0 +1,222 @@
+// The object pipeline: what a shape container's end does to the shape, and the order of the
+// records one shape is drawn with.
+#include "tests/render/drawing_log.h"
+
+namespace {
+
+using drawtest::Codes;
+using drawtest::DrawingTest;
+using drawtest::Lines;
+
+class Pipeline : public DrawingTest {};
+
+std::string R(Rect r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+TEST_F(Pipeline, ShapesTurnedOnTheirSideAreDrawnInTheirExchangedAnchor) {
+    struct Case {
+        int16_t rotation;
+        uint32_t flags;
+        const char *rect; // the anchor the rectangle is drawn in
+    } cases[] = {
+        {2700, 0, "175,25,225,225"}, // 90 degrees
+        {3150, 0, "175,25,225,225"}, // 45 degrees still counts as on its side
+        {3300, 0, "100,100,300,150"}, // 30 degrees does not
+        {450, 0, "100,100,300,150"},
+        {451, 0, "175,25,225,225"},
+    };
+    for (const Case &c : cases) {
+        lines.clear();
+        DrawObject &o = Shape(1, {100, 100, 300, 150});
+        o.rotation = c.rotation;
+        o.textRect = {100, 100, 300, 150};
+        o.textRectSet = 1;
+        // Finalizing draws and releases the shape; the rectangle record shows its anchor.
+        DRAW_FinalizeObject(&o, proc);
+        const Lines geometry = Geometry();
+        ASSERT_EQ(geometry.size(), 3u) << c.rotation;
+        EXPECT_EQ(geometry[1], std::string("38:777 ") + c.rect) << c.rotation;
+    }
+}
+
+TEST_F(Pipeline, RotatedGroupKeepsItsAnchorAndRecordsItsTurnOnTheStack) {
+    PushGroup({0, 0, 100, 100}, {100, 100, 300, 150}, 0, 500);
+    DrawObject &g = Shape(0, {100, 100, 300, 150}, 50);
+    g.spFlags = kSpGroup | kSpFlipV;
+    g.isGroup = 1;
+    g.spid = 77;
+    g.rotation = 2700;
+    DRAW_FinalizeObject(&g, proc);
+    const GroupEntry &top = proc->state.save.pageGroupStack.entries[0];
+    EXPECT_EQ(top.spid, 77u);
+    EXPECT_EQ(top.rotation, 2700);
+    EXPECT_EQ(top.flipV, kSpFlipV);
+    EXPECT_EQ(top.flipH, 0);
+    EXPECT_EQ(R(top.anchorRect), "100,100,300,150");
+    EXPECT_TRUE(lines.empty()); // a group shape has no geometry of its own
+}
+
+TEST_F(Pipeline, HiddenAndTypelessShapesProduceNothing) {
+    for (uint16_t type : {uint16_t{1}, uint16_t{0}}) {
+        lines.clear();
+        PushGroup({0, 0, 1000, 1000}, {100, 100, 600, 600}, 0, 5000);
+        DrawObject &o = Shape(type, {0, 0, 100, 100});
+        o.isHidden = type == 1 ? 1 : 0;
+        o.rotation = 300;
+        DRAW_EntireObject(&o, proc);
+        EXPECT_TRUE(lines.empty()) << type;
+        proc->state.save.pageGroupStack = GroupStack{};
+    }
+}
+
+TEST_F(Pipeline, RotatedRectangleIsSelectedAndDrawnInsideItsTransform) {
+    DrawObject &o = Shape(1, {0, 0, 100, 100});
+    o.rotation = 300;
+    DRAW_EntireObject(&o, proc);
+    EXPECT_EQ(Codes(lines), (Lines{"38:782", "39:257", "39:276", "39:277", "39:263", "39:258",
+                                   "38:259", "39:261", "38:777", "38:783"}));
+    EXPECT_EQ(lines[7], "39:261 13");
+}
+
+TEST_F(Pipeline, RotatedRectangleInsideAGroupNestsItsRecords) {
+    PushGroup({0, 0, 1000, 1000}, {100, 100, 600, 600}, 0, 5000);
+    DrawObject &o = Shape(1, {0, 0, 100, 100});
+    o.rotation = 300;
+    DRAW_EntireObject(&o, proc);
+    EXPECT_EQ(Codes(Geometry()), (Lines{"38:782", "38:782", "38:777", "38:783", "38:783"}));
+    // A shape with neither group nor rotation is drawn without any transform.
+    lines.clear();
+    proc->state.save.pageGroupStack = GroupStack{};
+    DRAW_EntireObject(&Shape(1, {0, 0, 100, 100}), proc);
+    EXPECT_EQ(Codes(Geometry()), (Lines{"38:777"}));
+}
+
+TEST_F(Pipeline, TextRectangleIsMappedOutOfTheGroupAndTextScaled) {
+    PushGroup({0, 0, 1000, 1000}, {100, 100, 600, 600}, 0, 5000);
+    DrawObject &o = Shape(1, {0, 0, 100, 100});
+    o.textRect = {100, 100, 500, 500};
+    o.textRectSet = 1;
+    DRAW_EntireObject(&o, proc);
+    EXPECT_EQ(R(o.textRect), "150,150,350,350");
+    EXPECT_EQ(o.textScale, 8192);
+    EXPECT_EQ(R(o.anchor), "0,0,100,100");
+
+    // Without a text rectangle the anchor itself is mapped; a group of no child width puts
+    // the shape on its anchor's edges and leaves the text scale alone.
+    proc->state.save.pageGroupStack = GroupStack{};
+    PushGroup({0, 0, 0, 1000}, {100, 100, 600, 600}, 0, 5000);
+    DrawObject &p = Shape(1, {0, 0, 100, 100});
+    DRAW_EntireObject(&p, proc);
+    EXPECT_EQ(R(p.anchor), "100,100,600,150");
+    EXPECT_EQ(p.textScale, 16384);
+}
+
+TEST_F(Pipeline, GroupMappingWrapsWithoutOverflow) {
+    // Extreme spaces: the products wrap as 32-bit numbers (the sanitizer build checks that
+    // nothing overflows), and -2^31 / -1 does not trap.
+    PushGroup({0, 0, -1, -1}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 0, 5000);
+    DrawObject &o = Shape(1, {INT32_MIN, 0, INT32_MAX, 100});
+    o.textScale = INT32_MIN;
+    DRAW_EntireObject(&o, proc);
+    SUCCEED();
+}
+
+TEST_F(Pipeline, GroupsPopAfterTheirLastChildButNeverForMasterShapes) {
+    PushGroup({0, 0, 100, 100}, {0, 0, 200, 200}, 0, 900);
+    PushGroup({0, 0, 100, 100}, {0, 0, 50, 50}, 100, 600);
+    GroupStack &stack = proc->state.save.pageGroupStack;
+
+    DRAW_EntireObject(&Shape(1, {0, 0, 10, 10}, 500), proc); // inside both
+    EXPECT_EQ(stack.count, 2u);
+    DRAW_EntireObject(&Shape(1, {0, 0, 10, 10}, 600), proc); // the inner group's last child
+    EXPECT_EQ(stack.count, 1u);
+    EXPECT_EQ(stack.entries[1].valid, 0);
+
+    // A master shape that ends the outer group leaves the stack as it is.
+    FilterState &st = proc->state;
+    st.presentation.masters[kMasterMain].id = 0x80000001u;
+    st.save.pageMasterId = 0x80000001u;
+    st.presentation.masterKind = kRtMainMaster;
+    st.shapes.masterGroupStacks[kMasterMain] = stack;
+    DrawObject &m = Shape(1, {0, 0, 10, 10}, 900);
+    m.ownerId = 0x80000001u;
+    DRAW_EntireObject(&m, proc);
+    EXPECT_EQ(st.shapes.masterGroupStacks[kMasterMain].count, 1u);
+
+    st.save.activeGroupStack = kGroupStackPage;
+    DRAW_EntireObject(&Shape(1, {0, 0, 10, 10}, 900), proc);
+    EXPECT_EQ(stack.count, 0u);
+}
+
+TEST_F(Pipeline, FullStackIsWalkedWithinItsSlots) {
+    // 55 groups, and a count beyond the slots: only the slots that exist are read (the
+    // sanitizer build checks), and every group still pops.
+    for (uint32_t i = 0; i < kGroupStackSlots; ++i) PushGroup({0, 0, 100, 100}, {0, 0, 100, 100}, 0, 900);
+    GroupStack &stack = proc->state.save.pageGroupStack;
+    stack.count = kGroupStackSlots + 3;
+    DrawObject &o = Shape(1, {0, 0, 10, 10}, 900);
+    DRAW_EntireObject(&o, proc);
+    EXPECT_EQ(stack.count, 0u);
+}
+
+TEST_F(Pipeline, SemiTransparentFillIsDrawnInThreePasses) {
+    DrawObject &o = Shape(1, {0, 0, 100, 100});
+    o.fillKind = kFillSemiTransparent;
+    DRAW_EntireObject(&o, proc);
+    EXPECT_EQ(Codes(Geometry()), (Lines{"38:777", "38:777", "38:777"}));
+    // Each pass selects with its own drawing mode: masking, merging, then normal.
+    Lines modes;
+    for (const std::string &l : lines)
+        if (l.rfind("39:261 ", 0) == 0) modes.push_back(l);
+    EXPECT_EQ(modes, (Lines{"39:261 9", "39:261 15", "39:261 13"}));
+    EXPECT_EQ(o.fillKind, kFillSemiTransparent);
+    EXPECT_EQ(o.semiTransparentPass, 0);
+}
+
+TEST_F(Pipeline, RotatedPictureFrameEndsItsTransformOnce) {
+    struct Case {
+        const char *name;
+        uint32_t picture;
+        uint16_t fillKind;
+        Lines codes;
+    } cases[] = {
+        // Without a picture the pipeline ends the rotation.
+        {"empty frame", 0, kFillSolid, {"38:782", "38:783"}},
+        // With one the frame ends it before placing the picture; the pipeline adds none.
+        {"picture", 3, kFillSolid, {"38:782", "38:783"}},
+        // Three passes of a semi-transparent frame still end it once.
+        {"semi-transparent picture", 3, kFillSemiTransparent, {"38:782", "38:783"}},
+    };
+    for (const Case &c : cases) {
+        lines.clear();
+        DrawObject &o = Shape(75, {0, 0, 100, 100});
+        o.rotation = 300;
+        o.picture = c.picture;
+        o.fillKind = c.fillKind;
+        DRAW_EntireObject(&o, proc);
+        EXPECT_EQ(Codes(Geometry()), c.codes) << c.name;
+    }
+}
+
+TEST_F(Pipeline, BackgroundShapeIsDrawnWithoutTransforms) {
+    PushGroup({0, 0, 1000, 1000}, {100, 100, 600, 600}, 0, 5000);
+    DrawObject &o = Shape(1, {0, 0, 5760, 4320});
+    o.spFlags = kSpBackground;
+    o.rotation = 300;
+    DRAW_EntireObject(&o, proc);
+    EXPECT_EQ(Geometry(), (Lines{"38:777 0,0,5760,4320"}));
+    // Finalizing a page's background shape draws nothing: the background is drawn with the
+    // page. Any other shape is drawn, here inside the group.
+    lines.clear();
+    DRAW_FinalizeObject(&Shape(1, {0, 0, 5760, 4320}), proc);
+    EXPECT_EQ(Codes(Geometry()), (Lines{"38:782", "38:777", "38:783"}));
+    lines.clear();
+    DrawObject &b = Shape(1, {0, 0, 5760, 4320});
+    b.spFlags = kSpBackground;
+    DRAW_FinalizeObject(&b, proc);
+    EXPECT_TRUE(lines.empty());
+}
+
+} // namespace
