@@ -49,9 +49,17 @@ grep -qF -- '\-\-version' "$manpage" || fail "the manual page does not describe 
 grep -qx -- "--version" <<<"$offered" || fail "the completion does not offer --version"
 
 # Values and files where the command line expects them.
-types=$(complete_words ppt97 trace --type 0x06)
-[ "$(sort <<<"$types" | tr '\n' ' ')" = "0x062D 0x0638 0x0640 " ] ||
-  fail "the completion offers '$types' for --type"
+# Each case: the words up to the cursor, then the values expected, sorted.
+while IFS='|' read -r words expected; do
+  # shellcheck disable=SC2086  # the words of a case are split on purpose
+  got=$(complete_words $words "" | sort | tr '\n' ' ')
+  [ "$got" = "$expected " ] || fail "the completion offers '$got' after '$words'"
+done <<'CASES'
+ppt97 trace --type|0x062D 0x0638 0x0640
+ppt97 info --type|0x062D 0x0638 0x0640
+ppt97 text --format|json plain
+ppt97 render --format|pdf png svg
+CASES
 
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 groff -man -Tutf8 -ww -z "$manpage" 2>&1 || true)
 [ -z "$warnings" ] || fail "the manual page formats with warnings: $warnings"
