@@ -235,3 +235,30 @@ TEST_F(Special, ActionButtonDrawsItsIconInsideTheBevel) {
 }
 
 } // namespace
+
+namespace {
+
+using drawtest::DrawingTest;
+
+class SpecialExtremes : public DrawingTest {};
+
+// Sizes and adjust values at the ends of their ranges: every renderer keeps its arithmetic
+// defined (the sanitizer build checks) and its records bounded.
+TEST_F(SpecialExtremes, RenderersStayDefinedAtTheEndsOfTheirRanges) {
+    const int32_t lo = INT32_MIN, hi = INT32_MAX;
+    const Rect anchors[] = {{0, 0, 1000, 500}, {lo, lo, hi, hi}, {0, 0, 0, 0}, {hi, hi, hi, hi}, {lo, 0, hi, 10}};
+    const int32_t values[] = {lo, hi, -1, 0, 21600, 7560};
+    std::vector<uint16_t> types = {23, 57, 58, 59, 60, 61, 62, 63, 92, 102, 103, 104, 105, 182, 183, 185, 186, 187, 188};
+    for (uint16_t t = 190; t <= 201; ++t) types.push_back(t);
+    for (uint16_t type : types)
+        for (const Rect &anchor : anchors)
+            for (int32_t v : values) {
+                Shape(type, anchor);
+                for (int k = 0; k < 3; ++k) object.adjust[k] = {k == 1 ? ~v : v, 1};
+                lines.clear();
+                DRAW_AutoShape(&object, kDrawModeNormal, proc);
+                EXPECT_LT(lines.size(), 400u) << type;
+            }
+}
+
+} // namespace
