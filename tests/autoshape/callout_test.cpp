@@ -1,5 +1,7 @@
 // The wedge callouts (the tip's section, the prepared definitions, the elliptical callout's
 // gap) and the curved arrows.
+#include <algorithm>
+
 #include "tests/render/drawing_log.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // The shapes with renderers of their own: brackets, braces, the double wave, the no-smoking
 // sign, stars, the sun, the left-right-up arrow, the donut and the action buttons.
+#include <algorithm>
+
 #include "tests/render/drawing_log.h"
 
 namespace {
