@@ -74,6 +74,9 @@ constexpr uint16_t kLastConnector = 40;
 constexpr uint32_t kPaintFill = 2;
 constexpr uint32_t kPaintStroke = 1;
 
+// The selection mark's value sent before a freeform (the pen-and-brush selection sends 1).
+constexpr uint32_t kSelectionFreeForm = 2;
+
 // The point list of one object is collected here; longer lists are cut.
 constexpr uint32_t kMaxPoints = 1024;
 
@@ -358,6 +361,26 @@ void DRAW_AutoShape(DrawObject *object, uint32_t mode, FilterProc *proc) {
         return;
     case kTypePictureFrame:
     case kTypeEmbeddedObject: PictureFrame(object, mode, proc); return;
+    case kTypeArc:
+        Select(object, 0, mode, proc);
+        AUTODRAW_Arc(object, proc);
+        return;
+    case kTypeCurvedConnector2:
+    case kTypeCurvedConnector2 + 1:
+    case kTypeCurvedConnector2 + 2:
+    case kTypeCurvedConnector5: {
+        Select(object, 0, mode, proc);
+        using Connector = void (*)(DrawObject *, FilterProc *);
+        constexpr Connector kConnectors[] = {AUTODRAW_CurvedConnector2, AUTODRAW_CurvedConnector3,
+                                             AUTODRAW_CurvedConnector4, AUTODRAW_CurvedConnector5};
+        kConnectors[object->shapeType - kTypeCurvedConnector2](object, proc);
+        return;
+    }
+    case kShapeTypeOwnFreeForm:
+        Select(object, 0, mode, proc);
+        SoVectorRecordWord(DZ_VR_SELECTION_MARK, kSelectionFreeForm, proc);
+        AUTODRAW_FreeForm(object, proc);
+        return;
     // Shapes with renderers of their own (special.cpp, callout.cpp).
     case kTypeDonut: AUTOUTIL_DrawDoubleDrawer(object, kTypeDonutRing, kTypeDonut, mode, proc); return;
     case kTypeNoSmoking:
@@ -402,9 +425,7 @@ void DRAW_AutoShape(DrawObject *object, uint32_t mode, FilterProc *proc) {
         Select(object, 0, mode, proc);
         AUTODRAW_DoubleWave(object, mode, proc);
         return;
-    // Arcs (19), curved connectors (37-40) and freeforms get their own renderers; until then
-    // they are drawn from their definitions like every other type below (a type without one
-    // draws nothing).
+    // Every other type is drawn from its definition (a type without one draws nothing).
     default:
         if (object->shapeType >= kTypeActionButtonFirst && object->shapeType <= kTypeActionButtonLast) {
             Select(object, 0, mode, proc);
