@@ -50,6 +50,8 @@ void PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(OutlineTextEntry *entry, FilterProc *pr
     entry->metaCharType = kRtSlideNumberMCAtom;
     entry->slideNumberPosition = IOGetLong(IODocumentReader(proc));
     proc->state.text.slideNumberFieldSeen = 1;
+    // A slide-number field in the slides' texts turns the number on for the slides.
+    proc->state.text.slideHeaderFooters[kHeaderFooterNumber].enabled = 1;
 }
 
 // --- slide level ---------------------------------------------------------------------------
@@ -87,6 +89,7 @@ void PARSER_PST_OUTLINE_TEXT_REF_ATOM(DrawObject *object, FilterProc *proc) {
             field->type = kRtSlideNumberMCAtom;
         }
         object->headerFooterKind = kPlaceholderMasterSlideNumber;
+        if (proc->state.text.headerFooterContainerRead == 0) proc->state.save.useSlideHeaderFooter = 1;
     }
 }
 
