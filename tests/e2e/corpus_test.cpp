@@ -228,7 +228,7 @@ TEST(Ppt97Tool, InfoOfSampleShow) {
                          "\"subject\":\"A sample slideshow\",\"author\":\"Nick Burch\","
                          "\"keywords\":\"Sample Testing\",\"comments\":\"This is a sample "
                          "slideshow, for use with testing etc\",\"lastAuthor\":\"kiwiwings\","
-                         "\"revision\":\"5\",\"company\":\"\"}}\n");
+                         "\"revision\":\"5\",\"company\":\"\"},\"hyperlinks\":[]}\n");
 }
 
 TEST(Ppt97Tool, TheFileTypeFollowsTheDualStorageUnlessGiven) {
