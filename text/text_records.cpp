@@ -76,10 +76,24 @@ void PARSER_PST_OUTLINE_TEXT_REF_ATOM(DrawObject *object, FilterProc *proc) {
     object->hasMasterTextProps = entry.hasMasterTextProps;
     object->hasTextHeader = 1;
 
-    // The hyperlink runs stay the outline text's: the shape borrows them.
-    LIST_DestroyHyperLinkList(&object->hyperlinks, proc);
-    object->hyperlinks = entry.hyperlinks;
-    object->hyperlinks.borrowed = 1;
+    // The hyperlink runs stay the outline text's: the shape borrows them. A shape that has
+    // references of its own already (a link of the whole shape, read with its client data)
+    // keeps them and takes copies of the text's runs after them.
+    if (object->hyperlinks.count != 0 && object->hyperlinks.borrowed == 0) {
+        const HyperLink *runs = LIST_Items<HyperLink>(entry.hyperlinks);
+        for (uint32_t i = 0; i < entry.hyperlinks.count; ++i) {
+            HyperLink *copy = LIST_Append<HyperLink, LIST_ResizeHyperLinkList>(&object->hyperlinks);
+            if (copy == nullptr) {
+                SoReportError(DZ_REPORT_EXHAUSTED, proc);
+                break;
+            }
+            *copy = runs[i];
+        }
+    } else {
+        LIST_DestroyHyperLinkList(&object->hyperlinks, proc);
+        object->hyperlinks = entry.hyperlinks;
+        object->hyperlinks.borrowed = 1;
+    }
 
     if (entry.metaCharType == kRtSlideNumberMCAtom) {
         HeaderFooter *field =

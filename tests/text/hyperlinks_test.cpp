@@ -239,4 +239,29 @@ TEST(HyperlinkTags, ARunThatEndsBeforeItStartsTagsNothing) {
     EXPECT_EQ(o.rec.Only("SoTag").size(), 2u) << "only the shape's own link is tagged";
 }
 
+TEST(HyperlinkTags, AShapesOwnLinkIsKeptWhenItsTextComesFromTheSlideList) {
+    // The shape's click action comes with its client data, before the reference to its outline
+    // text, whose run link follows in the slide list: both are tagged.
+    Presentation p;
+    p.AddMainMaster();
+    Drawing d(2);
+    d.Add({.anchor = {0, 0, 100, 100}, .clientData = {InteractiveInfo(1, 4)}, .textbox = {OutlineTextRef(0)}});
+    p.AddSlide({d.Build()}, {.outline = {TextHeader(kTextBody), TextChars(u"Go here"), InteractiveInfo(2, 4),
+                                         TextRange(3, 7)}});
+    p.documentRecords = {ExObjList({ExHyperlink(1, {CString(0, u"POI"), CString(1, u"http://poi/")}),
+                                    ExHyperlink(2, {CString(0, u"Jump")})})};
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+    o.ReadAll();
+    EXPECT_EQ(o.rec.Only("SoTag").lines,
+              (std::vector<std::string>{R"({"rt":49,"fn":"SoTagOpen","a":[2147680268,3],"p":[0,3,1]})",
+                                        R"({"rt":49,"fn":"SoTagOpen","a":[2147614728,4],"p":[1,4]})",
+                                        R"({"rt":50,"fn":"SoTagClose","a":[2147614728,-1]})",
+                                        R"({"rt":50,"fn":"SoTagClose","a":[2147680268,-1]})"}));
+    // The slide list's own runs are as they were: the shape added to a copy.
+    const SlideTableEntry *slide = SLIDEUTIL_Entry(0, o.proc);
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(LIST_Items<OutlineTextEntry>(slide->outlineTexts)[0].hyperlinks.count, 1);
+}
+
 } // namespace
