@@ -69,7 +69,6 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
             PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(ws.currentText, proc);
         break;
     case kRtExHyperlink: PARSER_EX_HYPERLINK(h.bodyOffset + h.length, proc); break;
-    case kRtHeadersFooters: PARSER_PST_HEADERS_FOOTERS(&h, proc); break;
     case kRtInteractiveInfoAtom:
         if (ws.currentText != nullptr && IOCheckFrame(&h, kInteractiveInfoAtomBytes, proc))
             PARSEUTIL_SetupDocHyperLink(ws.currentText, proc);
@@ -86,6 +85,7 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         // The drawing group's property table: the document's default shape properties.
         PARSER_ESCHER_OPT(&h, &st.shapes.documentDefault, proc);
         break;
+    case kRtHeadersFooters: PARSER_PST_HEADERS_FOOTERS(&h, proc); break;
     default: break; // containers are entered by the step
     }
 }
