@@ -19,7 +19,8 @@ namespace {
 constexpr uint32_t kPatternBitmapSize = 44;
 constexpr uint32_t kGradientSize = 20;
 constexpr uint32_t kAttributeLinkSet = 193, kAttributeLinkEnd = 194;
-enum : int32_t { kLinkStream = 1, kLinkFile = 2, kLinkRange = 8, kLinkDeflate = 8192 };
+enum : int32_t { kLinkStream = 1, kLinkFile = 2, kLinkRange = 8, kLinkAddress = 128,
+                 kLinkLocation = 512, kLinkDeflate = 8192 };
 // Images are kept below Cairo's limit; a larger page is drawn at a lower resolution.
 constexpr double kMaxPixelsPerSide = 16384;
 // The default slide, 10 x 7.5 inches in master units.
@@ -81,6 +82,7 @@ RenderSink::RenderSink(RenderOptions options, PictureStreams *streams,
     : options_(std::move(options)), streams_(streams), warn_(std::move(warn)) {}
 
 RenderSink::~RenderSink() {
+    std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
     canvas_.reset();
     if (cr_ != nullptr) cairo_destroy(cr_);
     if (target_ != nullptr) cairo_surface_destroy(target_);
@@ -122,10 +124,14 @@ void RenderSink::DocumentCall(const OutputCall &call) {
             link.length = call.Arg(3);
             break;
         case kLinkDeflate: link.deflated = call.Arg(2) != 0; break;
+        case kLinkAddress:
+        case kLinkLocation: link.target = call.Arg(2); break;
         default: break;
         }
         break;
     }
+    case SO_FONT_DECLARE: doc_.fonts[call.Arg(0)] = std::string(call.text); break;
+    case SO_TEXT_CHAR_SET: doc_.charSet = call.Arg(0); break;
     case SO_PATTERN_BRUSH_CREATE:
         if (call.hasHandle && call.payload != nullptr && call.payloadSize >= kPatternBitmapSize)
             doc_.patterns[call.handle].assign(call.payload, call.payload + kPatternBitmapSize);
@@ -163,8 +169,10 @@ void RenderSink::Output(const OutputCall &call) {
         if (!call.poll && (call.Arg(0) == DZ_BREAK_SECTION || call.Arg(0) == DZ_BREAK_LAST_SECTION)) {
             EndPage();
             selected_ = false;
+            return;
         }
-        return;
+        if (call.poll) return;
+        break; // a paragraph break belongs to the page's text
     default: break;
     }
     if (canvas_ != nullptr) canvas_->Output(call);
@@ -241,6 +249,7 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
 
 void RenderSink::EndPage() {
     if (current_.number == 0) return;
+    std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
     canvas_.reset();
     RenderedPage page = current_;
     current_ = RenderedPage{};
@@ -307,6 +316,7 @@ bool RenderSink::StartPdfPage(double width, double height) {
 bool RenderSink::Finish() {
     if (finished_) return true;
     finished_ = true;
+    std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
     EndPage();
     for (Deferred &d : deferredNotes_) {
         RenderedPage &page = pages_[d.page];
