@@ -134,6 +134,9 @@ struct RenderDocument {
     std::map<uint32_t, DataLink> links;       // routine 96 handles
     std::map<uint32_t, std::string> fonts;    // the font table (routine 104): number to name
     uint32_t charSet = DZ_CHARSET_UNICODE;    // of the characters that follow (routine 90)
+    // SVG pages: the page's text as SVG text elements, invisible over the drawn glyphs, so
+    // that the text can be selected and searched; the sink adds them when it writes the page.
+    std::string svgText;
     std::map<uint32_t, std::vector<uint8_t>> patterns; // routine 91 handles: the 44 bytes
     std::map<uint32_t, std::vector<uint8_t>> gradients; // routine 92 handles: the 20 bytes
     uint32_t linkOpen = 0;     // the link whose attributes are being given, 0 for none
@@ -257,7 +260,7 @@ private:
 // Glyphs stay text in PDF and SVG; hyperlinked runs carry their address in a PDF.
 class PangoTextLayer : public TextLayer {
 public:
-    explicit PangoTextLayer(const RenderDocument *doc);
+    explicit PangoTextLayer(RenderDocument *doc);
     ~PangoTextLayer() override;
     PangoTextLayer(const PangoTextLayer &) = delete;
     PangoTextLayer &operator=(const PangoTextLayer &) = delete;

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "host/render/render.h"
 
@@ -181,6 +183,7 @@ void RenderSink::Output(const OutputCall &call) {
 void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
     SoVectorSectionHeader h = given;
     current_ = RenderedPage{};
+    doc_.svgText.clear();
     current_.notes = sectionNotes_;
     current_.number = sectionNotes_ ? notesPages_ : slides_;
     current_.file = options_.format == RenderFormat::Pdf
@@ -247,6 +250,26 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
                                            });
 }
 
+namespace {
+
+// Puts the page's text elements last in the SVG file Cairo wrote, above every drawing.
+bool AddSvgText(const std::string &path, const std::string &text) {
+    std::string svg;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t end = svg.rfind("</svg>");
+    if (end == std::string::npos) return false;
+    svg.insert(end, "<g id=\"text\">\n" + text + "</g>\n");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << svg;
+    return static_cast<bool>(out.flush());
+}
+
+} // namespace
+
 void RenderSink::EndPage() {
     if (current_.number == 0) return;
     std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
@@ -266,6 +289,8 @@ void RenderSink::EndPage() {
     }
     cairo_surface_t *target = target_;
     target_ = nullptr;
+    const std::string svgText = std::move(doc_.svgText);
+    doc_.svgText.clear();
     if (page.error.empty() && status != CAIRO_STATUS_SUCCESS)
         page.error = std::string("drawing failed: ") + cairo_status_to_string(status);
     if (target != nullptr) {
@@ -278,6 +303,8 @@ void RenderSink::EndPage() {
             status = cairo_surface_status(target);
             if (page.error.empty() && status != CAIRO_STATUS_SUCCESS)
                 page.error = "cannot write " + path + ": " + cairo_status_to_string(status);
+            if (page.error.empty() && !svgText.empty() && !AddSvgText(path, svgText))
+                page.error = "cannot write the text of " + path;
         } else if (options_.format == RenderFormat::Pdf && page.error.empty()) {
             pages_.push_back(page);
             deferredNotes_.push_back({target, pages_.size() - 1});

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ constexpr int32_t kDefaultTab = 576;
 // Pango units stay far inside an int.
 constexpr double kMaxExtent = 1'000'000;
 constexpr size_t kMaxTabStops = 256;
+constexpr size_t kMaxLevels = 16; // bullets of levels kept for one text
 // A raised or lowered run is drawn at two thirds of its size, as viewers show superscripts.
 constexpr double kScriptScale = 2.0 / 3.0;
 
@@ -71,7 +74,7 @@ struct Paragraph {
     ParaStyle para;
     CharStyle end;     // the style in force at its end: the height of an empty paragraph
     Bullet bullet;
-    bool ink = false;  // holds a character other than a space
+    bool bulleted = false; // the paragraph level attribute said it shows its bullet
 };
 
 void AppendUtf8(std::string &out, uint32_t c) {
@@ -197,7 +200,7 @@ uint32_t TextSymbolCharacter(std::string_view font, uint32_t ch) {
 }
 
 struct PangoTextLayer::State {
-    const RenderDocument *doc;
+    RenderDocument *doc;
     PangoContext *context = nullptr;
 
     bool open = false;
@@ -210,13 +213,15 @@ struct PangoTextLayer::State {
     bool inBullet = false;
     CharStyle saved;              // the character attributes before the bullet's span
     Bullet bullet;                // the bullet being given
+    Bullet lastBullet;            // the last bullet given, until its level is defined
+    std::map<uint32_t, Bullet> levelBullets; // the bullet of each level defined in the text
     std::vector<Paragraph> paragraphs;
     Paragraph current;
     std::vector<std::string> addresses; // hyperlink addresses of the text's runs
     bool tabsOpen = false;
     std::u16string pendingUnits;  // a high surrogate waiting for its pair
 
-    explicit State(const RenderDocument *d) : doc(d) {
+    explicit State(RenderDocument *d) : doc(d) {
         std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
         context = pango_font_map_create_context(pango_cairo_font_map_get_default());
         // Layouts must not depend on the device: no hinting and no rounding, so that PNG, SVG
@@ -240,6 +245,8 @@ struct PangoTextLayer::State {
         bullet = Bullet{};
         paragraphs.clear();
         current = Paragraph{};
+        lastBullet = Bullet{};
+        levelBullets.clear();
         addresses.clear();
         tabsOpen = false;
     }
@@ -255,7 +262,6 @@ struct PangoTextLayer::State {
         const size_t start = text.size();
         Append(text, s, ch);
         if (text.size() == start) return;
-        if (ch != ' ') current.ink = true;
         AddRun(start, s);
     }
 
@@ -374,6 +380,16 @@ struct PangoTextLayer::State {
         case DZ_ATTR_DEFAULT_TAB_SIZE:
             if (a > 0) para.defaultTab = a;
             break;
+        case DZ_ATTR_PARAGRAPH_LEVEL:
+            // Its bullet flag comes with a paragraph's first character; a paragraph that gave
+            // no bullet of its own shows the one defined for its level.
+            if (inBullet || d != 1) break;
+            current.bulleted = true;
+            if (!current.bullet.present) {
+                const auto level = levelBullets.find(static_cast<uint32_t>(b));
+                if (level != levelBullets.end()) current.bullet = level->second;
+            }
+            break;
         default: break;
         }
     }
@@ -392,6 +408,7 @@ struct PangoTextLayer::State {
                 inBullet = false;
                 style = saved;
                 current.bullet = bullet;
+                lastBullet = bullet;
             }
             return;
         }
@@ -411,6 +428,7 @@ struct PangoTextLayer::State {
     }
 
     void Draw(cairo_t *cr);
+    void SvgLine(cairo_t *cr, const Paragraph &p, PangoLayoutLine *line, double x, double y);
 };
 
 std::recursive_mutex &RenderFontLock() {
@@ -418,7 +436,7 @@ std::recursive_mutex &RenderFontLock() {
     return lock;
 }
 
-PangoTextLayer::PangoTextLayer(const RenderDocument *doc) : state_(std::make_unique<State>(doc)) {}
+PangoTextLayer::PangoTextLayer(RenderDocument *doc) : state_(std::make_unique<State>(doc)) {}
 PangoTextLayer::~PangoTextLayer() = default;
 
 void PangoTextLayer::Frame(cairo_t *, const DzTextFrame *frame, const DzPoint *at) {
@@ -453,6 +471,11 @@ void PangoTextLayer::Output(cairo_t *, const OutputCall &call) {
             std::memcpy(&r, call.payload, sizeof r);
             if (s.para.tabs.size() < kMaxTabStops) s.para.tabs.push_back(r);
         }
+        break;
+    case SO_BULLET_DEFINE:
+        if (s.lastBullet.present && (s.levelBullets.size() < kMaxLevels ||
+                                     s.levelBullets.count(call.Arg(1)) != 0))
+            s.levelBullets[call.Arg(1)] = s.lastBullet;
         break;
     case SO_TAG_OPEN: s.Tag(call, true); break;
     case SO_TAG_CLOSE: s.Tag(call, false); break;
@@ -535,6 +558,29 @@ std::string QuotedUri(const std::string &uri) {
     return out;
 }
 
+void AppendXml(std::string &out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += ' '; break;
+        default:
+            if (static_cast<unsigned char>(c) >= 0x20) out += c;
+            break;
+        }
+    }
+}
+
+std::string Number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.6g", std::isfinite(v) ? v : 0.0);
+    for (char *c = b; *c; ++c)
+        if (*c == ',') *c = '.'; // whatever the locale says
+    return b;
+}
+
 struct LaidLine {
     PangoLayoutLine *line;
     double x;        // left of the line's text, from the frame's left
@@ -592,7 +638,7 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
 
         // The bullet hangs at the first-line position; the first line's text starts at the
         // left margin, or after the bullet when the bullet is wider than the hanging distance.
-        const bool bulleted = p.bullet.present && p.ink && !p.bullet.text.empty();
+        const bool bulleted = p.bulleted && p.bullet.present && !p.bullet.text.empty();
         double bulletWidth = 0;
         double first = p.para.first;
         const double others = p.para.left;
@@ -716,6 +762,7 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
 
     const bool links = !addresses.empty() && cairo_surface_get_type(cairo_get_target(cr)) ==
                                                  CAIRO_SURFACE_TYPE_PDF;
+    const bool svg = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG;
     cairo_save(cr);
     for (size_t pi = 0; pi < laid.size(); ++pi) {
         LaidParagraph &lp = laid[pi];
@@ -729,6 +776,7 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
         for (const LaidLine &l : lp.lines) {
             cairo_move_to(cr, left + l.x, origin + l.baseline);
             pango_cairo_show_layout_line(cr, l.line);
+            if (svg) SvgLine(cr, p, l.line, left + l.x, origin + l.baseline);
             if (!links) continue;
             // Each hyperlinked run of the line becomes a link over the run's extent.
             const int from = l.line->start_index, to = from + l.line->length;
@@ -765,5 +813,46 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
     for (LaidParagraph &lp : laid) {
         if (lp.layout != nullptr) g_object_unref(lp.layout);
         if (lp.bullet != nullptr) g_object_unref(lp.bullet);
+    }
+}
+
+// One SVG text element per run of a line, at the run's place and stretched to its width, with
+// the run's font; transparent, as the glyphs themselves are drawn already.
+void PangoTextLayer::State::SvgLine(cairo_t *cr, const Paragraph &p, PangoLayoutLine *line,
+                                    double x, double y) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double at = 0;
+    for (GSList *r = line->runs; r != nullptr; r = r->next) {
+        auto *item = static_cast<PangoGlyphItem *>(r->data);
+        const double w = static_cast<double>(pango_glyph_string_get_width(item->glyphs)) / PANGO_SCALE;
+        const size_t offset = static_cast<size_t>(item->item->offset);
+        const size_t length = static_cast<size_t>(item->item->length);
+        std::string_view text = std::string_view(p.text).substr(std::min(offset, p.text.size()), length);
+        const Run *run = nullptr;
+        for (const Run &candidate : p.runs)
+            if (candidate.start <= offset && offset < candidate.end) run = &candidate;
+        bool blank = true;
+        for (char c : text) blank = blank && (c == ' ' || c == '\t');
+        if (run != nullptr && !blank && w > 0) {
+            int32_t rise = 0;
+            const bool scripted = Scripted(run->style, &rise);
+            cairo_matrix_t t;
+            cairo_matrix_init_translate(&t, x + at, y - (scripted ? rise : 0));
+            cairo_matrix_multiply(&t, &t, &m);
+            std::string &out = doc->svgText;
+            out += "<text transform=\"matrix(" + Number(t.xx) + " " + Number(t.yx) + " " +
+                   Number(t.xy) + " " + Number(t.yy) + " " + Number(t.x0) + " " + Number(t.y0) +
+                   ")\" font-family=\"";
+            AppendXml(out, Family(run->style));
+            out += "\" font-size=\"" + Number(run->style.size * (scripted ? kScriptScale : 1)) + "\"";
+            if (run->style.bold) out += " font-weight=\"bold\"";
+            if (run->style.italic) out += " font-style=\"italic\"";
+            out += " textLength=\"" + Number(w) +
+                   "\" lengthAdjust=\"spacingAndGlyphs\" fill-opacity=\"0\" xml:space=\"preserve\">";
+            AppendXml(out, text);
+            out += "</text>\n";
+        }
+        at += w;
     }
 }
