@@ -50,7 +50,7 @@ struct ParaStyle {
     int32_t left = 0, first = 0;  // left margin and first-line position, from the frame's left
     int32_t lineDistance = 0;     // line to line, master units; 0: the font's own
     uint32_t lineSize = kDefaultSize; // the size the distance was given for
-    bool lineSizeNext = false;    // that size is the next one given
+    bool lineSizeNext = false;    // that size is the next one given (at the text's start)
     int32_t before = 0, after = 0;
     std::vector<SoTabStopRecord> tabs;
     int32_t defaultTab = kDefaultTab;
@@ -219,6 +219,7 @@ struct PangoTextLayer::State {
     Paragraph current;
     std::vector<std::string> addresses; // hyperlink addresses of the text's runs
     bool tabsOpen = false;
+    bool sizeGiven = false;       // a character size was given in this text
     std::u16string pendingUnits;  // a high surrogate waiting for its pair
 
     explicit State(RenderDocument *d) : doc(d) {
@@ -249,6 +250,7 @@ struct PangoTextLayer::State {
         levelBullets.clear();
         addresses.clear();
         tabsOpen = false;
+        sizeGiven = false;
     }
 
     void Character(uint32_t ch) {
@@ -342,7 +344,7 @@ struct PangoTextLayer::State {
         case DZ_ATTR_CHAR_SIZE:
             if (a <= 0) break;
             s.size = static_cast<uint32_t>(a);
-            // A paragraph's line distance is given for the size of the run that follows it.
+            if (!inBullet) sizeGiven = true;
             if (!inBullet && para.lineSizeNext) {
                 para.lineSize = s.size;
                 para.lineSizeNext = false;
@@ -364,9 +366,11 @@ struct PangoTextLayer::State {
             }
             break;
         case DZ_ATTR_LINE_SPACING:
+            // The distance is reckoned for the size of the run in force, which at a text's
+            // start is the one given next.
             para.lineDistance = b > 0 ? b : 0;
             para.lineSize = style.size;
-            para.lineSizeNext = true;
+            para.lineSizeNext = !sizeGiven;
             break;
         case DZ_ATTR_SPACE_BEFORE: para.before = a == DZ_SPACE_GIVEN ? b : 0; break;
         case DZ_ATTR_SPACE_AFTER:
