@@ -462,6 +462,36 @@ TEST(TextOutput, VerticalTextTurnsItsFrame) {
               Trace({Record38(DZ_VR_END_TEXT_FRAME, {}), Record38(DZ_VR_END_TRANSFORM, {})}));
 }
 
+TEST(TextOutput, TurnedAndWordArtText) {
+    Walked w(Deck());
+    ASSERT_EQ(w.result, DZ_OK);
+    SetBodyMaster(w);
+    // A shape turned by 90 degrees turns its text about the text rectangle's centre.
+    DrawObject o = BodyBox(w.proc);
+    o.rotation = 900;
+    Display(w, o, u"x");
+    ASSERT_FALSE(w.rec.trace.empty());
+    EXPECT_EQ(w.rec.trace[0].rfind(R"({"rt":38,"fn":"SoVectorRecord","code":782,"p":[24,)", 0), 0u) << w.rec.trace[0];
+    EXPECT_NE(w.rec.trace[0].find(",2,500,250,0,0,0,0,0,0,900]"), std::string::npos) << w.rec.trace[0];
+    EXPECT_EQ(w.rec.trace.Last(), Trace{Record38(DZ_VR_END_TRANSFORM, {})});
+
+    // WordArt: its font by name, its size, its fill colour, and the characters with no
+    // paragraph level and no paragraph end, closed by special character 13.
+    DrawObject art = BodyBox(w.proc);
+    art.hasWordArt = 1;
+    art.fillColor = 0x000000FF;
+    const char16_t face[] = u"Impact";
+    art.wordArtFont = STRING_Assign(reinterpret_cast<const uint16_t *>(face));
+    w.rec.Clear();
+    Display(w, art, u"Hi\rx");
+    const uint32_t fill = COLOR_EscherColorTranslate(0x000000FF, 0, w.proc);
+    const Trace expected = {R"({"rt":32,"fn":"SoFontName","a":[1,"Impact"]})", Attribute(9, 288, 0, 0),
+                            TextColour(fill), Char('H'), Char('i'), Break(1), Char('x'), Special(13),
+                            Setting(DZ_VS_END_TEXT)};
+    EXPECT_EQ(w.rec.trace.Slice(w.rec.size() - expected.size() - 1, w.rec.size() - 1), expected);
+    STRING_Destroy(art.wordArtFont);
+}
+
 TEST(TextOutput, Numbers) {
     Walked w(Deck());
     ASSERT_EQ(w.result, DZ_OK);
