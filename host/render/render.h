@@ -257,7 +257,8 @@ private:
 // their fonts (the font table's names, found through fontconfig), sizes, colours, styles,
 // alignment, indents, spacing, tab stops and bullets, wrapped at the frame's width unless the
 // frame says not to wrap, anchored at the frame's top, middle or bottom and never clipped.
-// Glyphs stay text in PDF and SVG; hyperlinked runs carry their address in a PDF.
+// Glyphs stay text in PDF and SVG; hyperlinked runs link to their address (web, file server
+// or mail addresses only) in PDF and SVG.
 class PangoTextLayer : public TextLayer {
 public:
     explicit PangoTextLayer(RenderDocument *doc);

@@ -188,6 +188,15 @@ uint32_t SymbolFont(uint32_t c) {
     }
 }
 
+// Only addresses of the web, of files on servers and of mail become links in a page: a page
+// is opened in viewers and browsers, where a script address would run.
+bool LinkableAddress(std::string_view address) {
+    for (std::string_view scheme : {"http:", "https:", "ftp:", "mailto:"})
+        if (address.size() > scheme.size() && SameName(address.substr(0, scheme.size()), scheme))
+            return true;
+    return false;
+}
+
 } // namespace
 
 uint32_t TextSymbolCharacter(std::string_view font, uint32_t ch) {
@@ -426,7 +435,7 @@ struct PangoTextLayer::State {
         const auto link = doc->links.find(static_cast<uint32_t>(c.Word(1)));
         if (link == doc->links.end()) return;
         const auto address = doc->strings.find(link->second.target);
-        if (address == doc->strings.end() || address->second.empty()) return;
+        if (address == doc->strings.end() || !LinkableAddress(address->second)) return;
         addresses.push_back(address->second);
         style.link = static_cast<int>(addresses.size() - 1);
     }
@@ -434,6 +443,14 @@ struct PangoTextLayer::State {
     void Draw(cairo_t *cr);
     void SvgLine(cairo_t *cr, const Paragraph &p, PangoLayoutLine *line, double x, double y);
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration and the patterns of the fonts it found for the life of the
+// process, reached only from its own caches (which Pango's and Cairo's share): in the sanitizer
+// build that is no leak of ours.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }
+#endif
 
 std::recursive_mutex &RenderFontLock() {
     static std::recursive_mutex lock;
@@ -845,6 +862,11 @@ void PangoTextLayer::State::SvgLine(cairo_t *cr, const Paragraph &p, PangoLayout
             cairo_matrix_init_translate(&t, x + at, y - (scripted ? rise : 0));
             cairo_matrix_multiply(&t, &t, &m);
             std::string &out = doc->svgText;
+            if (run->style.link >= 0) {
+                out += "<a xlink:href=\"";
+                AppendXml(out, addresses[static_cast<size_t>(run->style.link)]);
+                out += "\">";
+            }
             out += "<text transform=\"matrix(" + Number(t.xx) + " " + Number(t.yx) + " " +
                    Number(t.xy) + " " + Number(t.yy) + " " + Number(t.x0) + " " + Number(t.y0) +
                    ")\" font-family=\"";
@@ -855,7 +877,7 @@ void PangoTextLayer::State::SvgLine(cairo_t *cr, const Paragraph &p, PangoLayout
             out += " textLength=\"" + Number(w) +
                    "\" lengthAdjust=\"spacingAndGlyphs\" fill-opacity=\"0\" xml:space=\"preserve\">";
             AppendXml(out, text);
-            out += "</text>\n";
+            out += run->style.link >= 0 ? "</text></a>\n" : "</text>\n";
         }
         at += w;
     }

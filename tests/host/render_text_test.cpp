@@ -509,9 +509,33 @@ TEST(RenderText, PdfAndSvgPagesHoldTheirTextAndPdfLinksTheirAddress) {
     ASSERT_TRUE(svg.finished);
     const std::string s = ReadFile(svg.dir / "slide-001.svg");
     EXPECT_NE(s.find(">Searchable words </text>"), std::string::npos);
-    EXPECT_NE(s.find(">and a link</text>"), std::string::npos);
+    EXPECT_NE(s.find("<a xlink:href=\"https://example.org/it's\"><text"), std::string::npos);
+    EXPECT_NE(s.find(">and a link</text></a>"), std::string::npos);
     EXPECT_NE(s.find("font-family=\"Arial\""), std::string::npos);
     EXPECT_EQ(s.rfind("</svg>"), s.size() - 7); // still one document, closed once
+    fs::remove_all(pdf.dir);
+    fs::remove_all(svg.dir);
+}
+
+// An address that would run a script where the page is opened is no link; its text stays.
+TEST(RenderText, ScriptAddressesAreNoLinks) {
+    auto page = [](TextFeed &f) {
+        const uint32_t link = f.Hyperlink("javascript:alert(1)");
+        f.Begin(192, 192, 2112, 1536, kTop);
+        f.Paragraph(1, 0, 0);
+        f.Font(kArial, 14);
+        f.LinkTag(true, link);
+        f.Text("Click");
+        f.LinkTag(false, link);
+        f.Text("\n");
+        f.End();
+    };
+    Rendered pdf = Render("scriptpdf", page, RenderFormat::Pdf);
+    Rendered svg = Render("scriptsvg", page, RenderFormat::Svg);
+    EXPECT_EQ(ReadFile(pdf.dir / "scriptpdf.pdf").find("javascript"), std::string::npos);
+    const std::string s = ReadFile(svg.dir / "slide-001.svg");
+    EXPECT_EQ(s.find("javascript"), std::string::npos);
+    EXPECT_NE(s.find(">Click</text>"), std::string::npos);
     fs::remove_all(pdf.dir);
     fs::remove_all(svg.dir);
 }
