@@ -9,7 +9,7 @@ set -euo pipefail
 # fonts fontconfig finds by the document's names: Liberation for Arial, Times New Roman and
 # Courier New, Carlito and Caladea for Calibri and Cambria, DejaVu for everything else.
 packages=(build-essential cmake ninja-build pkg-config libgsf-1-dev libgsf-bin
-          libgtest-dev libgmock-dev libxml2-dev
+          libgtest-dev libgmock-dev libxml2-dev groff-base
           libcairo2-dev libgdk-pixbuf-2.0-dev librsvg2-dev libwmf-dev libemf2svg-dev zlib1g-dev
           libpango1.0-dev fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
           fonts-dejavu librsvg2-bin poppler-utils "$@")
