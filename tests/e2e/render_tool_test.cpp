@@ -248,8 +248,10 @@ TEST(RenderTool, EachPdfPageHoldsTheWordsOfItsSlide) {
         ASSERT_EQ(pages.size(), slides.size());
         size_t found = 0, asked = 0;
         std::string missing;
+        // The " <address>" that ppt97 text writes after a linked run is no text of the page.
+        const std::regex linkTarget(" <[^>\n]*>");
         for (size_t i = 0; i < slides.size(); ++i) {
-            std::istringstream in(slides[i]);
+            std::istringstream in(std::regex_replace(slides[i], linkTarget, ""));
             for (std::string word; in >> word;) {
                 word = WithoutSpaces(word);
                 if (word.empty() || !Drawable(word, eastAsianFont)) continue;
