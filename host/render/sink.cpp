@@ -272,7 +272,9 @@ bool AddSvgText(const std::string &path, const std::string &text) {
 
 void RenderSink::EndPage() {
     if (current_.number == 0) return;
-    std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
+    // An SVG or PDF page embeds its fonts when it is written; a PNG page has only pixels.
+    std::unique_lock<std::recursive_mutex> hold(RenderFontLock(), std::defer_lock);
+    if (options_.format != RenderFormat::Png) hold.lock();
     canvas_.reset();
     RenderedPage page = current_;
     current_ = RenderedPage{};
