@@ -227,7 +227,6 @@ struct PangoTextLayer::State {
     std::vector<Paragraph> paragraphs;
     Paragraph current;
     std::vector<std::string> addresses; // hyperlink addresses of the text's runs
-    bool tabsOpen = false;
     bool sizeGiven = false;       // a character size was given in this text
     std::u16string pendingUnits;  // a high surrogate waiting for its pair
 
@@ -258,7 +257,6 @@ struct PangoTextLayer::State {
         lastBullet = Bullet{};
         levelBullets.clear();
         addresses.clear();
-        tabsOpen = false;
         sizeGiven = false;
     }
 
@@ -387,9 +385,7 @@ struct PangoTextLayer::State {
             break;
         case DZ_ATTR_TABS_BEGIN:
             para.tabs.clear();
-            tabsOpen = true;
             break;
-        case DZ_ATTR_TABS_END: tabsOpen = false; break;
         case DZ_ATTR_DEFAULT_TAB_SIZE:
             if (a > 0) para.defaultTab = a;
             break;
