@@ -867,7 +867,10 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
             tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw < 1 ? 1 : iw, ih < 1 ? 1 : ih);
             cairo_t *t = cairo_create(tile);
             cairo_scale(t, iw, ih);
-            pic->drawUnit(t);
+            {
+                std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
+                pic->drawUnit(t);
+            }
             cairo_destroy(t);
             own = true;
         }
@@ -1218,6 +1221,8 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
     } else {
         cairo_translate(cr_, px, py);
         cairo_scale(cr_, pw, ph);
+        // A metafile's text is laid out with the fonts the page's text uses.
+        std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
         pic->drawUnit(cr_);
     }
     cairo_restore(cr_);

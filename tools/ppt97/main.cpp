@@ -904,13 +904,6 @@ int PicturesFiles(const FilterLibrary &library, const Options &o) {
 
 } // namespace
 
-#if defined(DZ_SANITIZE_BUILD)
-// The leak checker of the sanitizer build passes over what the font configuration library keeps
-// for the life of the process (set up when a metafile picture draws text): that library frees
-// nothing before exit.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-
 int main(int argc, char **argv) {
     if (argc < 2) return Usage("no command given");
     if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0 ||
