@@ -17,6 +17,7 @@ constexpr uint16_t kRtShapeContainer = 0xF004;
 constexpr uint16_t kRtGroupAtom = 0xF009;
 constexpr uint16_t kRtShapeAtom = 0xF00A;
 constexpr uint16_t kRtShapeProperties = 0xF00B;
+constexpr uint16_t kRtClientTextbox = 0xF00D;
 constexpr uint16_t kRtChildAnchor = 0xF00F;
 constexpr uint16_t kRtClientAnchor = 0xF010;
 constexpr uint16_t kRtShapeProperties2 = 0xF122;

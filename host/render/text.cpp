@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,18 @@
 #include "host/render/render.h"
 
 namespace {
+
+// The special character of a date field that shows the current date, drawn as the text tool
+// prints it.
+constexpr uint32_t kSpecialCurrentDate = 9;
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return std::string();
+    char text[16];
+    return std::strftime(text, sizeof text, "%Y-%m-%d", &local) != 0 ? std::string(text) : std::string();
+}
 
 // Master units: 576 an inch, 8 a point. Sizes come in eighths of a point, so a size is its own
 // height in master units, and the text is laid out in the page's master units.
@@ -321,6 +334,7 @@ struct PangoTextLayer::State {
         const size_t start = current.text.size();
         if (code == DZ_SPECIAL_TAB) current.text += '\t';
         else if (code == DZ_SPECIAL_LINE_BREAK) current.text += "\u2028";
+        else if (code == kSpecialCurrentDate) current.text += Today(); // a date field's own date
         else return;
         AddRun(start, style);
     }
