@@ -44,7 +44,24 @@ void LIST_DestroyObjectList(ListHeader *list, FilterProc *proc) {
 GroupStack *DRAWUTIL_ActiveGroupStack(FilterProc *proc) {
     FilterState &st = proc->state;
     const uint32_t active = st.save.activeGroupStack;
-    if (active >= kGroupStackMaster && active < kGroupStackCount)
-        return &st.shapes.masterGroupStacks[active - kGroupStackMaster];
+    if (active >= kGroupStackMaster && active - kGroupStackMaster < st.shapes.masters.count)
+        return &LIST_Items<MasterShapes>(st.shapes.masters)[active - kGroupStackMaster].groupStack;
     return &st.save.pageGroupStack;
+}
+
+ListHeader *DRAWUTIL_MasterObjects(uint32_t index, FilterProc *proc) {
+    ListHeader &masters = proc->state.shapes.masters;
+    return index < masters.count ? &LIST_Items<MasterShapes>(masters)[index].objects : nullptr;
+}
+
+bool LIST_ResizeMasterShapesList(ListHeader *list) { return LIST_ResizeOf<MasterShapes>(list); }
+
+namespace {
+void DestroyMasterShapes(MasterShapes *master, FilterProc *proc) {
+    LIST_DestroyObjectList(&master->objects, proc);
+}
+} // namespace
+
+void LIST_DestroyMasterShapesList(ListHeader *list, FilterProc *proc) {
+    LIST_DestroyEach(list, DestroyMasterShapes, proc);
 }

@@ -327,18 +327,24 @@ struct GroupStack {
     GroupEntry entries[kGroupStackSlots];
 };
 
-// Which group stack is active: the page's own (0), or that of master m (kGroupStackMaster + m).
+// Which group stack is active: the page's own (0), or that of the master of list index m
+// (kGroupStackMaster + m).
 enum GroupStackIndex : uint32_t {
     kGroupStackPage = 0,
     kGroupStackMaster = 1,
-    kGroupStackCount = kGroupStackMaster + kMasterCount
+};
+
+// A master's shapes: its object list (DrawObject elements, background shape last) and the
+// stack of the groups its drawing opens.
+struct MasterShapes {
+    ListHeader objects;
+    GroupStack groupStack;
 };
 
 // The shapes room's part of the instance.
 struct ShapesState {
-    DrawObject documentDefault;             // receives the drawing group's property table
-    ListHeader masterObjects[kMasterCount]; // DrawObject elements, background shape last
-    GroupStack masterGroupStacks[kMasterCount];
+    DrawObject documentDefault; // receives the drawing group's property table
+    ListHeader masters;         // MasterShapes elements, by master index
     // The shape being read when a poll stopped the page body: the next read continues it, so
     // that an interrupted read draws every shape a plain read draws.
     DrawObject pageWorking;
@@ -399,3 +405,7 @@ void DRAWUTIL_DestroyObject(DrawObject *object, FilterProc *proc);
 bool LIST_ResizeObjectList(ListHeader *list);
 void LIST_DestroyObjectList(ListHeader *list, FilterProc *proc);
 GroupStack *DRAWUTIL_ActiveGroupStack(FilterProc *proc);
+// The object list of the master of an index; null for an index past the list.
+ListHeader *DRAWUTIL_MasterObjects(uint32_t index, FilterProc *proc);
+bool LIST_ResizeMasterShapesList(ListHeader *list);
+void LIST_DestroyMasterShapesList(ListHeader *list, FilterProc *proc);
