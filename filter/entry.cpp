@@ -27,6 +27,7 @@ void FILTERUTIL_Initialize(FilterInfoBlock *info, uint16_t fileType, FilterProc 
     FilterState &st = proc->state;
     if (info != nullptr) {
         st.text.documentCharSet = info->charSet;
+        st.text.hostCharSet = info->charSet;
         info->kind = 7;
         info->charSet = DZ_CHARSET_UNICODE;
         // The same name for all three file types.

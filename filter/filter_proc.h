@@ -25,6 +25,9 @@ struct SaveBlock {
     uint32_t pageMasterId;                     // the master of the current page
     uint32_t pictureObjectCounter;
     uint32_t hyperlinkCursor;
+    // Bullets output in the document before this point: a section read again from its saved
+    // position numbers its bullets as the first reading did.
+    uint32_t bulletCounter;
     GroupStack pageGroupStack;
     uint32_t activeGroupStack; // a GroupStackIndex
     uint32_t currentSlideIndex;

@@ -386,3 +386,45 @@ private:
     PropertyCollector properties_;
     bool sectionOpen_ = false;
 };
+
+// ------------------------------------------------------------------------------------------
+// The text of `ppt97 text`
+// ------------------------------------------------------------------------------------------
+
+// One section's text: slides and notes pages are numbered apart, from 1.
+struct TextPage {
+    bool notes = false;
+    uint32_t number = 0;
+    std::vector<std::string> paragraphs; // UTF-8; a line break inside one is "\n", a tab "\t"
+};
+
+// Collects the text of every section from the output calls alone, as an indexer would: the
+// characters between a text's begin and end records (SoVectorSetting 1024 and 1025), decoded
+// by the character set in force (SoTextCharSet), with SoBreak kind 1 ending a paragraph,
+// SoSpecialChar 1 a tab and 5 a line break. A bullet (the span of tag 0xA0120000) is not text.
+// Characters outside a text (document properties, format definitions) are not either.
+class TextCollector : public OutputSink {
+public:
+    void Output(const OutputCall &call) override;
+    const std::vector<TextPage> &Pages() const { return pages_; }
+    // {"kind":"slide","number":1,"paragraphs":[...]},... without the brackets.
+    void AppendJsonPages(std::string &out) const;
+    // "--- slide 1\n" and the paragraphs one per line, then a blank line, for every page.
+    void AppendPlain(std::string &out) const;
+
+private:
+    void Flush();          // pending characters into the paragraph
+    void EndParagraph();
+    void EndText();
+
+    std::vector<TextPage> pages_;
+    uint32_t slides_ = 0, notesPages_ = 0;
+    uint32_t charSet_ = DZ_CHARSET_UNICODE;
+    uint32_t textDepth_ = 0;
+    uint32_t bulletDepth_ = 0;
+    bool paragraphOpen_ = false; // something was output since the last paragraph end
+    std::string paragraph_;      // UTF-8 so far
+    uint32_t pendingCharSet_ = DZ_CHARSET_UNICODE;
+    std::u16string pendingUnits_; // characters of the Unicode character set, not yet decoded
+    std::string pendingBytes_;    // characters of an 8-bit or double-byte character set
+};

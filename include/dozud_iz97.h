@@ -297,10 +297,52 @@ enum {
 #define DZ_REPORT_BAD_VALUE 9
 #define DZ_REPORT_EXHAUSTED 30 /* memory exhausted, or groups nested too deep */
 
-/* SoAttribute codes. */
-#define DZ_ATTR_TABS_BEGIN 21       /* the tab stops of a text follow */
-#define DZ_ATTR_TABS_END 23         /* the tab stops of a text are complete */
-#define DZ_ATTR_DEFAULT_TAB_SIZE 88 /* a: distance between default tab stops, master units */
+/* SoAttribute codes. Distances are master units. */
+#define DZ_ATTR_CHAR_STYLE 8          /* a: DZ_STYLE_* kind, b: 1 on or 0 off */
+#define DZ_ATTR_CHAR_SIZE 9           /* a: size in eighths of a point */
+#define DZ_ATTR_ALIGNMENT 12          /* a: 1 left, 2 right, 3 centre, 4 justify */
+#define DZ_ATTR_INDENTS 13            /* a: left margin, c: first-line position */
+#define DZ_ATTR_LINE_SPACING 14       /* a: 3, b: distance */
+#define DZ_ATTR_TABS_BEGIN 21         /* the tab stops of a text follow */
+#define DZ_ATTR_TABS_END 23           /* the tab stops of a text are complete */
+#define DZ_ATTR_TEXT_BEGIN 27         /* a: DZ_TEXT_BEGIN_VALUE, at the start of every text */
+#define DZ_ATTR_BULLET_END 31         /* a: 10, inside a bullet span after its character */
+#define DZ_ATTR_DEFAULT_TAB_SIZE 88   /* a: distance between default tab stops */
+#define DZ_ATTR_PARAGRAPH_LEVEL 93    /* a: 10, b: level, c: 1 when the paragraph has a bullet */
+#define DZ_ATTR_BASELINE 94           /* a: 0 raised or 1 lowered, b: distance */
+#define DZ_ATTR_SPACE_BEFORE 98       /* a: 1 and b: distance, or a: 2 for none */
+#define DZ_ATTR_SPACE_AFTER 99        /* a: 1, b: distance */
+#define DZ_ATTR_DEFAULT_INDENT_BEGIN 100 /* SoDefaultIndent follows */
+#define DZ_ATTR_DEFAULT_INDENT_END 101
+#define DZ_ATTR_SCRIPT_FONT 119       /* a: font number, b: DZ_SCRIPT_* class */
+#define DZ_ATTR_LEVEL 122             /* a: level, before a paragraph's bullet decision */
+#define DZ_ATTR_LINE_BREAKING 136     /* a: 1 when the document sets East Asian line breaking */
+
+#define DZ_TEXT_BEGIN_VALUE 641
+#define DZ_PARAGRAPH_LEVEL_KIND 10    /* a of DZ_ATTR_PARAGRAPH_LEVEL, of SoBulletDefine, and of
+                                         DZ_ATTR_BULLET_END */
+#define DZ_SPACE_GIVEN 1              /* a of DZ_ATTR_SPACE_BEFORE / _AFTER */
+#define DZ_SPACE_NONE 2
+#define DZ_LINE_SPACING_DISTANCE 3    /* a of DZ_ATTR_LINE_SPACING */
+#define DZ_BASELINE_UP 0
+#define DZ_BASELINE_DOWN 1
+
+/* Kinds of DZ_ATTR_CHAR_STYLE. */
+#define DZ_STYLE_BOLD 2
+#define DZ_STYLE_ITALIC 3
+#define DZ_STYLE_UNDERLINE 4
+#define DZ_STYLE_LOWERED 10 /* subscript */
+#define DZ_STYLE_RAISED 11  /* superscript */
+
+/* Script classes of DZ_ATTR_SCRIPT_FONT. */
+#define DZ_SCRIPT_LATIN 1
+#define DZ_SCRIPT_EAST_ASIAN 2
+#define DZ_SCRIPT_COMPLEX 4
+
+/* SoSpecialChar codes. */
+#define DZ_SPECIAL_TAB 1
+#define DZ_SPECIAL_LINE_BREAK 5
+#define DZ_SPECIAL_FIELD_END 13 /* after a field's substituted text */
 
 /* SoTabStopRecord types, and its decimal character. */
 #define DZ_TAB_LEFT 1
@@ -316,6 +358,7 @@ enum {
 #define DZ_TAG_FORMAT 0xA0100000u
 #define DZ_TAG_PICTURE 0xA0090000u
 #define DZ_TAG_TEXTURE 0xA0150000u
+#define DZ_TAG_BULLET 0xA0120000u /* a paragraph's bullet: its font, size, colour and character */
 #define DZ_TAG_HYPERLINK 0x8003000Cu /* payload: 0, link handle, name handle */
 #define DZ_TAG_JUMP 0x80020008u      /* payload: 1, handle */
 
@@ -327,6 +370,19 @@ typedef struct SoTabStopRecord { /* routine 4 */
     uint32_t leader;
     uint32_t position;
 } SoTabStopRecord;
+
+typedef struct SoBulletRecord { /* routine 70 */
+    uint32_t reserved1[5];
+    uint32_t hanging; /* distance between the first-line position and the left margin */
+    uint32_t number;  /* the bullet's number in the document, from 0 */
+    uint32_t reserved2[2];
+} SoBulletRecord;
+
+typedef struct SoDefaultIndentRecord { /* routine 95 */
+    uint32_t one; /* 1 */
+    uint32_t reserved[3];
+    uint32_t leftMargin;
+} SoDefaultIndentRecord;
 
 typedef struct SoVectorSectionHeader { /* routine 37 */
     uint32_t size;     /* 48 */
@@ -601,6 +657,8 @@ static_assert(sizeof(Pp97IdRow) == 44, "Pp97Id rows are 44 bytes");
 static_assert(sizeof(Connector5Entry) == 12, "Connector5 entries are 12 bytes");
 static_assert(sizeof(SoTabStopRecord) == 16, "tab stop record");
 static_assert(sizeof(SoVectorSectionHeader) == 48, "section header");
+static_assert(sizeof(SoBulletRecord) == 36 && sizeof(SoDefaultIndentRecord) == 20,
+              "bullet and default indent records");
 static_assert(sizeof(DzPen) == 16 && sizeof(DzBrush) == 12 && sizeof(DzTextureTiling) == 20,
               "pen, brush, tiling");
 static_assert(sizeof(DzPatternBitmap) == 44 && sizeof(DzGradient) == 20,

@@ -7,6 +7,7 @@
 #include "paint/paint.h"
 #include "render/render.h"
 #include "shapes/shapes.h"
+#include "text/text.h"
 
 namespace {
 
@@ -113,11 +114,12 @@ void DRAW_EntireObject(DrawObject *object, FilterProc *proc) {
 
     if (object->hasText == 0 && object->hasWordArt == 0 && object->isPlaceholder != 0 &&
         object->picture == 0 && object->placeholderPrompt.length != 0 && st.presentation.noSlides != 0) {
-        // The placeholder's prompt text is drawn here once text output lands.
+        // A deck shown as its masters shows the prompts of its empty placeholders.
+        STRING_Display(object, object->placeholderPrompt.text, object->placeholderPrompt.length, 1,
+                       object->placeholderIsTitleOrBody, proc);
     }
-    if (object->text.length != 0) {
-        // The shape's text is drawn here once text output lands.
-    }
+    if (object->text.length != 0)
+        STRING_Display(object, object->text.text, object->text.length, 1, kStyleModeOwn, proc);
     // The shape-level hyperlink tag is closed here, under the conditions of its opening.
 
     if ((object->ownerId & kMasterIdBit) == 0) PopEndedGroups(object, proc);

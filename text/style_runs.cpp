@@ -252,9 +252,9 @@ void STYLE_ReadModifiedRuler(DrawObject *object, FilterProc *proc) {
             const uint32_t at = IOGetWord(reader);
             const uint32_t type = IOGetWord(reader);
             switch (type) {
-            case 1: stop.type = DZ_TAB_CENTRE; break;
-            case 2: stop.type = DZ_TAB_RIGHT; break;
-            case 3:
+            case kTabStopCentre: stop.type = DZ_TAB_CENTRE; break;
+            case kTabStopRight: stop.type = DZ_TAB_RIGHT; break;
+            case kTabStopDecimal:
                 stop.type = DZ_TAB_DECIMAL;
                 stop.decimalChar = DZ_TAB_DECIMAL_CHAR;
                 break;

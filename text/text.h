@@ -5,6 +5,7 @@
 
 #include "presentation/lists.h"
 #include "storage/storage.h"
+#include "dozud_iz97.h"
 #include "text/strings.h"
 
 struct FilterProc;
@@ -116,7 +117,20 @@ constexpr uint32_t kCharAnsiFont = 0x00400000;
 constexpr uint32_t kCharSymbolFont = 0x00800000;
 constexpr uint32_t kCharFurtherFont = 0x01000000;
 
+// Style bits of a character run.
+constexpr uint32_t kFontBold = 0x1;
+constexpr uint32_t kFontItalic = 0x2;
+constexpr uint32_t kFontUnderline = 0x4;
+
+// Tab stop types as the file gives them (TabStop::type).
+constexpr uint16_t kTabStopLeft = 0;
+constexpr uint16_t kTabStopCentre = 1;
+constexpr uint16_t kTabStopRight = 2;
+constexpr uint16_t kTabStopDecimal = 3;
+
 // Bullet flags of a level.
+constexpr uint16_t kBulletOn = 0x1;
+constexpr uint16_t kBulletOwnFont = 0x2;
 constexpr uint16_t kBulletOwnColour = 0x4;
 
 // givenMask of a character run (FontStyle).
@@ -253,6 +267,18 @@ struct TextState {
     // The prompt of the placeholder read last; every empty placeholder borrows it.
     uint16_t promptBuffer[kPromptCapacity];
     uint8_t slideNumberFieldSeen; // a slide-number field occurs in the document's texts
+    // The character set the host gave at open; unlike documentCharSet, the property sets
+    // never replace it. Under Shift-JIS a backslash goes out as the yen sign.
+    uint32_t hostCharSet;
+    // The text being output: a paragraph end has been output (the paragraphs after it get
+    // their space before), and a character other than a space has been output in the current
+    // paragraph (its bullet is decided).
+    uint8_t paragraphBroken;
+    uint8_t paragraphStarted;
+    // The styles in force where a header or footer field was met, for the field's own text;
+    // they point into the text being output and are cleared when its output ends.
+    const FontStyle *currentFontStyle;
+    TextLevelStyle *currentLevelStyle;
 };
 
 // Releases every heap block of the text state and clears it.
@@ -322,3 +348,77 @@ FontStyle STYLE_ReadFontAttributes(uint32_t left, FontStyle *element, FilterProc
 // Reads the shape's ruler record into its rulers and emits its tab stops to the host.
 void STYLE_ReadModifiedRuler(DrawObject *object, FilterProc *proc);
 void STYLE_DestroyRuler(Ruler *ruler, FilterProc *proc);
+
+// --- applying styles ---------------------------------------------------------------------------
+// Character attributes of a run: colour, script-class fonts, font, size, bold, italic,
+// underline and the raised or lowered baseline.
+void STYLE_ApplyFontStyle(const DrawObject *object, const FontStyle *fs, FilterProc *proc);
+// Paragraph attributes of a level: alignment, spacing, indents, then its bullet and tab stops.
+// fs gives the size the spacings are measured in and the bullet's defaults.
+void STYLE_ApplyTextLevelStyle(TextLevelStyle *ls, const FontStyle *fs, FilterProc *proc);
+// The bullet of a paragraph whose first character has not been output yet; numbers it.
+void STYLE_CreateBulletCounter(TextLevelStyle *ls, const FontStyle *fs, FilterProc *proc);
+void STYLE_ApplyTabs(const TextLevelStyle *ls, FilterProc *proc);
+// Default tab distance and default indent, for a text without a ruler record.
+void STYLE_ApplyDefaultTabs(const TextLevelStyle *ls, FilterProc *proc);
+// Font, size and colour of WordArt text, from the shape's properties.
+void STYLE_ApplyWordArtStyle(const DrawObject *object, FilterProc *proc);
+// A spacing of a level in master units for characters of size points: 0 or more is a
+// percentage of the line, below 0 already master units.
+int16_t PARSEUTIL_ScaleSpacing(uint32_t size, int16_t spacing);
+
+// --- text placement and output -----------------------------------------------------------------
+// The style mode of STRING_Display: no style runs and no bullets, or the text's own runs.
+constexpr uint16_t kStyleModeNone = 0;
+constexpr uint16_t kStyleModeOwn = 1;
+// Text frame flags (DzTextFrame::flags).
+constexpr uint32_t kFrameNoWordWrap = 0x0004;
+constexpr uint32_t kFrameAnchorTop = 0x0010;
+constexpr uint32_t kFrameAnchorBottom = 0x0020;
+constexpr uint32_t kFrameAnchorMiddle = 0x0040;
+constexpr uint32_t kFrameTitle = 0x0100;
+// The character a backslash becomes under the host's Japanese character set.
+constexpr uint16_t kYenSign = 165;
+// A text transform item of the vertical text turn.
+constexpr int32_t kVerticalTextAngle = -900;
+// The point text record's kind.
+constexpr uint32_t kPointTextKind = 6;
+
+// Outputs one shape's text (or a placeholder's prompt): its frame, transform, styles and
+// characters. fieldFlag lets header and footer fields replace their star characters.
+void STRING_Display(DrawObject *object, const uint16_t *text, uint32_t length, uint8_t fieldFlag,
+                    uint16_t styleMode, FilterProc *proc);
+// The frame the shape's text flows in: its text rectangle less the margins, and the flags.
+DzTextFrame TEXT_AdjustFrame(const DrawObject *object, FilterProc *proc);
+// Opens the text's frame (804), or places an object placeholder's text at a point (786).
+void TEXT_SetupPlacement(const DrawObject *object, const DzTextFrame &frame, FilterProc *proc);
+void TEXT_DisplayStringUsingNewStyle(DrawObject *object, const uint16_t *text, uint32_t length,
+                                     uint8_t fieldFlag, FilterProc *proc);
+void TEXT_DisplayStringUsingDefaultStyle(DrawObject *object, const uint16_t *text,
+                                         uint32_t length, uint8_t fieldFlag, uint16_t styleMode,
+                                         FilterProc *proc);
+void TEXT_DisplayStringUsingCurrentStyle(DrawObject *object, const uint16_t *text,
+                                         uint32_t length, uint8_t fieldFlag, uint16_t levelFlag,
+                                         FilterProc *proc);
+// One character at index i of a text of length characters; ls and fs may be null (no style in
+// force: the steps that need one are left out).
+void TEXT_DisplayCharacter(DrawObject *object, uint16_t c, uint32_t i, uint32_t length,
+                           uint8_t fieldFlag, TextLevelStyle *ls, const FontStyle *fs,
+                           uint16_t levelFlag, FilterProc *proc);
+// A number in decimal (a slide number); pad writes at least seven digits.
+void TEXT_DisplayNumber(DrawObject *object, int32_t value, uint8_t pad, FilterProc *proc);
+
+// --- hyperlink runs and header/footer fields of a text -----------------------------------------
+// The cursor over the object's hyperlink references while its text is output.
+bool TEXTUTIL_IsWithinHyperLink(const DrawObject *object, uint32_t i, FilterProc *proc);
+bool TEXTUTIL_AtHyperLinkEnd(const DrawObject *object, uint32_t i, FilterProc *proc);
+void TEXTUTIL_GotoNextHyperLink(const DrawObject *object, FilterProc *proc);
+// The tags around the characters of the current reference.
+void TEXTUTIL_OpenHyperLinkTag(const DrawObject *object, FilterProc *proc);
+void TEXTUTIL_CloseHyperLinkTag(const DrawObject *object, FilterProc *proc);
+void STYLE_ApplyHyperLinkStyle(const DrawObject *object, FilterProc *proc);
+void STYLE_RemoveHyperLinkStyle(const DrawObject *object, const FontStyle *fs, FilterProc *proc);
+// True when index i of the object's text holds a header or footer field; sets its kind.
+bool HF_IsAHeaderFooterOffset(DrawObject *object, uint32_t i, uint8_t fieldFlag, FilterProc *proc);
+// Outputs the current value of the field found last.
+void HF_Display(DrawObject *object, FilterProc *proc);

@@ -39,6 +39,7 @@ const char kMainHelp[] =
     "  info FILE...    one JSON object per file: file type, open result, slides and notes\n"
     "                  pages, slide size, sections with their page bounds and units,\n"
     "                  declared fonts, document properties\n"
+    "  text FILE...    the text of every slide and notes page, as plain text or JSON\n"
     "  render -o DIR FILE...\n"
     "                  every slide drawn as PNG, SVG or PDF, with an index page\n"
     "\n"
@@ -121,6 +122,37 @@ const char kInfoHelp[] =
     "Exit codes as for trace: 0, 1, 2, 3 (refused), 4 (the filter did not end within the\n"
     "host's bounds); with several files, the highest.\n";
 
+const char kTextHelp[] =
+    "Usage: ppt97 text [OPTIONS] FILE...\n"
+    "\n"
+    "Writes the text of every section in section order, slides and then notes pages, as\n"
+    "the filter reports it: the characters of each text frame, tabs, line breaks and\n"
+    "paragraph ends, in UTF-8 whatever the document's character sets. Bullets are left\n"
+    "out, and so are the document's properties.\n"
+    "\n"
+    "Plain text (the default): a line '--- slide N' or '--- notes N' before each section\n"
+    "(slides and notes pages each counted from 1), each paragraph on a line of its own (a\n"
+    "line break inside a paragraph starts a new line), tabs as tabs, and a blank line after\n"
+    "the section. With several files, a line '=== PATH' comes before each file's text.\n"
+    "\n"
+    "JSON: one object per file and line,\n"
+    "  {\"file\":PATH,\"pages\":[{\"kind\":\"slide\",\"number\":1,\n"
+    "   \"paragraphs\":[\"Title\",\"First point\"]},{\"kind\":\"notes\",\"number\":1,\n"
+    "   \"paragraphs\":[]}]}\n"
+    "A file that cannot be read or that the filter refuses gets an object with an\n"
+    "\"error\" message.\n"
+    "\n"
+    "Options:\n"
+    "  --format F           plain (default) or json\n"
+    "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
+    "                       as for trace\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  -h, --help           this text\n"
+    "\n"
+    "Exit codes as for trace: 0, 1, 2, 3 (refused), 4 (the filter did not end within the\n"
+    "host's bounds); with several files, the highest. The text of the other files is\n"
+    "still written.\n";
+
 const char kRenderHelp[] =
     "Usage: ppt97 render [OPTIONS] -o DIR FILE...\n"
     "\n"
@@ -170,7 +202,7 @@ void LogToStderr(const gchar *domain, GLogLevelFlags level, const gchar *message
                  kind, message != nullptr ? message : "");
 }
 
-enum class Command { Trace, Info, Render };
+enum class Command { Trace, Info, Text, Render };
 
 struct Options {
     Command command = Command::Trace;
@@ -178,6 +210,7 @@ struct Options {
     std::string output;
     unsigned jobs = 1;
     bool progress = false;
+    bool textJson = false;
     bool polls = false;
     bool check = false;
     bool saveRestore = false;
@@ -208,10 +241,12 @@ int ParseOptions(int argc, char **argv, Options *o) {
     const char *name = argv[1];
     if (std::strcmp(name, "trace") == 0) o->command = Command::Trace;
     else if (std::strcmp(name, "info") == 0) o->command = Command::Info;
+    else if (std::strcmp(name, "text") == 0) o->command = Command::Text;
     else if (std::strcmp(name, "render") == 0) o->command = Command::Render;
     else return Usage("unknown command", name);
     const bool trace = o->command == Command::Trace;
     const bool render = o->command == Command::Render;
+    const bool text = o->command == Command::Text;
 
     bool filesOnly = false;
     for (int i = 2; i < argc; ++i) {
@@ -237,7 +272,7 @@ int ParseOptions(int argc, char **argv, Options *o) {
         if (arg == "--") {
             filesOnly = true;
         } else if (arg == "-h" || arg == "--help") {
-            std::fputs(trace ? kTraceHelp : render ? kRenderHelp : kInfoHelp, stdout);
+            std::fputs(trace ? kTraceHelp : render ? kRenderHelp : text ? kTextHelp : kInfoHelp, stdout);
             return kExitOk;
         } else if (render && (arg == "-o" || arg == "--output")) {
             const char *v = takeValue();
@@ -250,6 +285,12 @@ int ParseOptions(int argc, char **argv, Options *o) {
             else if (f == "svg") o->render.format = RenderFormat::Svg;
             else if (f == "pdf") o->render.format = RenderFormat::Pdf;
             else return Usage("--format takes png, svg or pdf", v);
+        } else if (text && arg == "--format") {
+            const char *v = takeValue();
+            const std::string f = v != nullptr ? v : "";
+            if (f == "plain") o->textJson = false;
+            else if (f == "json") o->textJson = true;
+            else return Usage("--format takes plain or json", v);
         } else if (render && arg == "--dpi") {
             const char *v = takeValue();
             unsigned long long n = 0;
@@ -399,6 +440,57 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
         code = kExitHostCheck;
     }
     writer.Line(line + "}");
+    return code;
+}
+
+// Writes one file's text; an unreadable or refused file gets its message (and in JSON an
+// object with an "error"), and the files after it are still read.
+int TextFile(const FilterLibrary &library, const Options &o, const std::string &file,
+             TraceWriter &writer, bool several) {
+    std::string out;
+    if (o.textJson) {
+        out = "{\"file\":";
+        TraceAppendJsonString(out, file);
+    } else if (several) {
+        writer.Line("=== " + file);
+    }
+    auto fail = [&](int code, const std::string &message) {
+        std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), message.c_str());
+        if (o.textJson) {
+            out += ",\"error\":";
+            TraceAppendJsonString(out, message);
+            writer.Line(out + "}");
+        }
+        return code;
+    };
+    std::string error;
+    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    if (root == nullptr) return fail(kExitUnreadable, "cannot be read as a compound document: " + error);
+    TextCollector text;
+    const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), text);
+    HostCloseFile(root);
+    if (r.status == DriveStatus::Refused)
+        return fail(kExitRefused, "the filter refused the file: code " + std::to_string(r.openResult) +
+                                      " (" + HostOpenResultMeaning(r.openResult) + ")");
+    int code = kExitOk;
+    if (r.status == DriveStatus::HostError) {
+        std::fprintf(stderr, "ppt97: %s: host-side check failed: %s\n", file.c_str(), r.error.c_str());
+        code = kExitHostCheck;
+    }
+    if (o.textJson) {
+        out += ",\"pages\":[";
+        text.AppendJsonPages(out);
+        out += "]";
+        if (code != kExitOk) {
+            out += ",\"error\":";
+            TraceAppendJsonString(out, "host-side check failed: " + r.error);
+        }
+        writer.Line(out + "}");
+    } else {
+        text.AppendPlain(out);
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        if (!out.empty()) writer.Line(out);
+    }
     return code;
 }
 
@@ -652,8 +744,9 @@ int main(int argc, char **argv) {
             int code = kExitOk;
             gCurrentFile = file.c_str();
             try {
-                code = o.command == Command::Trace ? TraceFile(library, o, file, writer, several)
-                                                   : InfoFile(library, o, file, writer);
+                code = o.command == Command::Trace  ? TraceFile(library, o, file, writer, several)
+                       : o.command == Command::Text ? TextFile(library, o, file, writer, several)
+                                                    : InfoFile(library, o, file, writer);
             } catch (...) {
                 std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", file.c_str());
                 code = kExitHostCheck;

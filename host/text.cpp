@@ -1,0 +1,122 @@
+// The text of every section, collected from the output calls: what `ppt97 text` prints.
+#include <string>
+
+#include "host/host.h"
+
+void TextCollector::Flush() {
+    if (!pendingUnits_.empty()) {
+        TraceAppendUtf16(paragraph_, reinterpret_cast<const uint16_t *>(pendingUnits_.data()),
+                         pendingUnits_.size());
+        pendingUnits_.clear();
+    }
+    if (!pendingBytes_.empty()) {
+        HostAppendCharSetText(paragraph_, pendingCharSet_, pendingBytes_);
+        pendingBytes_.clear();
+    }
+}
+
+void TextCollector::EndParagraph() {
+    Flush();
+    if (!pages_.empty()) pages_.back().paragraphs.push_back(std::move(paragraph_));
+    paragraph_.clear();
+    paragraphOpen_ = false;
+}
+
+void TextCollector::EndText() {
+    // A text that ends without a paragraph end (WordArt) still ends its last paragraph.
+    if (paragraphOpen_) EndParagraph();
+    paragraph_.clear();
+    pendingUnits_.clear();
+    pendingBytes_.clear();
+}
+
+void TextCollector::Output(const OutputCall &call) {
+    switch (call.id) {
+    case SO_SECTION_KIND: {
+        TextPage page;
+        page.notes = call.Arg(1) != 0;
+        page.number = page.notes ? ++notesPages_ : ++slides_;
+        pages_.push_back(std::move(page));
+        textDepth_ = 0;
+        bulletDepth_ = 0;
+        EndText();
+        break;
+    }
+    case SO_TEXT_CHAR_SET: charSet_ = call.Arg(0); break;
+    case SO_VECTOR_SETTING:
+        if (call.code == DZ_VS_BEGIN_TEXT) {
+            if (textDepth_++ == 0) EndText();
+        } else if (call.code == DZ_VS_END_TEXT && textDepth_ != 0) {
+            if (--textDepth_ == 0) EndText();
+        }
+        break;
+    case SO_TAG_OPEN:
+        if (call.Arg(0) == DZ_TAG_BULLET) ++bulletDepth_;
+        break;
+    case SO_TAG_CLOSE:
+        if (call.Arg(0) == DZ_TAG_BULLET && bulletDepth_ != 0) --bulletDepth_;
+        break;
+    case SO_CHAR: {
+        if (textDepth_ == 0 || bulletDepth_ != 0) break;
+        const uint32_t ch = call.Arg(0);
+        const bool unicode = charSet_ == DZ_CHARSET_UNICODE;
+        if (unicode ? !pendingBytes_.empty() : (!pendingUnits_.empty() || pendingCharSet_ != charSet_))
+            Flush();
+        pendingCharSet_ = charSet_;
+        if (unicode) {
+            pendingUnits_.push_back(static_cast<char16_t>(ch));
+        } else if (ch > 0xFF) {
+            // A two-byte character of a multi-byte code page: lead byte, then trail byte.
+            pendingBytes_.push_back(static_cast<char>(ch >> 8));
+            pendingBytes_.push_back(static_cast<char>(ch & 0xFF));
+        } else {
+            pendingBytes_.push_back(static_cast<char>(ch));
+        }
+        paragraphOpen_ = true;
+        break;
+    }
+    case SO_SPECIAL_CHAR:
+        if (textDepth_ == 0 || bulletDepth_ != 0) break;
+        if (call.Arg(0) == DZ_SPECIAL_TAB || call.Arg(0) == DZ_SPECIAL_LINE_BREAK) {
+            Flush();
+            paragraph_ += call.Arg(0) == DZ_SPECIAL_TAB ? '\t' : '\n';
+            paragraphOpen_ = true;
+        }
+        break;
+    case SO_BREAK:
+        if (call.Arg(0) == DZ_BREAK_PARAGRAPH && textDepth_ != 0 && bulletDepth_ == 0) EndParagraph();
+        break;
+    default: break;
+    }
+}
+
+void TextCollector::AppendJsonPages(std::string &out) const {
+    bool firstPage = true;
+    for (const TextPage &page : pages_) {
+        if (!firstPage) out += ',';
+        firstPage = false;
+        out += page.notes ? "{\"kind\":\"notes\",\"number\":" : "{\"kind\":\"slide\",\"number\":";
+        out += std::to_string(page.number);
+        out += ",\"paragraphs\":[";
+        bool first = true;
+        for (const std::string &p : page.paragraphs) {
+            if (!first) out += ',';
+            first = false;
+            TraceAppendJsonString(out, p);
+        }
+        out += "]}";
+    }
+}
+
+void TextCollector::AppendPlain(std::string &out) const {
+    for (const TextPage &page : pages_) {
+        out += page.notes ? "--- notes " : "--- slide ";
+        out += std::to_string(page.number);
+        out += '\n';
+        for (const std::string &p : page.paragraphs) {
+            out += p;
+            out += '\n';
+        }
+        out += '\n';
+    }
+}
