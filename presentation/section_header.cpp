@@ -9,39 +9,27 @@
 
 namespace {
 
-// The empty list of a deck without the master a page asks for.
-constexpr ListHeader kNoObjects{};
-
-// The object list of a master; none for an index that names no master.
-const ListHeader &MasterList(bool found, uint32_t index, FilterProc *proc) {
-    const ListHeader *list = found ? DRAWUTIL_MasterObjects(index, proc) : nullptr;
-    return list != nullptr ? *list : kNoObjects;
-}
-
 // The master whose list a page draws from: the current master; the first main master when
 // none applies.
 bool ListMaster(uint32_t *index, FilterProc *proc) {
     return PARSEUTIL_CurrentMasterIndex(index, proc) || PARSEUTIL_FirstMainMaster(index, proc);
 }
 
-// The background shape of a master is the last record of its list; a title master whose list
-// is empty takes its own master's. An empty list (no master was parsed) gives a default record.
+// The background shape of a master; a master without one (none was parsed) gives a default
+// record.
 void CopyMasterBackground(bool found, uint32_t index, FilterProc *proc) {
     DrawObject &effective = proc->state.render.effectiveBackground;
-    uint32_t own;
-    if (found && MasterList(true, index, proc).count == 0 && PARSEUTIL_OwnMasterOf(index, &own, proc))
-        index = own;
-    const ListHeader &list = MasterList(found, index, proc);
-    if (list.count != 0) {
-        effective = LIST_Items<DrawObject>(list)[list.count - 1];
+    const DrawObject *background = found ? DRAWUTIL_MasterBackground(index, proc) : nullptr;
+    if (background != nullptr) {
+        effective = *background;
     } else {
         std::memset(&effective, 0, sizeof effective);
         DRAWUTIL_InitializeObjectDefaults(&effective, proc);
     }
 }
 
-int32_t MasterShapesBehind(const ListHeader &list) {
-    return list.count != 0 ? static_cast<int32_t>(list.count) - 1 : 0;
+int32_t MasterShapesBehind(bool found, uint32_t index, FilterProc *proc) {
+    return found ? DRAWUTIL_MasterShapeCount(index, proc) : 0;
 }
 
 } // namespace
@@ -52,7 +40,7 @@ void PARSEUTIL_ChooseBackground(FilterProc *proc) {
     const bool listFound = ListMaster(&listMaster, proc);
     if (st.presentation.noSlides != 0) {
         CopyMasterBackground(listFound, listMaster, proc);
-        st.save.masterObjectsToDraw = MasterShapesBehind(MasterList(listFound, listMaster, proc));
+        st.save.masterObjectsToDraw = MasterShapesBehind(listFound, listMaster, proc);
         return;
     }
     const SlideTableEntry *entry = SLIDEUTIL_Entry(st.save.currentSlideIndex, proc);
@@ -67,7 +55,7 @@ void PARSEUTIL_ChooseBackground(FilterProc *proc) {
     st.save.masterObjectsToDraw = 0;
     uint32_t index;
     if ((flags & kSlideFollowsMasterObjects) != 0 && PARSEUTIL_CurrentMasterIndex(&index, proc))
-        st.save.masterObjectsToDraw = MasterShapesBehind(MasterList(true, index, proc));
+        st.save.masterObjectsToDraw = MasterShapesBehind(true, index, proc);
 }
 
 void PARSEUTIL_EmitVectorHeader(FilterProc *proc) {

@@ -407,5 +407,10 @@ void LIST_DestroyObjectList(ListHeader *list, FilterProc *proc);
 GroupStack *DRAWUTIL_ActiveGroupStack(FilterProc *proc);
 // The object list of the master of an index; null for an index past the list.
 ListHeader *DRAWUTIL_MasterObjects(uint32_t index, FilterProc *proc);
+// The background shape of a master: the last record of its list. A title master whose list
+// does not end in a background shape shows its own master's. Null for an empty list.
+const DrawObject *DRAWUTIL_MasterBackground(uint32_t index, FilterProc *proc);
+// The number of a master's shapes drawn behind a page: its list without the background shape.
+int32_t DRAWUTIL_MasterShapeCount(uint32_t index, FilterProc *proc);
 bool LIST_ResizeMasterShapesList(ListHeader *list);
 void LIST_DestroyMasterShapesList(ListHeader *list, FilterProc *proc);
