@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -62,7 +64,14 @@ protected:
 };
 
 TEST_F(MastersTool, OneMasterOfEachKindKeepsItsTrace) {
-    const std::string golden = e2e::ReadFile(std::string(DZ_SOURCE_DIR) + "/tests/e2e/golden/one_master_of_each.jsonl");
+    const std::string goldenPath = std::string(DZ_SOURCE_DIR) + "/tests/e2e/golden/one_master_of_each.jsonl";
+    const char *update = std::getenv("DZ_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        const e2e::ProcessResult r = e2e::RunProcess({e2e::ToolPath(), "trace", path_});
+        ASSERT_TRUE(r.exited && r.code == 0) << r.err;
+        std::ofstream(goldenPath, std::ios::binary) << r.out;
+    }
+    const std::string golden = e2e::ReadFile(goldenPath);
     ASSERT_FALSE(golden.empty());
     for (const char *mode : {"", "--save-restore"}) {
         std::vector<std::string> args = {e2e::ToolPath(), "trace"};
