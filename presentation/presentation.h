@@ -65,7 +65,7 @@ constexpr int32_t kNoCurrentMaster = -2;
 // A deck holds a handful of masters, templates some dozens; a master list longer than this is
 // damage, and the masters past it are not read (each costs its object list, group stack and
 // style table).
-constexpr uint32_t kMaxMasters = 1024;
+constexpr uint32_t kMaxMasters = 256;
 
 // Bytes of the fixed-layout records the structure walk reads (their frames), and the body
 // offsets of the fields read from the two edit records.
