@@ -43,6 +43,24 @@ enum : uint16_t {
     kTypeAlternateProcess = 176,
     kTypeTextBox = 202,
     kTypeEmbeddedObject = 203,
+    kTypeNoSmoking = 57,
+    kTypeSeal8 = 58,
+    kTypeSeal16 = 59,
+    kTypeSeal32 = 60,
+    kTypeWedgeRectCallout = 61,
+    kTypeWedgeRoundCallout = 62,
+    kTypeWedgeEllipseCallout = 63,
+    kTypeSeal24 = 92,
+    kTypeCurvedRightArrow = 102,
+    kTypeLeftRightUpArrow = 182,
+    kTypeSun = 183,
+    kTypeBracketPair = 185,
+    kTypeBracePair = 186,
+    kTypeSeal4 = 187,
+    kTypeDoubleWave = 188,
+    kTypeActionButtonFirst = 190,
+    kTypeActionButtonLast = 201,
+    kTypeDonutRing = 222,
 };
 
 // The span of a ribbon's height adjust values.
@@ -55,6 +73,9 @@ constexpr uint16_t kLastConnector = 40;
 // Record 781's values: fill the path, then stroke it.
 constexpr uint32_t kPaintFill = 2;
 constexpr uint32_t kPaintStroke = 1;
+
+// The selection mark's value sent before a freeform (the pen-and-brush selection sends 1).
+constexpr uint32_t kSelectionFreeForm = 2;
 
 // The point list of one object is collected here; longer lists are cut.
 constexpr uint32_t kMaxPoints = 1024;
@@ -340,9 +361,78 @@ void DRAW_AutoShape(DrawObject *object, uint32_t mode, FilterProc *proc) {
         return;
     case kTypePictureFrame:
     case kTypeEmbeddedObject: PictureFrame(object, mode, proc); return;
-    // Arcs (19), the donut (23), curved connectors (37-40), the special shapes, callouts,
-    // curved arrows and freeforms get their own renderers; until then they are drawn from their
-    // definitions like every other type below (a type without one draws nothing).
-    default: AUTODRAW_GeneralPolygon(object, 1, mode, proc); return;
+    case kTypeArc:
+        Select(object, 0, mode, proc);
+        AUTODRAW_Arc(object, proc);
+        return;
+    case kTypeCurvedConnector2:
+    case kTypeCurvedConnector2 + 1:
+    case kTypeCurvedConnector2 + 2:
+    case kTypeCurvedConnector5: {
+        Select(object, 0, mode, proc);
+        using Connector = void (*)(DrawObject *, FilterProc *);
+        constexpr Connector kConnectors[] = {AUTODRAW_CurvedConnector2, AUTODRAW_CurvedConnector3,
+                                             AUTODRAW_CurvedConnector4, AUTODRAW_CurvedConnector5};
+        kConnectors[object->shapeType - kTypeCurvedConnector2](object, proc);
+        return;
+    }
+    case kShapeTypeOwnFreeForm:
+        Select(object, 0, mode, proc);
+        SoVectorRecordWord(DZ_VR_SELECTION_MARK, kSelectionFreeForm, proc);
+        AUTODRAW_FreeForm(object, proc);
+        return;
+    // Shapes with renderers of their own (special.cpp, callout.cpp).
+    case kTypeDonut: AUTOUTIL_DrawDoubleDrawer(object, kTypeDonutRing, kTypeDonut, mode, proc); return;
+    case kTypeNoSmoking:
+        Select(object, 0, mode, proc);
+        AUTODRAW_NoSmoking(object, mode, proc);
+        return;
+    case kTypeSeal8:
+    case kTypeSeal16:
+    case kTypeSeal32:
+    case kTypeSeal24:
+    case kTypeSeal4:
+        Select(object, 0, mode, proc);
+        AUTODRAW_Seal(object, proc);
+        return;
+    case kTypeWedgeRectCallout:
+    case kTypeWedgeRoundCallout:
+    case kTypeWedgeEllipseCallout:
+        Select(object, 0, mode, proc);
+        AUTODRAW_WedgeCallout(object, mode, proc);
+        return;
+    case kTypeCurvedRightArrow:
+    case kTypeCurvedLeftArrow:
+    case kTypeCurvedUpArrow:
+    case kTypeCurvedDownArrow: AUTODRAW_CurvedArrow(object, mode, proc); return;
+    case kTypeLeftRightUpArrow:
+        Select(object, 0, mode, proc);
+        AUTODRAW_LeftRightUpArrow(object, mode, proc);
+        return;
+    case kTypeSun:
+        Select(object, 0, mode, proc);
+        AUTODRAW_Sun(object, proc);
+        return;
+    case kTypeBracketPair:
+        Select(object, 0, mode, proc);
+        AUTODRAW_DoubleBracket(object, mode, proc);
+        return;
+    case kTypeBracePair:
+        Select(object, 0, mode, proc);
+        AUTODRAW_DoubleBrace(object, mode, proc);
+        return;
+    case kTypeDoubleWave:
+        Select(object, 0, mode, proc);
+        AUTODRAW_DoubleWave(object, mode, proc);
+        return;
+    // Every other type is drawn from its definition (a type without one draws nothing).
+    default:
+        if (object->shapeType >= kTypeActionButtonFirst && object->shapeType <= kTypeActionButtonLast) {
+            Select(object, 0, mode, proc);
+            AUTODRAW_ActionButton(object, mode, proc);
+            return;
+        }
+        AUTODRAW_GeneralPolygon(object, 1, mode, proc);
+        return;
     }
 }
