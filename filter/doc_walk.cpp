@@ -6,6 +6,7 @@
 #include "filter/filter.h"
 #include "presentation/presentation.h"
 #include "properties/properties.h"
+#include "render/render.h"
 #include "shapes/shapes.h"
 #include "text/text.h"
 
@@ -86,6 +87,15 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         PARSER_ESCHER_OPT(&h, &st.shapes.documentDefault, proc);
         break;
     case kRtHeadersFooters: PARSER_PST_HEADERS_FOOTERS(&h, proc); break;
+    case kRtBlipStoreEntry:
+        // A blip store entry too short for its layout registers no picture, but keeps its
+        // place in the numbering of the store.
+        if (IOCheckFrame(&h, kBlipStoreEntryBytes, proc)) {
+            PARSER_ESCHER_BSE(proc);
+        } else if (LIST_Append<PicEntry, LIST_ResizePicEntryList>(&st.render.pictures) == nullptr) {
+            SoReportError(DZ_REPORT_EXHAUSTED, proc);
+        }
+        break;
     default: break; // containers are entered by the step
     }
 }

@@ -52,6 +52,7 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
     IOSkipRecord(doc, &atom);
     uint32_t backgroundStart = 0;
     uint32_t backgroundEnd = 0;
+    uint32_t containerEnd = 0;
     const uint32_t end = PARSEUTIL_CurrentSlideEndOffset(proc);
     while (st.presentation.slideTable.count != 0) {
         const RecordHeader h = IOGetNextHeader(doc);
@@ -64,15 +65,22 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
                 for (uint32_t &colour : sb.slideColorScheme) colour = IOGetLong(reader);
             break;
         case kRtHeadersFooters: PARSER_PST_HEADERS_FOOTERS(&h, proc); break;
-        case kRtShapeContainer: backgroundEnd = h.bodyOffset + h.length; break;
+        case kRtShapeContainer: containerEnd = h.bodyOffset + h.length; break;
         case kRtShapeAtom: {
             // A short shape record is reported when the page is read.
             if (!IORecordHolds(&h, kShapeAtomBytes)) break;
+            // Only the page's background shape becomes its own background: a page without one
+            // keeps a default record rather than drawing its last shape a second time behind
+            // everything. The background is read up to the end of its own container.
+            const uint32_t spid = IOGetLong(reader);
+            const uint32_t flags = IOGetLong(reader);
+            if ((flags & kSpBackground) == 0) break;
             DrawObject &own = st.render.pageBackground;
-            own.spid = IOGetLong(reader);
-            own.spFlags = IOGetLong(reader);
+            own.spid = spid;
+            own.spFlags = flags;
             own.shapeType = h.instance;
-            if ((own.spFlags & kSpBackground) != 0) backgroundStart = h.bodyOffset - 8;
+            backgroundStart = h.bodyOffset - 8;
+            backgroundEnd = containerEnd;
             break;
         }
         default: break;
@@ -229,6 +237,7 @@ void VwStreamClose(HostFile * /*file*/, FilterProc *proc) {
     LIST_DestroySlideTableEntryList(&st.presentation.slideTable, proc);
     LIST_DestroyOffsetList(&st.presentation.persistentDirectory, proc);
     DRAWUTIL_DestroyObject(&st.render.pageBackground, proc);
+    LIST_DestroyPicEntryList(&st.render.pictures, proc);
     DRAWUTIL_DestroyObject(&st.shapes.documentDefault, proc);
     PARSEUTIL_ForgetSuspendedShape(proc);
     TEXT_DestroyState(&st.text, proc);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dozud_iz97.h"
+#include "presentation/lists.h"
 #include "shapes/shapes.h"
 
 struct FilterProc;
@@ -17,6 +18,7 @@ struct STRING;
 struct RenderState {
     DrawObject pageBackground;      // the current page's own background shape
     DrawObject effectiveBackground; // the background the page shows (its own, or its master's)
+    ListHeader pictures;            // PicEntry elements: the picture store, in document order
 };
 
 // Called by the slide parse driver when the stream passes the end of a shape container: records
@@ -58,25 +60,51 @@ void DRAWUTIL_EndMasterTransforms(const DrawObject *object, FilterProc *proc);
 Rect DRAWUTIL_AdjustRotatedBoundingRect(const DrawObject *object, const Rect &rect,
                                         FilterProc *proc);
 
-// --- pictures ------------------------------------------------------------------------------------
-
-// Shows a picture in the shape's anchor: blip index blipIndex of the picture store, or the
-// linked file name when blipIndex is 0; flags are added to the picture record's flags.
-void EMBED_Draw(DrawObject *object, uint32_t blipIndex, const STRING &name, uint32_t flags,
-                FilterProc *proc);
-
 // --- backgrounds -------------------------------------------------------------------------------
 
-// Gives the page's own background shape the slide rectangle as its anchor. Not yet: reading its
-// records, start to end, into object.
+// Reads the page's own background shape, the records from document offset start up to end,
+// into object, whose anchor becomes the slide rectangle. start and end 0: nothing is read.
 void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t end,
                                  FilterProc *proc);
 
-// Marks the effective background and the master shapes the page shows as drawn; returns the
-// non-zero answer of a poll that stopped it, else 0. Not yet: drawing them.
+// Draws the effective background and then the master shapes the page shows, polling the host
+// after each master shape; returns the non-zero answer of a poll that stopped it (the next call
+// resumes with the next shape), else 0.
 int32_t DRAW_BackgroundShape(FilterProc *proc);
 
+// Draw the background shape of the master of that index: the last record of its object list
+// (for a title master without one, its own master's); nothing when the list is empty.
+void DRAW_SlideMasterBackgroundShape(uint32_t master, FilterProc *proc);
+void DRAW_TitleMasterBackgroundShape(uint32_t master, FilterProc *proc);
+void DRAW_NotesMasterBackgroundShape(uint32_t master, FilterProc *proc);
+
 // --- pictures ----------------------------------------------------------------------------------
+
+// The blip store entry record of the drawing group, one per picture of the store.
+constexpr uint16_t kRtBlipStoreEntry = 0xF007;
+// Bytes of the blip store entry as read: types, identifier, tag, size, references, offset.
+constexpr uint32_t kBlipStoreEntryBytes = 32;
+
+// Kinds of picture (a blip record's instance with bit 0 cleared; bit 0 set says a second
+// 16-byte identifier follows the first).
+constexpr uint32_t kPictureKindWmf = 534;
+constexpr uint32_t kPictureKindEmf = 980;
+constexpr uint32_t kPictureKindPict = 1346;
+constexpr uint32_t kPictureKindJpeg = 1130;
+constexpr uint32_t kPictureKindPng = 1760;
+constexpr uint32_t kPictureKindDib = 1960;
+constexpr uint16_t kBlipSecondIdentifier = 0x0001;
+constexpr uint32_t kBlipIdentifierBytes = 16;
+constexpr uint32_t kMetafileHeaderBytes = 32; // size, bounds, extent, saved size
+constexpr uint8_t kMetafileDeflated = 0;      // the compression byte of a deflated metafile
+
+// Data link attributes (routine 99 with code 193, closed by code 194).
+constexpr uint32_t kAttrLinkSet = 193;
+constexpr uint32_t kAttrLinkEnd = 194;
+constexpr int32_t kLinkStreamName = 1; // the data lies in the compound-file stream so named
+constexpr int32_t kLinkFileName = 2;   // the data is the file so named
+constexpr int32_t kLinkRange = 8;      // offset and length in that stream
+constexpr int32_t kLinkDeflated = 8192;
 
 // One picture of the document's picture store (one per blip store entry, in document order).
 struct PicEntry {
@@ -108,8 +136,41 @@ static_assert(sizeof(PictureObject) == 160, "the picture object record is 160 by
 
 constexpr uint32_t kPictureTransparentGiven = 0x08; // PictureObject flags
 constexpr uint32_t kPictureOfBrush = 0x10;          // the picture fills a shape
-constexpr uint32_t kPictureKindDib = 1960;
 constexpr uint32_t kPictureFormatDib = 5009;
+
+// The frame record a picture is placed with (routine 75).
+struct PictureFrameRecord {
+    uint32_t kind; // 1
+    uint32_t mode; // 2
+    int32_t left, top;
+    uint32_t reserved1[14];
+    uint32_t sizeHeader; // 24
+    int32_t width, height;
+    uint32_t reserved2[26];
+};
+static_assert(sizeof(PictureFrameRecord) == 188, "the frame record is 188 bytes");
+
+bool LIST_ResizePicEntryList(ListHeader *list);
+void LIST_DestroyPicEntryList(ListHeader *list, FilterProc *proc);
+
+// Reads one blip store entry (the stream at its body) into a new entry of the picture list and
+// registers the picture's bytes with the host as a data link.
+void PARSER_ESCHER_BSE(FilterProc *proc);
+
+// Finds the data of picture entry entryNumber (1-based) in the Pictures stream: where the
+// picture's bytes start and how many there are, whether they are deflated, and the kind. A
+// kind the filter does not know, or a record that does not fit the stream, gives 0, 0.
+void EMBED_LocateObject(uint32_t entryNumber, uint32_t *dataOffset, uint32_t *dataLength,
+                        uint32_t *compressed, uint32_t *kind, FilterProc *proc);
+
+// The frame a picture is placed in.
+PictureFrameRecord EMBED_CreateFrame(DrawObject *object, int32_t width, int32_t height,
+                                     int32_t left, int32_t top, FilterProc *proc);
+
+// Shows a picture in the shape's anchor: blip index blipIndex of the picture store, or the
+// linked file name when blipIndex is 0; flags are added to the picture record's flags.
+void EMBED_Draw(DrawObject *object, uint32_t blipIndex, const STRING &name, uint32_t flags,
+                FilterProc *proc);
 
 // The picture object record of a shape's picture of the given kind: size, crop, transparency.
 PictureObject EMBED_CreateObject(DrawObject *object, uint32_t kind, FilterProc *proc);

@@ -66,8 +66,8 @@ bool BackgroundFromOwnMaster(uint32_t index, const ListHeader &list, uint32_t *o
 
 } // namespace
 
-const DrawObject *DRAWUTIL_MasterBackground(uint32_t index, FilterProc *proc) {
-    const ListHeader *list = DRAWUTIL_MasterObjects(index, proc);
+DrawObject *DRAWUTIL_MasterBackground(uint32_t index, FilterProc *proc) {
+    ListHeader *list = DRAWUTIL_MasterObjects(index, proc);
     if (list == nullptr) return nullptr;
     uint32_t own;
     if (BackgroundFromOwnMaster(index, *list, &own, proc)) list = DRAWUTIL_MasterObjects(own, proc);

@@ -17,6 +17,7 @@ constexpr uint16_t kRtShapeContainer = 0xF004;
 constexpr uint16_t kRtGroupAtom = 0xF009;
 constexpr uint16_t kRtShapeAtom = 0xF00A;
 constexpr uint16_t kRtShapeProperties = 0xF00B;
+constexpr uint16_t kRtClientTextbox = 0xF00D;
 constexpr uint16_t kRtChildAnchor = 0xF00F;
 constexpr uint16_t kRtClientAnchor = 0xF010;
 constexpr uint16_t kRtShapeProperties2 = 0xF122;
@@ -409,7 +410,7 @@ GroupStack *DRAWUTIL_ActiveGroupStack(FilterProc *proc);
 ListHeader *DRAWUTIL_MasterObjects(uint32_t index, FilterProc *proc);
 // The background shape of a master: the last record of its list. A title master whose list
 // does not end in a background shape shows its own master's. Null for an empty list.
-const DrawObject *DRAWUTIL_MasterBackground(uint32_t index, FilterProc *proc);
+DrawObject *DRAWUTIL_MasterBackground(uint32_t index, FilterProc *proc);
 // The number of a master's shapes drawn behind a page: its list without the background shape.
 int32_t DRAWUTIL_MasterShapeCount(uint32_t index, FilterProc *proc);
 bool LIST_ResizeMasterShapesList(ListHeader *list);

@@ -1186,25 +1186,33 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
                      ih = cairo_image_surface_get_height(pic->image);
         cairo_surface_t *image = pic->image;
         if (w[kObjFlags] & kObjTransparentGiven) image = WithoutColour(image, w[kObjTransparent]);
-        // The visible pixels alone, when the crops cut into the picture, so that the cut-off
-        // part does not bleed into the frame's edges when the picture is scaled.
-        const double x0 = std::round((left - px) / pw * iw), y0 = std::round((top - py) / ph * ih);
-        const double x1 = std::round((left + width - px) / pw * iw),
-                     y1 = std::round((top + height - py) / ph * ih);
+        // The visible pixels alone, when the crops or the page's edges cut into the picture,
+        // so that the cut-off part neither bleeds into the frame's edges when the picture is
+        // scaled nor makes an SVG or PDF page carry a picture far larger than the page.
+        cairo_translate(cr_, px, py);
+        cairo_scale(cr_, pw / iw, ph / ih);
+        // The frame in the picture's pixels, exactly; the clip (the frame within the page),
+        // whose extents come rounded out to whole device pixels, only narrows it further.
+        double x0 = std::max(0.0, std::round((left - px) / pw * iw));
+        double y0 = std::max(0.0, std::round((top - py) / ph * ih));
+        double x1 = std::min(iw, std::round((left + width - px) / pw * iw));
+        double y1 = std::min(ih, std::round((top + height - py) / ph * ih));
+        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+        cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+        x0 = std::max(x0, std::floor(cx0));
+        y0 = std::max(y0, std::floor(cy0));
+        x1 = std::min(x1, std::ceil(cx1));
+        y1 = std::min(y1, std::ceil(cy1));
         cairo_surface_t *visible = nullptr;
-        if ((x0 > 0 || y0 > 0 || x1 < iw || y1 < ih) && x0 >= 0 && y0 >= 0 && x1 <= iw &&
-            y1 <= ih && x1 - x0 >= 1 && y1 - y0 >= 1) {
+        const bool shown = x1 - x0 >= 1 && y1 - y0 >= 1; // any of it inside the frame and page
+        if (shown && (x0 > 0 || y0 > 0 || x1 < iw || y1 < ih)) {
             visible = cairo_surface_create_for_rectangle(image, x0, y0, x1 - x0, y1 - y0);
-            cairo_translate(cr_, left, top);
-            cairo_scale(cr_, width / (x1 - x0), height / (y1 - y0));
-            cairo_set_source_surface(cr_, visible, 0, 0);
+            cairo_set_source_surface(cr_, visible, x0, y0);
         } else {
-            cairo_translate(cr_, px, py);
-            cairo_scale(cr_, pw / iw, ph / ih);
             cairo_set_source_surface(cr_, image, 0, 0);
         }
         cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-        cairo_paint(cr_);
+        if (shown) cairo_paint(cr_);
         if (visible != nullptr) cairo_surface_destroy(visible);
         if (image != pic->image) cairo_surface_destroy(image);
     } else {

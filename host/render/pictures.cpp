@@ -372,7 +372,18 @@ void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedP
     out->kind = kind;
     switch (kind) {
     case PictureKind::Jpeg:
-    case PictureKind::Png: DecodeRaster(bytes, out); break;
+    case PictureKind::Png:
+        DecodeRaster(bytes, out);
+        if (out->image != nullptr) {
+            // The file's own bytes go with the pixels, so that SVG and PDF pages embed the
+            // JPEG or PNG as stored instead of a far larger re-encoding of its pixels.
+            auto *copy = new std::vector<uint8_t>(bytes);
+            cairo_surface_set_mime_data(
+                out->image, kind == PictureKind::Jpeg ? CAIRO_MIME_TYPE_JPEG : CAIRO_MIME_TYPE_PNG,
+                copy->data(), copy->size(),
+                [](void *p) { delete static_cast<std::vector<uint8_t> *>(p); }, copy);
+        }
+        break;
     case PictureKind::Dib: {
         std::vector<uint8_t> bmp;
         if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') DecodeRaster(bytes, out);
@@ -385,6 +396,10 @@ void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedP
     case PictureKind::Pict: out->error = "PICT pictures are not drawn"; break;
     default: out->error = "the picture data is of no kind the renderer knows"; break;
     }
+}
+
+bool PictureDibToBmp(const std::vector<uint8_t> &dib, std::vector<uint8_t> *bmp) {
+    return DibToBmp(dib, bmp);
 }
 
 // ---- reading the streams --------------------------------------------------------------
@@ -427,6 +442,13 @@ HostFilePictureStreams::Opened *HostFilePictureStreams::Open(std::string_view na
     }
     o.size = size;
     return &o;
+}
+
+bool HostFilePictureStreams::Size(std::string_view stream, uint32_t *size) {
+    Opened *o = Open(stream);
+    if (o == nullptr) return false;
+    *size = o->size;
+    return true;
 }
 
 bool HostFilePictureStreams::Read(std::string_view stream, uint32_t offset, uint32_t length,

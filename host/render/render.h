@@ -36,6 +36,8 @@ public:
     // or does not hold the whole range.
     virtual bool Read(std::string_view stream, uint32_t offset, uint32_t length,
                       std::vector<uint8_t> *out) = 0;
+    // The stream's length; false when it is missing (or the reader cannot tell).
+    virtual bool Size(std::string_view /*stream*/, uint32_t * /*size*/) { return false; }
 };
 
 // Reads the streams through the HostFile routines of a document's root storage, as the filter
@@ -46,6 +48,7 @@ public:
     ~HostFilePictureStreams() override;
     bool Read(std::string_view stream, uint32_t offset, uint32_t length,
               std::vector<uint8_t> *out) override;
+    bool Size(std::string_view stream, uint32_t *size) override;
 
 private:
     struct Opened {
@@ -87,6 +90,9 @@ struct DecodedPicture {
 PictureKind PictureSniff(const std::vector<uint8_t> &bytes, bool dibFormat);
 // Inflates zlib or raw deflate data; false when it is damaged or would exceed maxOut bytes.
 bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<uint8_t> *out);
+// A DIB as stored (header, colour table, bits) with the bitmap file header in front; false
+// when its header is damaged.
+bool PictureDibToBmp(const std::vector<uint8_t> &dib, std::vector<uint8_t> *bmp);
 // Decodes JPEG, PNG and DIB with gdk-pixbuf, WMF with libwmf and EMF with libemf2svg (both
 // through SVG drawn by librsvg). PICT and anything else come back empty, with a reason.
 void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedPicture *out);

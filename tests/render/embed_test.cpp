@@ -17,8 +17,11 @@ TEST(PictureObject, SizeAndCropFollowTheAnchor) {
         {"no crop", {0, 0, 0, 0}, kFillSolid, 0, 300, 200, 0, 0, 300, 200},
         {"a quarter cut off on the left", {0x4000, 0, 0, 0}, kFillSolid, 0, 400, 200, 100, 0, 300, 200},
         {"half cut off top and bottom", {0, 0x4000, 0, 0x4000}, kFillSolid, 0, 300, 400, 0, 100, 300, 200},
-        // Crops that take the whole picture leave nothing to scale up from: shown uncropped.
-        {"crops of the whole width", {0x8000, 0, 0x8000, 0}, kFillSolid, 0, 300, 200, 150, 0, 0, 200},
+        // Crops that take the whole picture, or more, leave nothing to scale up from: that
+        // axis is shown uncropped.
+        {"crops of the whole width", {0x8000, 0, 0x8000, 0}, kFillSolid, 0, 300, 200, 0, 0, 300, 200},
+        {"crops past the whole height", {0, 0xC000, 0, 0x8000}, kFillSolid, 0, 300, 200, 0, 0, 300, 200},
+        {"a negative crop widens the frame's share", {-0x8000, 0, 0, 0}, kFillSolid, 0, 200, 200, -100, 0, 300, 200},
         {"texture: no size of its own", {0, 0, 0, 0}, kFillTexture, 0, 0, 0, 0, 0, 0, 0},
         {"background shape", {0x4000, 0, 0, 0}, kFillSolid, kSpBackground, 0, 0, 0, 0, 0, 0},
     };

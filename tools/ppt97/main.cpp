@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/render/picture_store.h"
 #include "host/render/render.h"
 
 namespace {
@@ -42,6 +43,8 @@ const char kMainHelp[] =
     "  text FILE...    the text of every slide and notes page, as plain text or JSON\n"
     "  render -o DIR FILE...\n"
     "                  every slide drawn as PNG, SVG or PDF, with an index page\n"
+    "  pictures [-o DIR] FILE...\n"
+    "                  every picture of the deck's picture store as a file of its kind\n"
     "\n"
     "Run 'ppt97 COMMAND --help' for the options of a command.\n"
     "\n"
@@ -197,6 +200,38 @@ const char kRenderHelp[] =
     "be drawn or written (the other pages are still written). With several files, the\n"
     "highest code of any file.\n";
 
+const char kPicturesHelp[] =
+    "Usage: ppt97 pictures [OPTIONS] FILE...\n"
+    "\n"
+    "Writes every picture of each deck's picture store, in store order, as a file of its own\n"
+    "kind: DIR/picture-001.jpg, .png, .bmp (a DIB with the bitmap file header added), .wmf\n"
+    "(with a placeable header made from the store's metafile header), .emf, .pict (after\n"
+    "512 bytes of header space). JPEG and PNG files hold exactly the bytes the deck stores;\n"
+    "compressed metafiles are inflated. With several files, each deck's pictures go to\n"
+    "DIR/STEM/. DIR is made when missing.\n"
+    "\n"
+    "Prints one JSON line per picture of the store:\n"
+    "  {\"file\":PATH,\"picture\":1,\"kind\":\"jpeg\",\"bytes\":N,\"path\":\"DIR/picture-001.jpg\",\n"
+    "   \"used\":true}\n"
+    "kind is jpeg, png, dib, wmf, emf or pict; an empty slot of the store keeps its number and\n"
+    "has kind \"empty\", a picture of a kind the filter does not know has \"unknown\"; neither\n"
+    "writes a file (\"path\":null, \"bytes\":0), nor does a picture whose data is damaged,\n"
+    "which has an \"error\" as well. bytes is the size of the file written; used says whether\n"
+    "some shape or fill of the deck shows the picture. A deck without a Pictures stream\n"
+    "prints nothing.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output DIR     the directory to write to (default: the current directory)\n"
+    "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
+    "                       as for trace\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  -h, --help           this text\n"
+    "\n"
+    "Exit codes as for trace: 0 every picture written; 1 usage error, the filter cannot be\n"
+    "loaded, or DIR cannot be made; 2 not readable as a compound document; 3 refused by the\n"
+    "filter; 4 the filter did not end within the host's bounds, or a file could not be\n"
+    "written. With several files, the highest code of any file.\n";
+
 // The file being read on this thread, for messages of the compound-file library.
 thread_local const char *gCurrentFile = "";
 
@@ -208,7 +243,7 @@ void LogToStderr(const gchar *domain, GLogLevelFlags level, const gchar *message
                  kind, message != nullptr ? message : "");
 }
 
-enum class Command { Trace, Info, Text, Render };
+enum class Command { Trace, Info, Text, Render, Pictures };
 
 struct Options {
     Command command = Command::Trace;
@@ -249,9 +284,11 @@ int ParseOptions(int argc, char **argv, Options *o) {
     else if (std::strcmp(name, "info") == 0) o->command = Command::Info;
     else if (std::strcmp(name, "text") == 0) o->command = Command::Text;
     else if (std::strcmp(name, "render") == 0) o->command = Command::Render;
+    else if (std::strcmp(name, "pictures") == 0) o->command = Command::Pictures;
     else return Usage("unknown command", name);
     const bool trace = o->command == Command::Trace;
     const bool render = o->command == Command::Render;
+    const bool pictures = o->command == Command::Pictures;
     const bool text = o->command == Command::Text;
 
     bool filesOnly = false;
@@ -278,9 +315,14 @@ int ParseOptions(int argc, char **argv, Options *o) {
         if (arg == "--") {
             filesOnly = true;
         } else if (arg == "-h" || arg == "--help") {
-            std::fputs(trace ? kTraceHelp : render ? kRenderHelp : text ? kTextHelp : kInfoHelp, stdout);
+            std::fputs(trace      ? kTraceHelp
+                       : render   ? kRenderHelp
+                       : pictures ? kPicturesHelp
+                       : text     ? kTextHelp
+                                  : kInfoHelp,
+                       stdout);
             return kExitOk;
-        } else if (render && (arg == "-o" || arg == "--output")) {
+        } else if ((render || pictures) && (arg == "-o" || arg == "--output")) {
             const char *v = takeValue();
             if (v == nullptr || *v == 0) return Usage("-o needs a directory");
             o->output = v;
@@ -709,6 +751,139 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
     return worst;
 }
 
+// ---- pictures -------------------------------------------------------------------------
+
+// Writes bytes to path; false with the reason when it cannot.
+bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!ok || !closed) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+int PicturesFile(const FilterLibrary &library, const Options &o, const std::string &file,
+                 const std::string &directory, TraceWriter &writer) {
+    gCurrentFile = file.c_str();
+    std::string error;
+    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    if (root == nullptr) {
+        std::fprintf(stderr, "ppt97: %s: cannot be read as a compound document: %s\n",
+                     file.c_str(), error.c_str());
+        return kExitUnreadable;
+    }
+    PictureStoreSink sink;
+    const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), sink);
+    if (r.status == DriveStatus::Refused) {
+        HostCloseFile(root);
+        std::fprintf(stderr, "ppt97: %s: the filter refused the file: code %d (%s)\n",
+                     file.c_str(), r.openResult, HostOpenResultMeaning(r.openResult));
+        return kExitRefused;
+    }
+    int code = kExitOk;
+    if (r.status == DriveStatus::HostError) {
+        std::fprintf(stderr, "ppt97: %s: host-side check failed: %s\n", file.c_str(),
+                     r.error.c_str());
+        code = kExitHostCheck;
+    }
+
+    std::vector<StorePicture> pictures;
+    {
+        HostFilePictureStreams streams(root);
+        const std::vector<PictureStoreSink::Link> links = sink.StoredLinks();
+        // The presentation stream beside the Pictures stream the filter named.
+        std::string document = "PowerPoint Document";
+        if (!links.empty()) {
+            const size_t slash = links.front().stream.rfind('\\');
+            if (slash != std::string::npos) document = links.front().stream.substr(0, slash + 1) + document;
+        }
+        std::vector<uint8_t> bytes;
+        uint32_t size = 0;
+        std::vector<BlipStoreSlot> slots;
+        if (!links.empty() && streams.Size(document, &size) && streams.Read(document, 0, size, &bytes))
+            slots = PictureStoreScan(bytes);
+        pictures = PictureStoreCollect(sink, &streams, slots);
+    }
+    HostCloseFile(root);
+
+    if (!pictures.empty() && !MakeDirectories(directory, &error)) {
+        std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), error.c_str());
+        return kExitUsage;
+    }
+    for (const StorePicture &p : pictures) {
+        std::string path;
+        if (!p.extension.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "picture-%03u.", p.number);
+            path = (directory == "." ? std::string() : directory + "/") + name + p.extension;
+            if (!WriteFile(path, p.bytes, &error)) {
+                std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), error.c_str());
+                code = std::max(code, kExitHostCheck);
+                path.clear();
+            }
+        }
+        std::string line = "{\"file\":";
+        TraceAppendJsonString(line, file);
+        line += ",\"picture\":" + std::to_string(p.number) + ",\"kind\":";
+        TraceAppendJsonString(line, p.kind);
+        line += ",\"bytes\":" + std::to_string(path.empty() ? 0 : p.bytes.size()) + ",\"path\":";
+        if (path.empty()) line += "null";
+        else TraceAppendJsonString(line, path);
+        line += std::string(",\"used\":") + (p.used ? "true" : "false");
+        if (!p.error.empty()) {
+            line += ",\"error\":";
+            TraceAppendJsonString(line, p.error);
+            std::fprintf(stderr, "ppt97: %s: picture %u: %s\n", file.c_str(), p.number,
+                         p.error.c_str());
+        }
+        writer.Line(line + "}");
+    }
+    return code;
+}
+
+int PicturesFiles(const FilterLibrary &library, const Options &o) {
+    const std::string out = o.output.empty() ? "." : o.output;
+    std::string error;
+    if (!MakeDirectories(out, &error)) {
+        std::fprintf(stderr, "ppt97: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    TraceWriter writer(stdout, false);
+    const bool several = o.files.size() > 1;
+    std::set<std::string> usedStems;
+    int worst = kExitOk;
+    for (const std::string &file : o.files) {
+        std::string directory = out;
+        if (several) {
+            std::string stem = Stem(file);
+            for (int n = 2; usedStems.count(stem) != 0; ++n) stem = Stem(file) + "-" + std::to_string(n);
+            usedStems.insert(stem);
+            directory = (out == "." ? std::string() : out + "/") + stem;
+        }
+        int code = kExitOk;
+        try {
+            code = PicturesFile(library, o, file, directory, writer);
+        } catch (...) {
+            std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", file.c_str());
+            code = kExitHostCheck;
+        }
+        worst = std::max(worst, code);
+        writer.Flush();
+    }
+    if (!writer.Flush()) {
+        std::fprintf(stderr, "ppt97: writing to standard output failed\n");
+        worst = std::max(worst, kExitUsage);
+    }
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -738,8 +913,8 @@ int main(int argc, char **argv) {
                           LogToStderr, nullptr);
 
     int worst = kExitOk;
-    if (o.command == Command::Render) {
-        worst = RenderFiles(library, o);
+    if (o.command == Command::Render || o.command == Command::Pictures) {
+        worst = o.command == Command::Render ? RenderFiles(library, o) : PicturesFiles(library, o);
         HostUnloadFilter(&library);
         return worst;
     }
