@@ -50,7 +50,8 @@ constexpr uint32_t kHostVersion = 29;
 // The character set the host gives at open: Western, code page 1252.
 constexpr uint32_t kHostCharSet = 0x14E40100u;
 
-// The dozud_iz97.so in the directory of the running executable.
+// The dozud_iz97.so in the directory of the running executable, or else the installed one,
+// DZ_INSTALLED_FILTER_DIR (../lib/dozud_iz97) relative to that directory.
 std::string HostDefaultFilterPath();
 // dlopen and dlsym; on failure returns false with the loader's reason in error.
 bool HostLoadFilter(const std::string &path, FilterLibrary *library, std::string *error);

@@ -21,6 +21,11 @@
 #include "host/render/picture_store.h"
 #include "host/render/render.h"
 
+// The project version, given by the build.
+#ifndef DZ_VERSION
+#define DZ_VERSION "unknown"
+#endif
+
 namespace {
 
 constexpr int kExitOk = 0;
@@ -47,6 +52,7 @@ const char kMainHelp[] =
     "                  every picture of the deck's picture store as a file of its kind\n"
     "\n"
     "Run 'ppt97 COMMAND --help' for the options of a command.\n"
+    "'ppt97 --version' prints the version.\n"
     "\n"
     "Exit codes (with several files, the highest code of any file):\n"
     "  0  every document was read to the end\n"
@@ -90,7 +96,9 @@ const char kTraceHelp[] =
     "  --type ID            open with this file-type id: 0x0638 (Dual PowerPoint 95/97),\n"
     "                       0x062D (PowerPoint 97/98) or 0x0640 (PowerPoint 2000). Default:\n"
     "                       0x0638 when the file holds the storage PP97_DUALSTORAGE, else 0x062D\n"
-    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
+    "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
+    "                       from the directory of ppt97)\n"
     "  -h, --help           this text\n"
     "\n"
     "Exit codes: 0 read to the end; 1 usage error or the filter cannot be loaded; 2 not\n"
@@ -122,7 +130,9 @@ const char kInfoHelp[] =
     "Options:\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
-    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
+    "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
+    "                       from the directory of ppt97)\n"
     "  -h, --help           this text\n"
     "\n"
     "Exit codes as for trace: 0, 1, 2, 3 (refused), 4 (the filter did not end within the\n"
@@ -155,7 +165,9 @@ const char kTextHelp[] =
     "  --format F           plain (default) or json\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
-    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
+    "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
+    "                       from the directory of ppt97)\n"
     "  -h, --help           this text\n"
     "\n"
     "Exit codes as for trace: 0, 1, 2, 3 (refused), 4 (the filter did not end within the\n"
@@ -191,7 +203,9 @@ const char kRenderHelp[] =
     "                       when it is not a terminal; on a terminal it is always shown\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
-    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
+    "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
+    "                       from the directory of ppt97)\n"
     "  -h, --help           this text\n"
     "\n"
     "Exit codes as for trace: 0 every page written; 1 usage error, the filter cannot be\n"
@@ -891,6 +905,10 @@ int main(int argc, char **argv) {
     if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0 ||
         std::strcmp(argv[1], "help") == 0) {
         std::fputs(kMainHelp, stdout);
+        return kExitOk;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("ppt97 (dozud_iz97) " DZ_VERSION "\n", stdout);
         return kExitOk;
     }
     Options o;
