@@ -1,12 +1,15 @@
 // Decks of masters read through ppt97: a deck with one master of each kind keeps the trace it
 // had when the filter knew only those three masters (tests/e2e/golden/), and the corpus decks
 // of several masters show each slide on its own master's background and shapes.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <filesystem>
 #include <unistd.h>
 
 #include "tests/e2e/e2e_support.h"
@@ -82,6 +85,63 @@ TEST_F(MastersTool, OneMasterOfEachKindKeepsItsTrace) {
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out, golden) << "mode " << mode;
     }
+}
+
+// The colour of a rendered page at a point given as fractions of its width and height.
+bool PixelAt(const std::string &png, double fx, double fy, uint32_t *rgb) {
+    cairo_surface_t *s = cairo_image_surface_create_from_png(png.c_str());
+    const bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+    if (ok) {
+        cairo_surface_flush(s);
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const int x = static_cast<int>(fx * (w - 1)), y = static_cast<int>(fy * (h - 1));
+        const unsigned char *row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        uint32_t argb;
+        std::memcpy(&argb, row + 4 * x, 4);
+        *rgb = argb & 0xFFFFFF; // opaque pages: no premultiplication to undo
+    }
+    cairo_surface_destroy(s);
+    return ok;
+}
+
+TEST(MastersCorpus, SlidesShowTheBackgroundAndShapesOfTheirOwnMaster) {
+    // Points of corpus slides where the master's background or a master shape shows, with the
+    // colour another reader (LibreOffice) draws there. Each deck has several masters; the
+    // slides listed use one that is not the master read last.
+    E2E_REQUIRE_CORPUS(corpus);
+    struct Case {
+        const char *deck;
+        int slide;
+        double x, y;
+        uint32_t rgb; // 0xRRGGBB
+    } cases[] = {
+        {"missing-moveto", 1, 0.02, 0.02, 0x000000}, {"missing-moveto", 2, 0.02, 0.02, 0x000000},
+        {"45543", 1, 0.02, 0.02, 0x0065CA},          {"45776", 1, 0.02, 0.02, 0x6F89F7},
+        {"56260", 1, 0.15, 0.2, 0x003466},           {"56260", 9, 0.15, 0.2, 0x73BA40},
+        {"bug52297", 1, 0.1, 0.067, 0xFFFFFF},       {"bug52297", 2, 0.1, 0.067, 0xBA3647},
+        {"customGeo", 1, 0.1, 0.5, 0x4F81BD},        {"customGeo", 16, 0.1, 0.5, 0xFFFFFF},
+    };
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("dz-masters-" + std::to_string(getpid()));
+    std::vector<std::string> args = {e2e::ToolPath(), "render", "-o", out.string()};
+    for (const char *deck : {"missing-moveto", "45543", "45776", "56260", "bug52297", "customGeo"})
+        args.push_back(corpus + "/" + deck + ".ppt");
+    const e2e::ProcessResult r = e2e::RunProcess(args);
+    ASSERT_TRUE(r.exited) << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const Case &c : cases) {
+        char page[32];
+        std::snprintf(page, sizeof page, "slide-%03d.png", c.slide);
+        uint32_t rgb = 0;
+        ASSERT_TRUE(PixelAt((out / c.deck / page).string(), c.x, c.y, &rgb)) << c.deck << " " << page;
+        // Anti-aliasing and gradient steps differ between renderers: a channel may be off by 48.
+        for (int shift : {0, 8, 16}) {
+            const int got = static_cast<int>((rgb >> shift) & 0xFF), want = static_cast<int>((c.rgb >> shift) & 0xFF);
+            EXPECT_LE(std::abs(got - want), 48) << c.deck << " " << page << std::hex << " got " << rgb
+                                                << " want " << c.rgb;
+        }
+    }
+    std::filesystem::remove_all(out);
 }
 
 } // namespace
