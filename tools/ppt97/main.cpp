@@ -900,6 +900,12 @@ int PicturesFiles(const FilterLibrary &library, const Options &o) {
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// In the sanitizer build: fontconfig keeps a process-wide font cache, filled when a metafile's
+// text is drawn through librsvg, and never frees it; that is not a leak of this program.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 int main(int argc, char **argv) {
     if (argc < 2) return Usage("no command given");
     if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0 ||
