@@ -368,7 +368,12 @@ bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<u
     return false;
 }
 
+// The picture libraries keep process-wide state they set up on first use (image loaders,
+// the converters' tables); pages rendered on several threads decode one picture at a time.
+static std::mutex gDecodeLock;
+
 void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedPicture *out) {
+    std::lock_guard<std::mutex> lock(gDecodeLock);
     out->kind = kind;
     switch (kind) {
     case PictureKind::Jpeg:

@@ -904,9 +904,10 @@ int PicturesFiles(const FilterLibrary &library, const Options &o) {
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// In the sanitizer build: fontconfig keeps a process-wide font cache, filled when a metafile's
-// text is drawn through librsvg, and never frees it; that is not a leak of this program.
+#if defined(DZ_SANITIZE_BUILD)
+// The leak checker of the sanitizer build passes over what the font configuration library keeps
+// for the life of the process (set up when a metafile picture draws text): that library frees
+// nothing before exit.
 extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
