@@ -35,8 +35,6 @@ void FILTERUTIL_Initialize(FilterInfoBlock *info, uint16_t fileType, FilterProc 
     }
     st.storage.fileType = fileType;
     st.save.currentSlideIndex = 0;
-    st.presentation.masters[kMasterMain].id = 0xFFFFFFFFu;
-    st.presentation.masters[kMasterTitle].id = 0xFFFFFFFFu;
 }
 
 extern "C" {

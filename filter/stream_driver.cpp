@@ -45,7 +45,7 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
             sb.pageMasterId = IOGetLong(reader);
         }
     } else if (page.type == kRtNotes) {
-        sb.pageMasterId = st.presentation.masters[kMasterNotes].id;
+        sb.pageMasterId = SLIDEUTIL_NotesMasterId(proc);
         sb.notesTagState = 0;
     }
 
@@ -97,7 +97,7 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
 // Checks the values of a save area the host gave back against what this document holds.
 bool SaveAreaInRange(const SaveBlock &sb, const FilterState &st) {
     if (sb.currentSlideIndex > st.presentation.slideTable.count) return false;
-    if (sb.activeGroupStack >= kGroupStackCount) return false;
+    if (sb.activeGroupStack > st.presentation.masters.count) return false; // page, or a master's
     // Groups nested past the stack's slots still count (the pops stay in step), but never more
     // deeply than the document stream could nest containers.
     const BufferedReader *reader = st.storage.streams[kStreamDocument].reader;
@@ -231,7 +231,9 @@ int16_t VwStreamSeek(HostFile * /*file*/, FilterProc *proc) {
 void VwStreamClose(HostFile * /*file*/, FilterProc *proc) {
     FilterState &st = proc->state;
     for (StreamSlot &slot : st.storage.streams) OLE2DestroyStream(&slot, proc);
-    for (ListHeader &objects : st.shapes.masterObjects) LIST_DestroyObjectList(&objects, proc);
+    LIST_DestroyMasterShapesList(&st.shapes.masters, proc);
+    LIST_Release(&st.presentation.masters);
+    LIST_Release(&st.paint.masterColorSchemes);
     LIST_DestroySlideTableEntryList(&st.presentation.slideTable, proc);
     LIST_DestroyOffsetList(&st.presentation.persistentDirectory, proc);
     DRAWUTIL_DestroyObject(&st.render.pageBackground, proc);

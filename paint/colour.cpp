@@ -18,10 +18,11 @@ uint32_t SchemeColour(uint32_t index, FilterProc *proc) {
     FilterState &st = proc->state;
     if (index >= kSchemeColours) return 0;
     const uint32_t *scheme = st.save.slideColorScheme;
-    MasterIndex master;
-    if (COLOR_UseMasterSlideColorScheme(proc) != 0 &&
-        PARSEUTIL_MasterIndexOf(PARSEUTIL_CurrentMaster(proc), &master))
-        scheme = st.paint.masterColorSchemes[master];
+    uint32_t master;
+    if (COLOR_UseMasterSlideColorScheme(proc) != 0 && PARSEUTIL_CurrentMasterIndex(&master, proc)) {
+        const uint32_t *masterScheme = COLOR_MasterScheme(master, proc);
+        if (masterScheme != nullptr) scheme = masterScheme;
+    }
     return scheme[index] & kColourRgb;
 }
 

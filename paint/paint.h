@@ -66,18 +66,30 @@ constexpr uint32_t kGradientSwapColours = 0x80000000u;
 // The half-tone pattern of semi-transparent fills.
 constexpr uint32_t kHalfTonePattern = 53;
 
+// A master's colour scheme; given is 0 when its container holds no ColorSchemeAtom.
+struct MasterScheme {
+    uint32_t colours[kSchemeColours];
+    uint8_t given;
+};
+
 // The paint room's part of the instance.
 struct PaintState {
-    uint32_t masterColorSchemes[kMasterCount][kSchemeColours];
+    ListHeader masterColorSchemes; // MasterScheme elements, by master index
 };
 
 // --- colours and colour schemes ------------------------------------------------------------
 
 // Master colour schemes, read when the masters are met in the document walk.
+// The stream is at the master's container; the scheme goes to the master of that id.
 void PARSEUTIL_SetMasterColorScheme(uint32_t masterId, FilterProc *proc);
-void PARSEUTIL_SetSlideMasterColorScheme(FilterProc *proc);
-void PARSEUTIL_SetTitleMasterColorScheme(FilterProc *proc);
-void PARSEUTIL_SetNotesMasterColorScheme(FilterProc *proc);
+// Each reads the eight colours at the stream position into the scheme of the master of index.
+void PARSEUTIL_SetSlideMasterColorScheme(uint32_t index, FilterProc *proc);
+void PARSEUTIL_SetTitleMasterColorScheme(uint32_t index, FilterProc *proc);
+void PARSEUTIL_SetNotesMasterColorScheme(uint32_t index, FilterProc *proc);
+// The scheme a page following its master's scheme shows: the master's own, or, for a title
+// master that holds none, that of its own master. Null when the master has no scheme list entry.
+const uint32_t *COLOR_MasterScheme(uint32_t index, FilterProc *proc);
+bool LIST_ResizeMasterSchemeList(ListHeader *list);
 
 // A drawing colour of the shape properties, and a text colour of the text styles, to a host
 // colour. The owner flag (top bit of the shape's owner id) is not used.

@@ -12,14 +12,33 @@ void ReadScheme(uint32_t *scheme, FilterProc *proc) {
 
 } // namespace
 
-void PARSEUTIL_SetSlideMasterColorScheme(FilterProc *proc) {
-    ReadScheme(proc->state.paint.masterColorSchemes[kMasterMain], proc);
+namespace {
+
+void ReadMasterScheme(uint32_t index, FilterProc *proc) {
+    ListHeader &schemes = proc->state.paint.masterColorSchemes;
+    if (index >= schemes.count) return;
+    MasterScheme &scheme = LIST_Items<MasterScheme>(schemes)[index];
+    ReadScheme(scheme.colours, proc);
+    scheme.given = 1;
 }
-void PARSEUTIL_SetTitleMasterColorScheme(FilterProc *proc) {
-    ReadScheme(proc->state.paint.masterColorSchemes[kMasterTitle], proc);
-}
-void PARSEUTIL_SetNotesMasterColorScheme(FilterProc *proc) {
-    ReadScheme(proc->state.paint.masterColorSchemes[kMasterNotes], proc);
+
+} // namespace
+
+void PARSEUTIL_SetSlideMasterColorScheme(uint32_t index, FilterProc *proc) { ReadMasterScheme(index, proc); }
+void PARSEUTIL_SetTitleMasterColorScheme(uint32_t index, FilterProc *proc) { ReadMasterScheme(index, proc); }
+void PARSEUTIL_SetNotesMasterColorScheme(uint32_t index, FilterProc *proc) { ReadMasterScheme(index, proc); }
+
+bool LIST_ResizeMasterSchemeList(ListHeader *list) { return LIST_ResizeOf<MasterScheme>(list); }
+
+const uint32_t *COLOR_MasterScheme(uint32_t index, FilterProc *proc) {
+    const ListHeader &schemes = proc->state.paint.masterColorSchemes;
+    if (index >= schemes.count) return nullptr;
+    const MasterScheme &own = LIST_Items<MasterScheme>(schemes)[index];
+    uint32_t ownMaster;
+    if (own.given == 0 && PARSEUTIL_OwnMasterOf(index, &ownMaster, proc) && ownMaster < schemes.count &&
+        LIST_Items<MasterScheme>(schemes)[ownMaster].given != 0)
+        return LIST_Items<MasterScheme>(schemes)[ownMaster].colours;
+    return own.colours;
 }
 
 void PARSEUTIL_SetMasterColorScheme(uint32_t masterId, FilterProc *proc) {
@@ -45,10 +64,13 @@ void PARSEUTIL_SetMasterColorScheme(uint32_t masterId, FilterProc *proc) {
         }
         IOGotoNextHeader(doc, &header);
     }
-    if (!any) return;
+    uint32_t index;
+    if (!any || !PARSEUTIL_FindMaster(masterId, &index, proc)) return;
 
     IODocumentSeek(found, proc);
-    if (st.presentation.masterKind == kRtNotes) PARSEUTIL_SetNotesMasterColorScheme(proc);
-    else if (masterId == st.presentation.masters[kMasterTitle].id) PARSEUTIL_SetTitleMasterColorScheme(proc);
-    else if (masterId == st.presentation.masters[kMasterMain].id) PARSEUTIL_SetSlideMasterColorScheme(proc);
+    switch (SLIDEUTIL_Master(index, proc)->kind) {
+    case kRtNotes: PARSEUTIL_SetNotesMasterColorScheme(index, proc); break;
+    case kRtSlide: PARSEUTIL_SetTitleMasterColorScheme(index, proc); break;
+    default: PARSEUTIL_SetSlideMasterColorScheme(index, proc); break;
+    }
 }

@@ -334,28 +334,118 @@ struct TextMasterRef {
     uint32_t bodyOffset;
 };
 
-// Records a master, reads its colour scheme (and, for the main master, its text styles), then
-// parses its body into its object list with the master's group stack active.
-void TakeMaster(uint32_t masterIndex, uint32_t masterKind, uint32_t slideId, uint32_t headerOffset,
-                uint32_t endOffset, const TextMasterRef *styles, FilterProc *proc) {
+// The body offset of the master id in a SlideAtom.
+constexpr uint32_t kSlideAtomMasterIdOffset = 12;
+
+// The master id a master-id Slide's SlideAtom names: the title master's own master; 0 when
+// the atom is too short to name one.
+uint32_t OwnMasterIdOf(uint32_t headerOffset, FilterProc *proc) {
+    StreamSlot *doc = &proc->state.storage.streams[kStreamDocument];
+    IODocumentSeek(headerOffset, proc);
+    RecordHeader container = IOGetNextHeader(doc);
+    IOGotoNextHeader(doc, &container);
+    const RecordHeader atom = IOGetNextHeader(doc);
+    if (!IORecordHolds(&atom, kSlideAtomBytes)) return 0;
+    IODocumentSeek(atom.bodyOffset + kSlideAtomMasterIdOffset, proc);
+    return IOGetLong(doc->reader);
+}
+
+} // namespace
+
+bool SLIDEUTIL_AppendMaster(uint32_t kind, uint32_t id, uint32_t *index, FilterProc *proc) {
     FilterState &st = proc->state;
-    MasterRecord &master = st.presentation.masters[masterIndex];
+    ListHeader *lists[] = {&st.presentation.masters, &st.paint.masterColorSchemes, &st.shapes.masters,
+                           &st.text.masterStyles};
+    const uint16_t count = st.presentation.masters.count;
+    bool grown = LIST_Append<MasterRecord, LIST_ResizeMasterRecordList>(lists[0]) != nullptr &&
+                 LIST_Append<MasterScheme, LIST_ResizeMasterSchemeList>(lists[1]) != nullptr &&
+                 LIST_Append<MasterShapes, LIST_ResizeMasterShapesList>(lists[2]) != nullptr &&
+                 LIST_Append<MasterStyleTable, LIST_ResizeMasterStyleTableList>(lists[3]) != nullptr;
+    if (!grown) {
+        for (ListHeader *list : lists)
+            if (list->count > count) list->count = count;
+        return false;
+    }
+    *index = count;
+    MasterRecord &master = LIST_Items<MasterRecord>(st.presentation.masters)[count];
+    master.kind = kind;
+    master.id = id;
+    return true;
+}
+
+namespace {
+
+// The master record a master container goes into: the one already holding its id (or, for a
+// notes master, the deck's one notes master), else a new one. False when the container is
+// already another master's or the list cannot take another master.
+bool MasterSlotFor(uint32_t kind, uint32_t slideId, uint32_t headerOffset, uint32_t *index, FilterProc *proc) {
+    FilterState &st = proc->state;
+    const auto *masters = LIST_Items<MasterRecord>(st.presentation.masters);
+    const uint32_t count = st.presentation.masters.count;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (masters[i].id == slideId || (kind == kRtNotes && masters[i].kind == kRtNotes)) {
+            *index = i;
+            return true;
+        }
+    }
+    // A container read once as a master is not read again under another id: a persist
+    // directory naming one container many times must not multiply what it costs.
+    for (uint32_t i = 0; i < count; ++i) {
+        if (masters[i].containerOffset == headerOffset) {
+            SoReportError(DZ_REPORT_BAD_VALUE, proc);
+            return false;
+        }
+    }
+    if (count >= kMaxMasters || !SLIDEUTIL_AppendMaster(kind, slideId, index, proc)) {
+        SoReportError(DZ_REPORT_EXHAUSTED, proc);
+        return false;
+    }
+    return true;
+}
+
+// Records a master, reads its colour scheme and text styles, then parses its body into its
+// object list with the master's group stack active.
+void TakeMaster(uint32_t masterKind, uint32_t slideId, uint32_t headerOffset, uint32_t endOffset,
+                const TextMasterRef *styles, FilterProc *proc) {
+    FilterState &st = proc->state;
+    uint32_t index;
+    if (!MasterSlotFor(masterKind, slideId, headerOffset, &index, proc)) return;
+    // A master read again (its id met twice) starts over.
+    LIST_DestroyObjectList(DRAWUTIL_MasterObjects(index, proc), proc);
+    MasterShapes &shapes = LIST_Items<MasterShapes>(st.shapes.masters)[index];
+    std::memset(&shapes.groupStack, 0, sizeof shapes.groupStack);
+    LIST_Items<MasterScheme>(st.paint.masterColorSchemes)[index] = MasterScheme{};
+
+    MasterRecord &master = LIST_Items<MasterRecord>(st.presentation.masters)[index];
     master.id = slideId;
+    master.kind = masterKind;
     master.endOffset = endOffset;
+    master.containerOffset = headerOffset;
+    master.ownMasterId = masterKind == kRtSlide ? OwnMasterIdOf(headerOffset, proc) : 0;
     st.save.currentSlideIndex = slideId;
     st.presentation.masterKind = masterKind;
     IODocumentSeek(headerOffset, proc);
     PARSEUTIL_SetMasterColorScheme(slideId, proc);
+
+    // A main master's styles start from the environment's; a title master's from its own
+    // master's, when that is read already.
+    uint32_t own = 0;
+    const bool fromOwn = masterKind == kRtSlide && PARSEUTIL_OwnMasterOf(index, &own, proc);
+    STYLE_BeginMaster(fromOwn, own, proc);
     if (styles != nullptr) {
         IODocumentSeek(styles->bodyOffset, proc);
-        STYLE_CreateMaster(styles->length, styles->instance, styles->instance, proc);
+        STYLE_CreateEnvironmentMaster(styles->length, styles->instance, proc);
     }
+    const uint32_t recordsBefore = st.text.masterStyleRecords;
     IODocumentSeek(headerOffset, proc);
-    st.save.activeGroupStack = kGroupStackMaster + masterIndex;
+    st.save.activeGroupStack = kGroupStackMaster + index;
     PARSER_ParseSlide(slideId, 0, proc);
+    STYLE_EndMaster(index, masterKind == kRtMainMaster, recordsBefore, proc);
 }
 
 } // namespace
+
+bool LIST_ResizeMasterRecordList(ListHeader *list) { return LIST_ResizeOf<MasterRecord>(list); }
 
 SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
                                                uint32_t textMasterInstance,
@@ -378,21 +468,19 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
     switch (container.type) {
     case kRtMainMaster: {
         const TextMasterRef styles{textMasterLength, textMasterInstance, textMasterBodyOffset};
-        TakeMaster(kMasterMain, kRtMainMaster, slideId, headerOffset, endOffset, &styles, proc);
+        TakeMaster(kRtMainMaster, slideId, headerOffset, endOffset, &styles, proc);
         return nullptr;
     }
     case kRtSlide:
-        // A master-id slide below the title master id so far is the title master. One above it
-        // is a title master too, that no page of this reader shows; it is never a page.
-        if (masterId && slideId < st.presentation.masters[kMasterTitle].id) {
-            TakeMaster(kMasterTitle, kRtSlide, slideId, headerOffset, endOffset, nullptr, proc);
+        // A master-id slide is a title master, each one a master of its own; never a page.
+        if (masterId) {
+            TakeMaster(kRtSlide, slideId, headerOffset, endOffset, nullptr, proc);
             return nullptr;
         }
-        if (masterId) return nullptr;
         break;
     case kRtNotes:
         if (masterId) {
-            TakeMaster(kMasterNotes, kRtNotes, slideId, headerOffset, endOffset, nullptr, proc);
+            TakeMaster(kRtNotes, slideId, headerOffset, endOffset, nullptr, proc);
             return nullptr;
         }
         break;
@@ -420,26 +508,99 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
     return entry;
 }
 
-int32_t PARSEUTIL_CurrentMaster(FilterProc *proc) {
+const MasterRecord *SLIDEUTIL_Master(uint32_t index, const FilterProc *proc) {
+    const ListHeader &masters = proc->state.presentation.masters;
+    return index < masters.count ? LIST_Items<MasterRecord>(masters) + index : nullptr;
+}
+
+uint32_t SLIDEUTIL_MasterCount(const FilterProc *proc) { return proc->state.presentation.masters.count; }
+
+uint32_t SLIDEUTIL_NotesMasterId(const FilterProc *proc) {
+    const ListHeader &masters = proc->state.presentation.masters;
+    const auto *records = LIST_Items<MasterRecord>(masters);
+    for (uint32_t i = 0; i < masters.count; ++i)
+        if (records[i].kind == kRtNotes) return records[i].id;
+    return 0;
+}
+
+bool PARSEUTIL_FindMaster(uint32_t id, uint32_t *index, FilterProc *proc) {
+    const ListHeader &masters = proc->state.presentation.masters;
+    const auto *records = LIST_Items<MasterRecord>(masters);
+    for (uint32_t i = 0; i < masters.count; ++i) {
+        if (records[i].id != id) continue;
+        *index = i;
+        return true;
+    }
+    return false;
+}
+
+bool PARSEUTIL_FindShapeOwner(uint32_t ownerId, uint32_t *index, FilterProc *proc) {
+    if (!PARSEUTIL_FindMaster(ownerId, index, proc)) return false;
+    return SLIDEUTIL_Master(*index, proc)->kind != kRtNotes || proc->state.presentation.masterKind == kRtNotes;
+}
+
+bool PARSEUTIL_FirstMainMaster(uint32_t *index, FilterProc *proc) {
+    const ListHeader &masters = proc->state.presentation.masters;
+    const auto *records = LIST_Items<MasterRecord>(masters);
+    for (uint32_t i = 0; i < masters.count; ++i) {
+        if (records[i].kind != kRtMainMaster) continue;
+        *index = i;
+        return true;
+    }
+    return false;
+}
+
+bool PARSEUTIL_OwnMasterOf(uint32_t index, uint32_t *ownIndex, FilterProc *proc) {
+    const MasterRecord *master = SLIDEUTIL_Master(index, proc);
+    if (master == nullptr || master->kind != kRtSlide) return false;
+    uint32_t found;
+    // A title master naming itself, or another title master, has no master of its own to
+    // borrow from: only a main master supplies what a title master lacks.
+    if (!PARSEUTIL_FindMaster(master->ownMasterId, &found, proc) || found == index ||
+        SLIDEUTIL_Master(found, proc)->kind != kRtMainMaster)
+        return false;
+    *ownIndex = found;
+    return true;
+}
+
+// The master that applies, by the id the page names: a main master while the master parsed
+// last is a main or title master; any master in a deck of masters only (its first main
+// master); a title master; the notes master while it is the master parsed last.
+bool PARSEUTIL_CurrentMasterIndex(uint32_t *index, FilterProc *proc) {
     const FilterState &st = proc->state;
-    const uint32_t pageMaster = st.save.pageMasterId;
-    if ((st.presentation.masterKind == kRtSlide || st.presentation.masterKind == kRtMainMaster) &&
-        pageMaster == st.presentation.masters[kMasterMain].id)
-        return kMasterMain + 1;
-    if (st.presentation.noSlides != 0) return kMasterMain + 1;
-    if (pageMaster == st.presentation.masters[kMasterTitle].id) return kMasterTitle + 1;
-    if (st.presentation.masterKind == kRtNotes && pageMaster == st.presentation.masters[kMasterNotes].id)
-        return kMasterNotes + 1;
-    return kNoCurrentMaster;
+    const uint32_t lastKind = st.presentation.masterKind;
+    uint32_t found;
+    const bool named = PARSEUTIL_FindMaster(st.save.pageMasterId, &found, proc);
+    const uint32_t kind = named ? SLIDEUTIL_Master(found, proc)->kind : 0;
+    if (named && kind == kRtMainMaster && (lastKind == kRtSlide || lastKind == kRtMainMaster)) {
+        *index = found;
+        return true;
+    }
+    if (st.presentation.noSlides != 0) return PARSEUTIL_FirstMainMaster(index, proc);
+    if (named && (kind == kRtSlide || (kind == kRtNotes && lastKind == kRtNotes))) {
+        *index = found;
+        return true;
+    }
+    return false;
+}
+
+int32_t PARSEUTIL_CurrentMaster(FilterProc *proc) {
+    uint32_t index;
+    if (!PARSEUTIL_CurrentMasterIndex(&index, proc)) {
+        // A deck of masters only whose masters hold no main master still shows as one.
+        return proc->state.presentation.noSlides != 0 ? kCurrentMainMaster : kNoCurrentMaster;
+    }
+    switch (SLIDEUTIL_Master(index, proc)->kind) {
+    case kRtSlide: return kCurrentTitleMaster;
+    case kRtNotes: return kCurrentNotesMaster;
+    default: return kCurrentMainMaster;
+    }
 }
 
 uint32_t PARSEUTIL_CurrentSlideEndOffset(FilterProc *proc) {
-    FilterState &st = proc->state;
-    const uint32_t index = st.save.currentSlideIndex;
-    if (st.presentation.masterKind == kRtNotes && index == st.presentation.masters[kMasterNotes].id)
-        return st.presentation.masters[kMasterNotes].endOffset;
-    if (index == st.presentation.masters[kMasterMain].id) return st.presentation.masters[kMasterMain].endOffset;
-    if (index == st.presentation.masters[kMasterTitle].id) return st.presentation.masters[kMasterTitle].endOffset;
+    const uint32_t index = proc->state.save.currentSlideIndex;
+    uint32_t master;
+    if (PARSEUTIL_FindShapeOwner(index, &master, proc)) return SLIDEUTIL_Master(master, proc)->endOffset;
     const SlideTableEntry *entry = SLIDEUTIL_Entry(index, proc);
     return entry != nullptr ? entry->endOffset : 0;
 }

@@ -45,23 +45,27 @@ struct SlideTableEntry {
 // One outline text of a slide in the document's slide list.
 struct OutlineTextEntry;
 
-// A master: its id and the end offset of its container.
+// A master: its id, its kind (the record type of its container: 1016 main master, 1006 title
+// master, 1008 notes master), where its container lies, and for a title master the master its
+// SlideAtom names, which supplies what the title master itself does not hold.
 struct MasterRecord {
     uint32_t id;
     uint32_t endOffset;
+    uint32_t kind;
+    uint32_t containerOffset;
+    uint32_t ownMasterId; // a title master's own master; 0 for the others
 };
 
-// The three masters, as an index into every array the filter keeps per master. The current
-// master (PARSEUTIL_CurrentMaster) numbers them from 1: kMasterMain + 1, ... or -2 for none.
-enum MasterIndex : uint32_t { kMasterMain = 0, kMasterTitle = 1, kMasterNotes = 2, kMasterCount = 3 };
+// The answers of PARSEUTIL_CurrentMaster: the kind of master that applies to the page.
+constexpr int32_t kCurrentMainMaster = 1;
+constexpr int32_t kCurrentTitleMaster = 2;
+constexpr int32_t kCurrentNotesMaster = 3;
 constexpr int32_t kNoCurrentMaster = -2;
 
-// The master a current-master answer names; false for an answer that names none.
-inline bool PARSEUTIL_MasterIndexOf(int32_t currentMaster, MasterIndex *index) {
-    if (currentMaster < 1 || currentMaster > static_cast<int32_t>(kMasterCount)) return false;
-    *index = static_cast<MasterIndex>(currentMaster - 1);
-    return true;
-}
+// A deck holds a handful of masters, templates some dozens; a master list longer than this is
+// damage, and the masters past it are not read (each costs its object list, group stack and
+// style table).
+constexpr uint32_t kMaxMasters = 256;
 
 // Bytes of the fixed-layout records the structure walk reads (their frames), and the body
 // offsets of the fields read from the two edit records.
@@ -79,7 +83,10 @@ constexpr uint32_t kColorSchemeAtomBytes = 32; // eight colours
 struct PresentationState {
     ListHeader persistentDirectory; // uint32 offsets by persist id
     ListHeader slideTable;          // SlideTableEntry elements; its count is the slide count
-    MasterRecord masters[kMasterCount];
+    // MasterRecord elements, in the order the walk met them. The rooms keep their part of each
+    // master (colour scheme, object list and group stack, text styles) in lists of their own
+    // with the same index.
+    ListHeader masters;
     uint32_t masterKind; // record type of the master parsed last (1016, 1006, 1008), 0 before
     Rect slideRect;
     uint32_t documentOffset; // stream offset of the Document container, when documentFound
@@ -98,6 +105,7 @@ constexpr uint32_t kSlideFollowsMasterBackground = 0x4;
 
 // --- the slide table's list kind -----------------------------------------------------------
 bool LIST_ResizeSlideTableEntryList(ListHeader *list);
+bool LIST_ResizeMasterRecordList(ListHeader *list);
 void LIST_DestroySlideTableEntryList(ListHeader *list, FilterProc *proc);
 void LIST_DestroySlideTableEntry(SlideTableEntry *entry, FilterProc *proc);
 
@@ -115,6 +123,26 @@ void SLIDEUTIL_DefaultSlideRect(FilterProc *proc);
 constexpr int32_t kDefaultSlideWidth = 5760;
 constexpr int32_t kDefaultSlideHeight = 4320;
 int32_t PARSEUTIL_CurrentMaster(FilterProc *proc);
+// The index in the master list of the master that applies to the page being processed; false
+// when none applies (PARSEUTIL_CurrentMaster answers -2).
+bool PARSEUTIL_CurrentMasterIndex(uint32_t *index, FilterProc *proc);
+// The master of an id; false when no master has it.
+bool PARSEUTIL_FindMaster(uint32_t id, uint32_t *index, FilterProc *proc);
+// The master whose list holds the shapes of a container with that owner id: a notes master
+// only while the notes master is the one parsed last, as for its end offset.
+bool PARSEUTIL_FindShapeOwner(uint32_t ownerId, uint32_t *index, FilterProc *proc);
+// The document's first main master: what a deck without slides shows, and where notes pages
+// and pages of no master take their text styles from.
+bool PARSEUTIL_FirstMainMaster(uint32_t *index, FilterProc *proc);
+// A title master's own master (the master its SlideAtom names), when it is in the list.
+bool PARSEUTIL_OwnMasterOf(uint32_t index, uint32_t *ownIndex, FilterProc *proc);
+const MasterRecord *SLIDEUTIL_Master(uint32_t index, const FilterProc *proc);
+// Adds a master of that kind and id to the master list and to the rooms' lists kept beside it;
+// false, with every list as it was, when one of them cannot grow.
+bool SLIDEUTIL_AppendMaster(uint32_t kind, uint32_t id, uint32_t *index, FilterProc *proc);
+uint32_t SLIDEUTIL_MasterCount(const FilterProc *proc);
+// The id of the notes master, 0 when the deck has none.
+uint32_t SLIDEUTIL_NotesMasterId(const FilterProc *proc);
 uint32_t PARSEUTIL_CurrentSlideEndOffset(FilterProc *proc);
 void DRAWUTIL_GotoNextLogicalSlide(FilterProc *proc);
 SlideTableEntry *SLIDEUTIL_Entry(uint32_t slideIndex, FilterProc *proc);

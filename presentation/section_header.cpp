@@ -9,53 +9,53 @@
 
 namespace {
 
-// The object list of the current master; the main master's when none applies.
-ListHeader &MasterListFor(int32_t currentMaster, FilterProc *proc) {
-    MasterIndex master = kMasterMain;
-    PARSEUTIL_MasterIndexOf(currentMaster, &master);
-    return proc->state.shapes.masterObjects[master];
+// The master whose list a page draws from: the current master; the first main master when
+// none applies.
+bool ListMaster(uint32_t *index, FilterProc *proc) {
+    return PARSEUTIL_CurrentMasterIndex(index, proc) || PARSEUTIL_FirstMainMaster(index, proc);
 }
 
-// The background shape of a master is the last record of its list; an empty list (no master
-// was parsed) gives a default record.
-void CopyMasterBackground(const ListHeader &list, FilterProc *proc) {
+// The background shape of a master; a master without one (none was parsed) gives a default
+// record.
+void CopyMasterBackground(bool found, uint32_t index, FilterProc *proc) {
     DrawObject &effective = proc->state.render.effectiveBackground;
-    if (list.count != 0) {
-        effective = LIST_Items<DrawObject>(list)[list.count - 1];
+    const DrawObject *background = found ? DRAWUTIL_MasterBackground(index, proc) : nullptr;
+    if (background != nullptr) {
+        effective = *background;
     } else {
         std::memset(&effective, 0, sizeof effective);
         DRAWUTIL_InitializeObjectDefaults(&effective, proc);
     }
 }
 
-int32_t MasterShapesBehind(const ListHeader &list) {
-    return list.count != 0 ? static_cast<int32_t>(list.count) - 1 : 0;
+int32_t MasterShapesBehind(bool found, uint32_t index, FilterProc *proc) {
+    return found ? DRAWUTIL_MasterShapeCount(index, proc) : 0;
 }
 
 } // namespace
 
 void PARSEUTIL_ChooseBackground(FilterProc *proc) {
     FilterState &st = proc->state;
+    uint32_t listMaster = 0;
+    const bool listFound = ListMaster(&listMaster, proc);
     if (st.presentation.noSlides != 0) {
-        const ListHeader &list = st.shapes.masterObjects[kMasterMain];
-        CopyMasterBackground(list, proc);
-        st.save.masterObjectsToDraw = MasterShapesBehind(list);
+        CopyMasterBackground(listFound, listMaster, proc);
+        st.save.masterObjectsToDraw = MasterShapesBehind(listFound, listMaster, proc);
         return;
     }
     const SlideTableEntry *entry = SLIDEUTIL_Entry(st.save.currentSlideIndex, proc);
     const uint32_t flags = entry != nullptr ? entry->slideFlags : 0;
-    const int32_t master = PARSEUTIL_CurrentMaster(proc);
     if ((flags & kSlideFollowsMasterBackground) != 0) {
-        CopyMasterBackground(MasterListFor(master, proc), proc);
+        CopyMasterBackground(listFound, listMaster, proc);
     } else {
         DrawObject &own = st.render.pageBackground;
         if ((own.fillSet & kFillColorGiven) == 0) own.fillColor = 0xFFFFFFFFu;
         st.render.effectiveBackground = own;
     }
     st.save.masterObjectsToDraw = 0;
-    MasterIndex index;
-    if ((flags & kSlideFollowsMasterObjects) != 0 && PARSEUTIL_MasterIndexOf(master, &index))
-        st.save.masterObjectsToDraw = MasterShapesBehind(MasterListFor(master, proc));
+    uint32_t index;
+    if ((flags & kSlideFollowsMasterObjects) != 0 && PARSEUTIL_CurrentMasterIndex(&index, proc))
+        st.save.masterObjectsToDraw = MasterShapesBehind(true, index, proc);
 }
 
 void PARSEUTIL_EmitVectorHeader(FilterProc *proc) {

@@ -33,10 +33,10 @@ void OutlineTextOfBackground(DrawObject *object, FilterProc *proc) {
     IODocumentSeek(behind, proc);
 }
 
-void DrawMasterBackground(MasterIndex master, FilterProc *proc) {
-    ListHeader &list = proc->state.shapes.masterObjects[master];
-    if (list.count == 0) return;
-    DRAW_EntireObject(LIST_Items<DrawObject>(list) + (list.count - 1), proc);
+// A title master without a background shape of its own shows its own master's.
+void DrawMasterBackground(uint32_t master, FilterProc *proc) {
+    DrawObject *background = DRAWUTIL_MasterBackground(master, proc);
+    if (background != nullptr) DRAW_EntireObject(background, proc);
 }
 
 } // namespace
@@ -90,24 +90,24 @@ void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t en
     object->anchor = st.presentation.slideRect;
 }
 
-void DRAW_SlideMasterBackgroundShape(FilterProc *proc) { DrawMasterBackground(kMasterMain, proc); }
-void DRAW_TitleMasterBackgroundShape(FilterProc *proc) { DrawMasterBackground(kMasterTitle, proc); }
-void DRAW_NotesMasterBackgroundShape(FilterProc *proc) { DrawMasterBackground(kMasterNotes, proc); }
+void DRAW_SlideMasterBackgroundShape(uint32_t master, FilterProc *proc) { DrawMasterBackground(master, proc); }
+void DRAW_TitleMasterBackgroundShape(uint32_t master, FilterProc *proc) { DrawMasterBackground(master, proc); }
+void DRAW_NotesMasterBackgroundShape(uint32_t master, FilterProc *proc) { DrawMasterBackground(master, proc); }
 
 int32_t DRAW_BackgroundShape(FilterProc *proc) {
     FilterState &st = proc->state;
     SaveBlock &sb = st.save;
-    const int32_t current = PARSEUTIL_CurrentMaster(proc);
-    MasterIndex master = kMasterMain;
-    const bool hasMaster = PARSEUTIL_MasterIndexOf(current, &master);
+    // The master the page's slide atom names, among all the deck's masters.
+    uint32_t master = 0;
+    const bool hasMaster = PARSEUTIL_CurrentMasterIndex(&master, proc);
 
     if (sb.backgroundDrawn == 0) {
         if (COLOR_UseMasterSlideBackgroundObject(proc) != 0) {
             if (hasMaster) {
-                switch (master) {
-                case kMasterMain: DRAW_SlideMasterBackgroundShape(proc); break;
-                case kMasterTitle: DRAW_TitleMasterBackgroundShape(proc); break;
-                case kMasterNotes: DRAW_NotesMasterBackgroundShape(proc); break;
+                switch (SLIDEUTIL_Master(master, proc)->kind) {
+                case kRtMainMaster: DRAW_SlideMasterBackgroundShape(master, proc); break;
+                case kRtSlide: DRAW_TitleMasterBackgroundShape(master, proc); break;
+                case kRtNotes: DRAW_NotesMasterBackgroundShape(master, proc); break;
                 default: break;
                 }
             }
@@ -117,8 +117,9 @@ int32_t DRAW_BackgroundShape(FilterProc *proc) {
         sb.backgroundDrawn = 1;
     }
 
-    if (COLOR_UseMasterObjectsOnSlide(proc) != 0 && hasMaster) {
-        const ListHeader &list = st.shapes.masterObjects[master];
+    const ListHeader *objects = hasMaster ? DRAWUTIL_MasterObjects(master, proc) : nullptr;
+    if (COLOR_UseMasterObjectsOnSlide(proc) != 0 && objects != nullptr) {
+        const ListHeader &list = *objects;
         const bool mastersOnly = st.presentation.noSlides != 0;
         while (sb.masterObjectsDrawn < sb.masterObjectsToDraw) {
             // The count to draw came from this list; a list shorter than it (a saved position

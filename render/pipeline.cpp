@@ -134,7 +134,6 @@ void DRAW_EntireObject(DrawObject *object, FilterProc *proc) {
 }
 
 void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc) {
-    FilterState &st = proc->state;
     const bool group = (object->spFlags & kSpGroup) != 0;
     // A shape turned on its side is stored with its unturned rectangle: draw it in the
     // rectangle it really covers before the rotation is applied.
@@ -157,15 +156,16 @@ void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc) {
         // A master shape stays in its master's list, except a record that never met a shape
         // record, which the slide and title masters drop again.
         if (object->shapeType == 0 && object->isGroup == 0) {
-            for (uint32_t m : {kMasterMain, kMasterTitle}) {
-                if (object->ownerId != st.presentation.masters[m].id) continue;
-                ListHeader &list = st.shapes.masterObjects[m];
-                auto *last = list.count != 0 ? LIST_Items<DrawObject>(list) + (list.count - 1) : nullptr;
-                if (last == object) {
-                    DRAWUTIL_DestroyObject(last, proc);
-                    --list.count;
-                }
-                break;
+            uint32_t m;
+            ListHeader *list = PARSEUTIL_FindMaster(object->ownerId, &m, proc) &&
+                                       SLIDEUTIL_Master(m, proc)->kind != kRtNotes
+                                   ? DRAWUTIL_MasterObjects(m, proc)
+                                   : nullptr;
+            auto *last = list != nullptr && list->count != 0 ? LIST_Items<DrawObject>(*list) + (list->count - 1)
+                                                             : nullptr;
+            if (last == object) {
+                DRAWUTIL_DestroyObject(last, proc);
+                --list->count;
             }
         }
         return;

@@ -72,11 +72,11 @@ void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t en
 // resumes with the next shape), else 0.
 int32_t DRAW_BackgroundShape(FilterProc *proc);
 
-// Draw the background shape of one master: the last record of its object list; nothing when
-// the list is empty.
-void DRAW_SlideMasterBackgroundShape(FilterProc *proc);
-void DRAW_TitleMasterBackgroundShape(FilterProc *proc);
-void DRAW_NotesMasterBackgroundShape(FilterProc *proc);
+// Draw the background shape of the master of that index: the last record of its object list
+// (for a title master without one, its own master's); nothing when the list is empty.
+void DRAW_SlideMasterBackgroundShape(uint32_t master, FilterProc *proc);
+void DRAW_TitleMasterBackgroundShape(uint32_t master, FilterProc *proc);
+void DRAW_NotesMasterBackgroundShape(uint32_t master, FilterProc *proc);
 
 // --- pictures ----------------------------------------------------------------------------------
 

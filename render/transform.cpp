@@ -47,9 +47,9 @@ GroupStack *MakeObjectStackActive(const DrawObject *object, FilterProc *proc) {
     if ((object->ownerId & kMasterIdBit) == 0) {
         sb.activeGroupStack = kGroupStackPage;
     } else {
-        // The title master for 2, the notes master for 3, the slide master otherwise.
-        const int32_t current = PARSEUTIL_CurrentMaster(proc);
-        const MasterIndex master = current == 2 ? kMasterTitle : current == 3 ? kMasterNotes : kMasterMain;
+        // The stack of the master that applies; the first main master's when none does.
+        uint32_t master = 0;
+        if (!PARSEUTIL_CurrentMasterIndex(&master, proc)) PARSEUTIL_FirstMainMaster(&master, proc);
         sb.activeGroupStack = static_cast<uint32_t>(kGroupStackMaster) + master;
     }
     return DRAWUTIL_ActiveGroupStack(proc);

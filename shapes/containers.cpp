@@ -94,12 +94,10 @@ void PARSER_ESCHER_SPGR(FilterProc *proc) {
 
 DrawObject *PARSER_ESCHER_SP_CONTAINER(DrawObject *localRecord, const RecordHeader *header,
                                        uint32_t ownerId, FilterProc *proc) {
-    FilterState &st = proc->state;
+    // A master's shapes go into the list of the master being parsed, found by its id.
     ListHeader *list = nullptr;
-    if (st.presentation.masterKind == kRtNotes && ownerId == st.presentation.masters[kMasterNotes].id)
-        list = &st.shapes.masterObjects[kMasterNotes];
-    else if (ownerId == st.presentation.masters[kMasterMain].id) list = &st.shapes.masterObjects[kMasterMain];
-    else if (ownerId == st.presentation.masters[kMasterTitle].id) list = &st.shapes.masterObjects[kMasterTitle];
+    uint32_t master;
+    if (PARSEUTIL_FindShapeOwner(ownerId, &master, proc)) list = DRAWUTIL_MasterObjects(master, proc);
 
     DrawObject *object = localRecord;
     if (list != nullptr) {

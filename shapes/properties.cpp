@@ -39,9 +39,9 @@ void ComplexAppend(ComplexList *list, uint32_t length, uint16_t id) {
 
 // The object list of the current page's master, or null.
 ListHeader *CurrentMasterObjects(FilterProc *proc) {
-    MasterIndex master;
-    if (!PARSEUTIL_MasterIndexOf(PARSEUTIL_CurrentMaster(proc), &master)) return nullptr;
-    return &proc->state.shapes.masterObjects[master];
+    uint32_t master;
+    if (!PARSEUTIL_CurrentMasterIndex(&master, proc)) return nullptr;
+    return DRAWUTIL_MasterObjects(master, proc);
 }
 
 // Copies the members of a record from the one at offset first up to the one ending at end.

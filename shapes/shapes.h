@@ -328,18 +328,24 @@ struct GroupStack {
     GroupEntry entries[kGroupStackSlots];
 };
 
-// Which group stack is active: the page's own (0), or that of master m (kGroupStackMaster + m).
+// Which group stack is active: the page's own (0), or that of the master of list index m
+// (kGroupStackMaster + m).
 enum GroupStackIndex : uint32_t {
     kGroupStackPage = 0,
     kGroupStackMaster = 1,
-    kGroupStackCount = kGroupStackMaster + kMasterCount
+};
+
+// A master's shapes: its object list (DrawObject elements, background shape last) and the
+// stack of the groups its drawing opens.
+struct MasterShapes {
+    ListHeader objects;
+    GroupStack groupStack;
 };
 
 // The shapes room's part of the instance.
 struct ShapesState {
-    DrawObject documentDefault;             // receives the drawing group's property table
-    ListHeader masterObjects[kMasterCount]; // DrawObject elements, background shape last
-    GroupStack masterGroupStacks[kMasterCount];
+    DrawObject documentDefault; // receives the drawing group's property table
+    ListHeader masters;         // MasterShapes elements, by master index
     // The shape being read when a poll stopped the page body: the next read continues it, so
     // that an interrupted read draws every shape a plain read draws.
     DrawObject pageWorking;
@@ -400,3 +406,12 @@ void DRAWUTIL_DestroyObject(DrawObject *object, FilterProc *proc);
 bool LIST_ResizeObjectList(ListHeader *list);
 void LIST_DestroyObjectList(ListHeader *list, FilterProc *proc);
 GroupStack *DRAWUTIL_ActiveGroupStack(FilterProc *proc);
+// The object list of the master of an index; null for an index past the list.
+ListHeader *DRAWUTIL_MasterObjects(uint32_t index, FilterProc *proc);
+// The background shape of a master: the last record of its list. A title master whose list
+// does not end in a background shape shows its own master's. Null for an empty list.
+DrawObject *DRAWUTIL_MasterBackground(uint32_t index, FilterProc *proc);
+// The number of a master's shapes drawn behind a page: its list without the background shape.
+int32_t DRAWUTIL_MasterShapeCount(uint32_t index, FilterProc *proc);
+bool LIST_ResizeMasterShapesList(ListHeader *list);
+void LIST_DestroyMasterShapesList(ListHeader *list, FilterProc *proc);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "filter/filter.h"
+#include "presentation/presentation.h"
 #include "storage/storage.h"
 #include "text/text.h"
 
@@ -163,19 +164,104 @@ void STYLE_CreateMaster(uint32_t length, uint32_t textType, uint32_t baseType, F
 void PARSER_PST_TX_MASTER_STYLE_ATOM(uint32_t length, uint32_t instance, FilterProc *proc) {
     // The other text's styles come from the document's environment, read before the master.
     if (instance == kTextTypeOther) return;
+    ++proc->state.text.masterStyleRecords;
     STYLE_CreateMaster(length, instance, BaseTypeOf(instance), proc);
 }
+
+void STYLE_CreateEnvironmentMaster(uint32_t length, uint32_t textType, FilterProc *proc) {
+    TextState &ts = proc->state.text;
+    if (ts.seedRead != 0) return;
+    ts.seedRead = 1;
+    STYLE_CreateMaster(length, textType, textType, proc);
+    if (textType >= kTextTypes) return;
+    ts.seedType = textType;
+    for (uint32_t n = 0; n < kTextLevels; ++n) {
+        ts.seedFonts[n] = ts.masterFonts[textType][n];
+        ts.seedLevels[n] = ts.masterLevels[textType][n];
+    }
+}
+
+bool LIST_ResizeMasterStyleTableList(ListHeader *list) { return LIST_ResizeOf<MasterStyleTable>(list); }
+
+void STYLE_BeginMaster(bool fromMaster, uint32_t fromIndex, FilterProc *proc) {
+    TextState &ts = proc->state.text;
+    if (fromMaster && fromIndex < ts.masterStyles.count) {
+        const MasterStyleTable &from = LIST_Items<MasterStyleTable>(ts.masterStyles)[fromIndex];
+        std::memcpy(ts.masterFonts, from.fonts, sizeof ts.masterFonts);
+        std::memcpy(ts.masterLevels, from.levels, sizeof ts.masterLevels);
+        return;
+    }
+    // The tab stops of the levels cleared stay with the blocks that own them.
+    std::memset(ts.masterFonts, 0, sizeof ts.masterFonts);
+    std::memset(ts.masterLevels, 0, sizeof ts.masterLevels);
+    if (ts.seedRead == 0 || ts.seedType >= kTextTypes) return;
+    for (uint32_t n = 0; n < kTextLevels; ++n) {
+        ts.masterFonts[ts.seedType][n] = ts.seedFonts[n];
+        ts.masterLevels[ts.seedType][n] = ts.seedLevels[n];
+    }
+}
+
+void STYLE_EndMaster(uint32_t index, bool mainMaster, uint32_t recordsBefore, FilterProc *proc) {
+    TextState &ts = proc->state.text;
+    if (index >= ts.masterStyles.count) return;
+    MasterStyleTable &table = LIST_Items<MasterStyleTable>(ts.masterStyles)[index];
+    std::memcpy(table.fonts, ts.masterFonts, sizeof table.fonts);
+    std::memcpy(table.levels, ts.masterLevels, sizeof table.levels);
+    table.ownStyles = mainMaster || ts.masterStyleRecords != recordsBefore ? 1 : 0;
+}
+
+namespace {
+
+// The table of a master that owns its styles, or null.
+const MasterStyleTable *OwnTable(uint32_t index, FilterProc *proc) {
+    const ListHeader &tables = proc->state.text.masterStyles;
+    if (index >= tables.count) return nullptr;
+    const MasterStyleTable *table = LIST_Items<MasterStyleTable>(tables) + index;
+    return table->ownStyles != 0 ? table : nullptr;
+}
+
+// The styles the page's master shows: its own; for a master without any, its own master's or
+// the first main master's. A deck without masters has the table as the walk left it.
+using FontRows = const FontStyle (*)[kTextLevels];
+using LevelRows = const TextLevelStyle (*)[kTextLevels];
+
+void CurrentTable(FontRows *fonts, LevelRows *levels, FilterProc *proc) {
+    TextState &ts = proc->state.text;
+    const MasterStyleTable *table = nullptr;
+    uint32_t index;
+    uint32_t other;
+    if (PARSEUTIL_CurrentMasterIndex(&index, proc)) {
+        table = OwnTable(index, proc);
+        if (table == nullptr && PARSEUTIL_OwnMasterOf(index, &other, proc)) table = OwnTable(other, proc);
+    }
+    if (table == nullptr && PARSEUTIL_FirstMainMaster(&other, proc)) table = OwnTable(other, proc);
+    if (table != nullptr) {
+        *fonts = table->fonts;
+        *levels = table->levels;
+    } else {
+        *fonts = ts.masterFonts;
+        *levels = ts.masterLevels;
+    }
+}
+
+} // namespace
 
 TextLevelStyle STYLEUTIL_GetTextLevelStyle(uint32_t textType, uint32_t level, FilterProc *proc) {
     if (textType >= kTextTypes) textType = kTextTypeOther;
     if (level >= kTextLevels) level = kTextLevels - 1;
-    return proc->state.text.masterLevels[textType][level];
+    FontRows fonts;
+    LevelRows levels;
+    CurrentTable(&fonts, &levels, proc);
+    return levels[textType][level];
 }
 
 FontStyle STYLE_GetFontStyle(uint32_t textType, uint32_t level, FilterProc *proc) {
     if (textType >= kTextTypes) textType = kTextTypeOther;
     if (level >= kTextLevels) level = kTextLevels - 1;
-    return proc->state.text.masterFonts[textType][level];
+    FontRows fonts;
+    LevelRows levels;
+    CurrentTable(&fonts, &levels, proc);
+    return fonts[textType][level];
 }
 
 void TEXT_DestroyState(TextState *state, FilterProc *proc) {
@@ -184,6 +270,11 @@ void TEXT_DestroyState(TextState *state, FilterProc *proc) {
     LIST_Release(&state->tabStopBlocks);
     LIST_Release(&state->paragraphRuns);
     LIST_Release(&state->characterRuns);
+    LIST_Release(&state->masterStyles);
+    std::memset(state->seedFonts, 0, sizeof state->seedFonts);
+    std::memset(state->seedLevels, 0, sizeof state->seedLevels);
+    state->seedRead = 0;
+    state->masterStyleRecords = 0;
     LIST_DestroyHyperLinkList(&state->hyperlinks, proc);
     // Each fixed text is destroyed once: destroying clears the record it frees.
     for (uint32_t i = 0; i < kHeaderFooterItems; ++i) {

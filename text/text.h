@@ -298,6 +298,15 @@ struct OutlineTextEntry {
 };
 
 // The text room's share of the instance record.
+// The master styles of one master. ownStyles is 1 for a main master, and for any other master
+// whose container gave master style records; a master without them shows the styles of its
+// own master, or of the document's first main master.
+struct MasterStyleTable {
+    FontStyle fonts[kTextTypes][kTextLevels];
+    TextLevelStyle levels[kTextTypes][kTextLevels];
+    uint8_t ownStyles;
+};
+
 struct TextState {
     uint32_t fontCount;       // fonts declared so far
     uint32_t documentCharSet; // the host's character set, replaced by the property sets' code page
@@ -305,6 +314,16 @@ struct TextState {
     // The master styles: one character and one paragraph style per text type and level.
     FontStyle masterFonts[kTextTypes][kTextLevels];
     TextLevelStyle masterLevels[kTextTypes][kTextLevels];
+    // The table of each master (MasterStyleTable elements, by master index), copied from the
+    // table above once the master has been read into it.
+    ListHeader masterStyles;
+    // The environment's master style record, read once: every master's table starts from the
+    // levels it gave its text type.
+    FontStyle seedFonts[kTextLevels];
+    TextLevelStyle seedLevels[kTextLevels];
+    uint32_t seedType;
+    uint8_t seedRead;
+    uint32_t masterStyleRecords; // master style records met in masters so far
     // Every tab-stop array the master levels point at (void * elements). Levels copied from
     // one another share arrays; this list is their single owner and frees each once.
     ListHeader tabStopBlocks;
@@ -374,8 +393,18 @@ void STYLE_CreateMaster(uint32_t length, uint32_t textType, uint32_t baseType, F
 // A master style record met inside a page; its instance is its text type.
 void PARSER_PST_TX_MASTER_STYLE_ATOM(uint32_t length, uint32_t instance, FilterProc *proc);
 bool STYLEUTIL_IsDerivedStyle(uint32_t textType);
-// Copies of the table's records. A text type above 8 reads as the other text (4), an indent
-// level above 4 as level 4.
+// The environment's master style record, whose body the stream is at: read into the table once,
+// before the first main master, and kept as the seed of every master's table.
+void STYLE_CreateEnvironmentMaster(uint32_t length, uint32_t textType, FilterProc *proc);
+// Before a master is read: the table starts from the seed, or, given a master index, from that
+// master's table (a title master's own master).
+void STYLE_BeginMaster(bool fromMaster, uint32_t fromIndex, FilterProc *proc);
+// After a master is read: the table becomes that master's. A main master always owns its styles;
+// another only when it gave master style records.
+void STYLE_EndMaster(uint32_t index, bool mainMaster, uint32_t recordsBefore, FilterProc *proc);
+bool LIST_ResizeMasterStyleTableList(ListHeader *list);
+// Copies of the records of the table of the page's master. A text type above 8 reads as the
+// other text (4), an indent level above 4 as level 4.
 TextLevelStyle STYLEUTIL_GetTextLevelStyle(uint32_t textType, uint32_t level, FilterProc *proc);
 FontStyle STYLE_GetFontStyle(uint32_t textType, uint32_t level, FilterProc *proc);
 uint32_t TEXT_ConvertAlignment(uint32_t fileAlignment);

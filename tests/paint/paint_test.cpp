@@ -19,6 +19,7 @@
 #include "shapes/shapes.h"
 #include "tests/shapes/shape_fixture.h"
 #include "tests/support/ppt_records.h"
+#include "tests/support/masters.h"
 
 namespace {
 
@@ -152,7 +153,9 @@ void Install(Recorder *rec, FilterProc *proc) {
     const auto address = reinterpret_cast<uintptr_t>(rec);
     VwSetUser(static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32), proc);
     std::memcpy(proc->state.save.slideColorScheme, kSlideScheme, sizeof kSlideScheme);
-    std::memcpy(proc->state.paint.masterColorSchemes[kMasterMain], kMasterScheme, sizeof kMasterScheme);
+    const uint32_t main = dzfx::AddMaster(proc, kRtMainMaster, 0x80000001u);
+    std::memcpy(dzfx::MasterSchemeOf(proc, main).colours, kMasterScheme, sizeof kMasterScheme);
+    dzfx::MasterSchemeOf(proc, main).given = 1;
 }
 
 struct PaintTest : ::testing::Test {
@@ -165,7 +168,10 @@ struct PaintTest : ::testing::Test {
         std::memset(&proc->state, 0, sizeof proc->state);
         Install(&rec, proc);
     }
-    void TearDown() override { VwFreeProc(proc); }
+    void TearDown() override {
+        dzfx::ReleaseMasters(proc);
+        VwFreeProc(proc);
+    }
 
     Calls Take() {
         Calls out;

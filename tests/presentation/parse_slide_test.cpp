@@ -5,6 +5,7 @@
 
 #include "tests/presentation/harness.h"
 #include "text/text.h"
+#include "tests/support/masters.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ TEST(ParseSlide, AShapeContainerThatEndsThePageIsFinalisedInTheSameStep) {
     Opened o(MasterWith({Record::Container(0xF004).Add(ClientAnchor({0, 0, 10, 10}))}));
     ASSERT_EQ(o.result, DZ_OK);
     VwStreamSection(o.storage.Root(), o.proc);
-    EXPECT_EQ(o.st().shapes.masterObjects[kMasterMain].count, 0);
+    EXPECT_EQ(dzfx::MasterObjects(o.proc, 0).count, 0);
 
     Opened kept(MasterWith({Record::Container(0xF004).Add(Fsp(kShapeRectangle, 1025, 0))}));
     VwStreamSection(kept.storage.Root(), kept.proc);
-    EXPECT_EQ(kept.st().shapes.masterObjects[kMasterMain].count, 1);
+    EXPECT_EQ(dzfx::MasterObjects(kept.proc, 0).count, 1);
 }
 
 TEST(ParseSlide, TextAtomsOfAShape) {
@@ -76,8 +77,8 @@ TEST(ParseSlide, TextAtomsOfAShape) {
     Opened o(built);
     ASSERT_EQ(o.result, DZ_OK);
     VwStreamSection(o.storage.Root(), o.proc);
-    ASSERT_EQ(o.st().shapes.masterObjects[kMasterMain].count, 1);
-    const DrawObject &shape = LIST_Items<DrawObject>(o.st().shapes.masterObjects[kMasterMain])[0];
+    ASSERT_EQ(dzfx::MasterObjects(o.proc, 0).count, 1);
+    const DrawObject &shape = LIST_Items<DrawObject>(dzfx::MasterObjects(o.proc, 0))[0];
     EXPECT_EQ(Text(shape.text), u"Hello") << "the later text atom replaces the earlier one";
     EXPECT_EQ(shape.hasText, 1);
     EXPECT_EQ(shape.textType, 4u);
@@ -93,17 +94,17 @@ TEST(ParseSlide, AMasterIsParsedToTheEndWhateverThePollsAnswer) {
     Opened o(built);
     ASSERT_EQ(o.result, DZ_OK);
     VwStreamSection(o.storage.Root(), o.proc);
-    ASSERT_EQ(o.st().shapes.masterObjects[kMasterMain].count, 2);
+    ASSERT_EQ(dzfx::MasterObjects(o.proc, 0).count, 2);
 
     // Parse the master's body once more with every poll answered 1 and the poll flag off.
     o.answer = [](uint64_t) { return 1; };
     const uint64_t before = o.rec.polls;
     FilterState &st = o.st();
-    st.save.currentSlideIndex = st.presentation.masters[kMasterMain].id;
+    st.save.currentSlideIndex = dzfx::MasterAt(o.proc, 0).id;
     IODocumentSeek(built.At("master").offset, o.proc);
-    EXPECT_EQ(PARSER_ParseSlide(st.presentation.masters[kMasterMain].id, 0, o.proc), 1);
+    EXPECT_EQ(PARSER_ParseSlide(dzfx::MasterAt(o.proc, 0).id, 0, o.proc), 1);
     EXPECT_EQ(o.rec.polls - before, static_cast<uint64_t>(RecordsIn(built.Document(), built.At("master").offset)));
-    EXPECT_EQ(st.shapes.masterObjects[kMasterMain].count, 4);
+    EXPECT_EQ(dzfx::MasterObjects(o.proc, 0).count, 4);
 }
 
 TEST(ParseSlide, AShapeLeftOpenWhenAPollStopsIsReleased) {

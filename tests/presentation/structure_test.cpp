@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/presentation/harness.h"
+#include "tests/support/masters.h"
 
 namespace {
 
@@ -228,15 +229,14 @@ TEST(PersistDirectory, SeeksToEntriesAndPagesOnlyWhenTheyExist) {
 // --- slide table and masters ---------------------------------------------------------------------
 
 TEST(SlideTable, TitleMasterCandidates) {
-    // A master-id slide below the title master id so far replaces it; one above is a master
-    // that no page shows, never a page.
+    // Every master-id slide is a title master of its own, whatever the order of the ids;
+    // none of them is a page.
     struct Case {
         uint32_t first, second;
-        uint32_t titleId;
         uint32_t pages;
     } cases[] = {
-        {0x80000010u, 0x80000020u, 0x80000010u, 1},
-        {0x80000020u, 0x80000010u, 0x80000010u, 1},
+        {0x80000010u, 0x80000020u, 1},
+        {0x80000020u, 0x80000010u, 1},
     };
     for (const Case &c : cases) {
         Presentation p;
@@ -247,7 +247,11 @@ TEST(SlideTable, TitleMasterCandidates) {
         Opened o(p.Build());
         ASSERT_EQ(o.result, DZ_OK);
         VwStreamSection(o.storage.Root(), o.proc);
-        EXPECT_EQ(o.st().presentation.masters[kMasterTitle].id, c.titleId) << std::hex << c.first << " " << c.second;
+        for (uint32_t id : {c.first, c.second}) {
+            const uint32_t index = dzfx::MasterIndex(o.proc, id);
+            ASSERT_NE(index, ~0u) << std::hex << id;
+            EXPECT_EQ(dzfx::MasterAt(o.proc, index).kind, kRtSlide) << std::hex << id;
+        }
         EXPECT_EQ(o.st().presentation.slideTable.count, c.pages) << std::hex << c.first << " " << c.second;
     }
 }
@@ -356,9 +360,9 @@ TEST(SectionHeader, BackgroundAndMasterShapeCount) {
         ASSERT_EQ(o.result, DZ_OK) << c.what;
         VwStreamSection(o.storage.Root(), o.proc);
         const FilterState &st = o.st();
-        ASSERT_EQ(st.shapes.masterObjects[kMasterMain].count, 5) << c.what;
+        ASSERT_EQ(dzfx::MasterObjects(o.proc, 0).count, 5) << c.what;
         EXPECT_EQ(st.save.masterObjectsToDraw, c.masterShapes) << c.what;
-        const DrawObject &master = LIST_Items<DrawObject>(st.shapes.masterObjects[kMasterMain])[4];
+        const DrawObject &master = LIST_Items<DrawObject>(dzfx::MasterObjects(o.proc, 0))[4];
         const DrawObject &own = st.render.pageBackground;
         const DrawObject &expected = c.masterBackground ? master : own;
         EXPECT_EQ(st.render.effectiveBackground.spid, expected.spid) << c.what;
@@ -391,7 +395,7 @@ TEST(SectionHeader, NoMasterMeansNoMasterShapes) {
     q.AddSlide({}, {.flags = kFollowMasterAll});
     Opened r(q.Build());
     VwStreamSection(r.storage.Root(), r.proc);
-    EXPECT_EQ(r.st().shapes.masterObjects[kMasterMain].count, 1);
+    EXPECT_EQ(dzfx::MasterObjects(r.proc, 0).count, 1);
     EXPECT_EQ(r.st().save.masterObjectsToDraw, 0);
 }
 

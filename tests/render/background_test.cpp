@@ -8,6 +8,7 @@
 
 #include "render/render.h"
 #include "tests/shapes/shape_fixture.h"
+#include "tests/support/masters.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ struct BackgroundTest : ::testing::Test {
         session.Install(&VwSetSoRtn, &VwSetUser, proc);
         FilterState &st = proc->state;
         st.presentation.slideRect = Rect{0, 0, 5760, 4320};
-        st.presentation.masters[kMasterMain].id = kMasterId;
-        st.presentation.masters[kMasterTitle].id = 0xFFFFFFFFu;
-        st.presentation.masters[kMasterNotes].id = 0xFFFFFFFFu;
+        ASSERT_EQ(dzfx::AddMaster(proc, kRtMainMaster, kMasterId), 0u);
         st.presentation.masterKind = kRtMainMaster;
         st.presentation.titlePlaceholderShown = 1;
         st.save.pageMasterId = kMasterId;
@@ -61,7 +60,7 @@ struct BackgroundTest : ::testing::Test {
     }
     void TearDown() override {
         FilterState &st = proc->state;
-        for (ListHeader &list : st.shapes.masterObjects) LIST_DestroyObjectList(&list, proc);
+        dzfx::ReleaseMasters(proc);
         LIST_DestroySlideTableEntryList(&st.presentation.slideTable, proc);
         DRAWUTIL_DestroyObject(&st.render.pageBackground, proc);
         VwFreeProc(proc);
@@ -79,7 +78,7 @@ struct BackgroundTest : ::testing::Test {
     // The main master's list: shapes at left 1, 2, 3, ... with the given placeholder types
     // (0: none), then its background at left 0.
     void Master(std::vector<uint32_t> placeholders) {
-        ListHeader &list = proc->state.shapes.masterObjects[kMasterMain];
+        ListHeader &list = dzfx::MasterObjects(proc, 0);
         int32_t left = 1;
         for (uint32_t type : placeholders) {
             DrawObject *o = LIST_Append<DrawObject, LIST_ResizeObjectList>(&list);
@@ -109,7 +108,7 @@ TEST_F(BackgroundTest, TheMastersBackgroundComesFirstThenEachMasterShapeWithAPol
     EXPECT_EQ(Draw(), (Seen{"R0", "R1", "poll", "R2", "poll", "R3", "poll", "R4", "poll"}));
     EXPECT_EQ(proc->state.save.masterObjectsDrawn, 4);
     // The master's records are drawn from copies: its own list is as it was.
-    EXPECT_EQ(LIST_Items<DrawObject>(proc->state.shapes.masterObjects[kMasterMain])[0].anchor.left, 1);
+    EXPECT_EQ(LIST_Items<DrawObject>(dzfx::MasterObjects(proc, 0))[0].anchor.left, 1);
     // Drawn once: a second call draws nothing more.
     EXPECT_EQ(Draw(), Seen{});
 }
@@ -131,7 +130,7 @@ TEST_F(BackgroundTest, MasterPlaceholdersShowOnlyAsEnabledFootersOrInMastersOnly
     };
     for (const auto &c : cases) {
         FilterState &st = proc->state;
-        for (ListHeader &list : st.shapes.masterObjects) LIST_DestroyObjectList(&list, proc);
+        LIST_DestroyObjectList(&dzfx::MasterObjects(proc, 0), proc);
         Master({title, body, footer, date, 0});
         st.save.backgroundDrawn = 0;
         st.save.masterObjectsDrawn = 0;

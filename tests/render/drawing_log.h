@@ -15,6 +15,7 @@
 #include "paint/paint.h"
 #include "render/render.h"
 #include "shapes/shapes.h"
+#include "tests/support/masters.h"
 
 namespace drawtest {
 
@@ -71,6 +72,7 @@ protected:
     }
     void TearDown() override {
         DRAWUTIL_DestroyObject(&object, proc);
+        dzfx::ReleaseMasters(proc);
         VwFreeProc(proc);
     }
 

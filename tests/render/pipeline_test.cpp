@@ -1,6 +1,7 @@
 // The object pipeline: what a shape container's end does to the shape, and the order of the
 // records one shape is drawn with.
 #include "tests/render/drawing_log.h"
+#include "tests/support/masters.h"
 
 namespace {
 
@@ -136,14 +137,14 @@ TEST_F(Pipeline, GroupsPopAfterTheirLastChildButNeverForMasterShapes) {
 
     // A master shape that ends the outer group leaves the stack as it is.
     FilterState &st = proc->state;
-    st.presentation.masters[kMasterMain].id = 0x80000001u;
+    const uint32_t main = dzfx::AddMaster(proc, kRtMainMaster, 0x80000001u);
     st.save.pageMasterId = 0x80000001u;
     st.presentation.masterKind = kRtMainMaster;
-    st.shapes.masterGroupStacks[kMasterMain] = stack;
+    dzfx::MasterStack(proc, main) = stack;
     DrawObject &m = Shape(1, {0, 0, 10, 10}, 900);
     m.ownerId = 0x80000001u;
     DRAW_EntireObject(&m, proc);
-    EXPECT_EQ(st.shapes.masterGroupStacks[kMasterMain].count, 1u);
+    EXPECT_EQ(dzfx::MasterStack(proc, main).count, 1u);
 
     st.save.activeGroupStack = kGroupStackPage;
     DRAW_EntireObject(&Shape(1, {0, 0, 10, 10}, 900), proc);

@@ -1,6 +1,7 @@
 // The transforms around a shape: its own rotation and flips, the groups that enclose it, and
 // the rectangle exchange of shapes turned on their side.
 #include "tests/render/drawing_log.h"
+#include "tests/support/masters.h"
 
 namespace {
 
@@ -158,20 +159,22 @@ TEST_F(GroupTransform, BeginAndEndOnlyForTheGroupsAroundTheShape) {
 
 TEST_F(GroupTransform, MasterShapesUseTheirMastersStack) {
     FilterState &st = proc->state;
-    st.presentation.masters[kMasterTitle].id = 0x80000002u;
+    // A main master and a title master; the page follows the title master.
+    dzfx::AddMaster(proc, kRtMainMaster, 0x80000001u);
+    const uint32_t title = dzfx::AddMaster(proc, kRtSlide, 0x80000002u);
     st.save.pageMasterId = 0x80000002u;
-    GroupEntry &e = st.shapes.masterGroupStacks[kMasterTitle].entries[0];
+    GroupEntry &e = dzfx::MasterStack(proc, title).entries[0];
     e.childRect = {0, 0, 100, 100};
     e.anchorRect = {0, 50, 100, 150};
     e.startOffset = 0;
     e.endOffset = 5000;
     e.valid = 1;
-    st.shapes.masterGroupStacks[kMasterTitle].count = 1;
+    dzfx::MasterStack(proc, title).count = 1;
     PushGroup({0, 0, 100, 100}, {7, 0, 107, 100}, 0, 5000); // the page's: not used
     DrawObject &o = Shape(1, {0, 0, 10, 10}, 1000);
     o.ownerId = 0x80000002u;
     DRAWUTIL_BeginMasterTransforms(&o, proc);
-    EXPECT_EQ(st.save.activeGroupStack, static_cast<uint32_t>(static_cast<uint32_t>(kGroupStackMaster) + kMasterTitle));
+    EXPECT_EQ(st.save.activeGroupStack, static_cast<uint32_t>(kGroupStackMaster) + title);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 31), "38:782 24,0,0,5760,4320,1,8,0,0");
 }

@@ -122,27 +122,30 @@ TEST_F(Containers, NewShapeRecordStartsWithItsDefaults) {
 
 TEST_F(Containers, MasterShapesGoToTheListOfTheirOwner) {
     FilterState &st = proc->state;
-    st.presentation.masters[kMasterMain].id = 0x80000001u;
-    st.presentation.masters[kMasterTitle].id = 0x80000002u;
-    st.presentation.masters[kMasterNotes].id = 0x80000003u;
+    const int kMain = static_cast<int>(dzfx::AddMaster(proc, kRtMainMaster, 0x80000001u));
+    const int kTitle = static_cast<int>(dzfx::AddMaster(proc, kRtSlide, 0x80000002u));
+    const int kNotes = static_cast<int>(dzfx::AddMaster(proc, kRtNotes, 0x80000003u));
+    const int kSecondMain = static_cast<int>(dzfx::AddMaster(proc, kRtMainMaster, 0x80000004u));
+    constexpr uint32_t kCount = 4;
     struct Case {
         uint32_t masterKind; // the master parsed last
         uint32_t owner;
         int list; // -1: the working record
     } cases[] = {
-        {kRtMainMaster, 0x80000001u, kMasterMain}, {kRtSlide, 0x80000002u, kMasterTitle},
-        {kRtNotes, 0x80000003u, kMasterNotes},     {kRtMainMaster, 0x80000003u, -1},
-        {kRtNotes, 0x80000001u, kMasterMain},      {kRtMainMaster, 256, -1},
+        {kRtMainMaster, 0x80000001u, kMain},       {kRtSlide, 0x80000002u, kTitle},
+        {kRtNotes, 0x80000003u, kNotes},           {kRtMainMaster, 0x80000003u, -1},
+        {kRtNotes, 0x80000001u, kMain},            {kRtMainMaster, 256, -1},
+        {kRtMainMaster, 0x80000004u, kSecondMain}, {kRtMainMaster, 0x80000005u, -1},
     };
     const RecordHeader h{15, 0, 0xF004, 40, 200};
     for (const Case &c : cases) {
         st.presentation.masterKind = c.masterKind;
-        uint16_t before[kMasterCount];
-        for (uint32_t m = 0; m < kMasterCount; ++m) before[m] = st.shapes.masterObjects[m].count;
+        uint16_t before[kCount];
+        for (uint32_t m = 0; m < kCount; ++m) before[m] = dzfx::MasterObjects(proc, m).count;
         DrawObject working{};
         DrawObject *shape = PARSER_ESCHER_SP_CONTAINER(&working, &h, c.owner, proc);
-        for (uint32_t m = 0; m < kMasterCount; ++m) {
-            const ListHeader &list = st.shapes.masterObjects[m];
+        for (uint32_t m = 0; m < kCount; ++m) {
+            const ListHeader &list = dzfx::MasterObjects(proc, m);
             const bool chosen = c.list == static_cast<int>(m);
             ASSERT_EQ(list.count, before[m] + (chosen ? 1 : 0)) << c.owner << " list " << m;
             if (chosen) {
@@ -160,15 +163,15 @@ TEST_F(Containers, MasterShapesGoToTheListOfTheirOwner) {
 
 TEST_F(Containers, FullMasterListDropsTheShapeIntoTheWorkingRecord) {
     FilterState &st = proc->state;
-    st.presentation.masters[kMasterMain].id = 0x80000001u;
+    const uint32_t main = dzfx::AddMaster(proc, kRtMainMaster, 0x80000001u);
     st.presentation.masterKind = kRtMainMaster;
-    st.shapes.masterObjects[kMasterMain].count = 65535; // a list that can hold no more
+    dzfx::MasterObjects(proc, main).count = 65535; // a list that can hold no more
     DrawObject working{};
     const RecordHeader h{15, 0, 0xF004, 40, 200};
     EXPECT_EQ(PARSER_ESCHER_SP_CONTAINER(&working, &h, 0x80000001u, proc), &working);
-    EXPECT_EQ(st.shapes.masterObjects[kMasterMain].count, 65535);
-    EXPECT_EQ(st.shapes.masterObjects[kMasterMain].items, nullptr);
-    st.shapes.masterObjects[kMasterMain].count = 0;
+    EXPECT_EQ(dzfx::MasterObjects(proc, main).count, 65535);
+    EXPECT_EQ(dzfx::MasterObjects(proc, main).items, nullptr);
+    dzfx::MasterObjects(proc, main).count = 0;
 }
 
 TEST_F(Containers, RotationRectIsTheSlideGrownByTheLargerSide) {
@@ -185,14 +188,21 @@ struct MasterPage : ShapeTest {
         const Bytes page = Container(1016, {Container(1036, {Container(0xF002, {drawing})})});
         Load(page);
         FilterState &st = proc->state;
-        st.presentation.masters[kMasterMain] = MasterRecord{kMasterId, Size(page)};
+        Master();
+        LIST_Items<MasterRecord>(st.presentation.masters)[0].endOffset = Size(page);
         st.presentation.masterKind = kRtMainMaster;
         st.save.currentSlideIndex = kMasterId;
         st.save.activeGroupStack = kGroupStackMaster; // the main master's stack
         PARSER_ParseSlide(kMasterId, 0, proc);
     }
-    const ListHeader &Shapes() { return proc->state.shapes.masterObjects[kMasterMain]; }
-    const GroupStack &Stack() { return proc->state.shapes.masterGroupStacks[kMasterMain]; }
+    // The main master (index 0), followed by a title master (index 1).
+    void Master() {
+        if (proc->state.presentation.masters.count != 0) return;
+        dzfx::AddMaster(proc, kRtMainMaster, kMasterId);
+        dzfx::AddMaster(proc, kRtSlide, kMasterId + 1);
+    }
+    ListHeader &Shapes() { return dzfx::MasterObjects(proc, 0); }
+    const GroupStack &Stack() { return dzfx::MasterStack(proc, 0); }
 };
 
 // The offset at which needle (a record of the tree) starts in haystack.
@@ -273,8 +283,8 @@ Bytes NestedGroups(int depth) {
 }
 
 TEST_F(MasterPage, SixtyNestedGroupsReportAndStayInTheStack) {
-    GroupStack &title = proc->state.shapes.masterGroupStacks[kMasterTitle];
     ParseMaster(NestedGroups(60));
+    const GroupStack &title = dzfx::MasterStack(proc, 1);
     const GroupStack &stack = Stack();
     // Depths 55 to 60 are reported; their entries are not kept, and nothing beyond the 55
     // slots is written (the title master's stack follows this one).
@@ -316,7 +326,8 @@ TEST_F(SlidePage, SixtyNestedGroupsReportAndLeaveTheSaveAreaIntact) {
 TEST_F(MasterPage, DroppedShapeReleasesWhatItRead) {
     // A master list that cannot grow: the shape is read into the working record and released
     // when it ends, its vertex and name buffers with it.
-    proc->state.shapes.masterObjects[kMasterMain].count = 65535;
+    Master();
+    Shapes().count = 65535;
     const Bytes vertices = ArrayValue(2, 8, Longs({1, 2, 3, 4}));
     const Bytes name = Utf16(u"Shape name");
     ParseMaster(GroupContainer({ShapeContainer({
@@ -326,7 +337,7 @@ TEST_F(MasterPage, DroppedShapeReleasesWhatItRead) {
     })}));
     EXPECT_EQ(Shapes().count, 65535);
     EXPECT_EQ(Shapes().items, nullptr);
-    proc->state.shapes.masterObjects[kMasterMain].count = 0;
+    Shapes().count = 0;
 }
 
 } // namespace
@@ -364,7 +375,7 @@ TEST_F(MasterPage, ShapeRecordsTooShortForTheirLayoutAreReportedAndSkipped) {
             c.expect(shapes[0]);
         }
         EXPECT_EQ(shapes[Shapes().count - 1].spid, 2002u) << c.what;
-        LIST_DestroyObjectList(&proc->state.shapes.masterObjects[kMasterMain], proc);
+        LIST_DestroyObjectList(&Shapes(), proc);
     }
 }
 

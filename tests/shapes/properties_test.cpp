@@ -218,8 +218,7 @@ TEST_F(Properties, StringValues) {
 struct MasterReference : ShapeTest {
     static constexpr uint32_t kMasterId = 0x80000001u;
     DrawObject *AddMasterShape(uint32_t spid, uint8_t placeholder) {
-        FilterState &st = proc->state;
-        DrawObject *m = LIST_Append<DrawObject, LIST_ResizeObjectList>(&st.shapes.masterObjects[kMasterMain]);
+        DrawObject *m = LIST_Append<DrawObject, LIST_ResizeObjectList>(&dzfx::MasterObjects(proc, 0));
         DRAWUTIL_InitializeObjectDefaults(m, proc);
         m->ownerId = kMasterId;
         m->spid = spid;
@@ -241,7 +240,7 @@ struct MasterReference : ShapeTest {
     void SetUp() override {
         ShapeTest::SetUp();
         FilterState &st = proc->state;
-        st.presentation.masters[kMasterMain].id = kMasterId;
+        dzfx::AddMaster(proc, kRtMainMaster, kMasterId);
         st.presentation.masterKind = kRtMainMaster;
         st.save.pageMasterId = kMasterId; // the page follows the main master
     }
@@ -263,7 +262,7 @@ TEST_F(MasterReference, PlaceholderGivesItsFillAndLineGroups) {
     EXPECT_EQ(object.placeholderType, 14u);
     EXPECT_EQ(object.fillNameIsTexture, 0); // outside the fill group
     EXPECT_EQ(object.anchor.right, 0);
-    const DrawObject &master = LIST_Items<DrawObject>(proc->state.shapes.masterObjects[kMasterMain])[1];
+    const DrawObject &master = LIST_Items<DrawObject>(dzfx::MasterObjects(proc, 0))[1];
     ASSERT_EQ(Text(object.fillBlipName), std::u16string(u"Granite"));
     EXPECT_NE(object.fillBlipName.text, master.fillBlipName.text);
     EXPECT_NE(object.fillBlipName.owned, nullptr);

@@ -13,6 +13,7 @@
 #include "shapes/shapes.h"
 #include "tests/storage/counting_file.h"
 #include "tests/support/call_recorder.h"
+#include "tests/support/masters.h"
 
 namespace shapetest {
 
@@ -114,15 +115,13 @@ struct ShapeTest : ::testing::Test {
         std::memset(&proc->state, 0, sizeof proc->state);
         FilterState &st = proc->state;
         st.presentation.slideRect = Rect{0, 0, 5760, 4320};
-        st.presentation.masters[kMasterMain].id = 0xFFFFFFFFu;
-        st.presentation.masters[kMasterTitle].id = 0xFFFFFFFFu;
         session.Install(&VwSetSoRtn, &VwSetUser, proc);
     }
     void TearDown() override {
         if (proc == nullptr) return;
         FilterState &st = proc->state;
         DRAWUTIL_DestroyObject(&object, proc);
-        for (ListHeader &list : st.shapes.masterObjects) LIST_DestroyObjectList(&list, proc);
+        dzfx::ReleaseMasters(proc);
         LIST_DestroySlideTableEntryList(&st.presentation.slideTable, proc);
         LIST_DestroyOffsetList(&st.presentation.persistentDirectory, proc);
         DRAWUTIL_DestroyObject(&st.shapes.documentDefault, proc);

@@ -147,8 +147,9 @@ TEST(FixturePresentation, TheDocumentWalkFindsTheSlidesNotesAndMasters) {
         EXPECT_EQ(entries[i].slideId, page.slideId) << i;
         EXPECT_EQ(entries[i].slideFlags, flags) << i;
     }
-    EXPECT_EQ(st.presentation.masters[kMasterMain].id, master.slideId);
-    EXPECT_EQ(st.presentation.masters[kMasterTitle].id, title.slideId);
+    ASSERT_EQ(st.presentation.masters.count, 2);
+    EXPECT_EQ(LIST_Items<MasterRecord>(st.presentation.masters)[0].id, master.slideId);
+    EXPECT_EQ(LIST_Items<MasterRecord>(st.presentation.masters)[1].id, title.slideId);
 }
 
 TEST(FixturePresentation, ASecondEditOverridesAnObjectAndChainsToTheFirst) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tests/text/text_harness.h"
+#include "tests/support/masters.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST(MasterStyles, NothingIsReadOutsideTheTableOrTheRecord) {
     t.ReadAsPage("beyond", 9);
     const TextLevelStyle zero{};
     EXPECT_EQ(std::memcmp(&t.Level(0, 0), &zero, sizeof zero), 0) << "the table after type 8 is untouched";
-    w.text().masterFonts[kTextOther][kTextLevels - 1].size = 14;
+    dzfx::MasterStyles(w.proc, 0).fonts[kTextOther][kTextLevels - 1].size = 14; // the page's master
     EXPECT_EQ(STYLE_GetFontStyle(9, 7, w.proc).size, 14u) << "type 9 level 7 reads as the other text's level 4";
     EXPECT_TRUE(w.Only("SoReportError").empty());
 

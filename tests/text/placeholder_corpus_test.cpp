@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/text/text_harness.h"
+#include "tests/support/masters.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ std::string CorpusDir(bool *required) {
 }
 
 const DrawObject *MasterPlaceholder(FilterProc *proc, uint32_t spid) {
-    for (uint32_t m : {kMasterMain, kMasterTitle}) {
-        const ListHeader &list = proc->state.shapes.masterObjects[m];
+    for (uint32_t m = 0; m < proc->state.shapes.masters.count; ++m) {
+        const ListHeader &list = dzfx::MasterObjects(proc, m);
         for (uint32_t i = 0; i < list.count; ++i) {
             const DrawObject &candidate = LIST_Items<DrawObject>(list)[i];
             if (candidate.spid == spid && candidate.isPlaceholder != 0) return &candidate;

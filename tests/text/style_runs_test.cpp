@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/text/text_harness.h"
+#include "tests/support/masters.h"
 
 namespace {
 
@@ -21,16 +22,17 @@ Built Deck(std::vector<Record> records) {
 
 // The body text's master: level 0 in 20 points and scheme colour 0, level 1 in 30 points with
 // no colour, levels 2 to 4 in 40 points.
+// It is the table of the deck's one master, which the slide follows.
 void SetBodyMaster(Walked &w) {
-    TextState &ts = w.text();
+    MasterStyleTable &ts = dzfx::MasterStyles(w.proc, 0);
     for (uint32_t level = 0; level < kTextLevels; ++level) {
-        ts.masterFonts[kTextBody][level] = FontStyle{};
-        ts.masterFonts[kTextBody][level].size = level == 0 ? 20 : level == 1 ? 30 : 40;
-        ts.masterLevels[kTextBody][level] = TextLevelStyle{};
-        ts.masterLevels[kTextBody][level].level = static_cast<uint16_t>(level);
-        ts.masterLevels[kTextBody][level].bulletChar = static_cast<uint16_t>(0x2022 + level);
+        ts.fonts[kTextBody][level] = FontStyle{};
+        ts.fonts[kTextBody][level].size = level == 0 ? 20 : level == 1 ? 30 : 40;
+        ts.levels[kTextBody][level] = TextLevelStyle{};
+        ts.levels[kTextBody][level].level = static_cast<uint16_t>(level);
+        ts.levels[kTextBody][level].bulletChar = static_cast<uint16_t>(0x2022 + level);
     }
-    ts.masterFonts[kTextBody][0].colour = kSchemeColour0;
+    ts.fonts[kTextBody][0].colour = kSchemeColour0;
 }
 
 struct Runs {

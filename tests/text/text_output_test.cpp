@@ -6,6 +6,7 @@
 
 #include "paint/paint.h"
 #include "tests/text/text_harness.h"
+#include "tests/support/masters.h"
 
 namespace {
 
@@ -52,15 +53,16 @@ Built Deck(std::vector<Record> records = {}) {
     return p.Build();
 }
 
-// The body master: level l in 20 + l points, font 0, left margin 0; no bullets.
+// The body master: level l in 20 + l points, font 0, left margin 0; no bullets. It is the
+// table of the deck's one master, which the slide follows.
 void SetBodyMaster(Walked &w) {
-    TextState &ts = w.text();
+    MasterStyleTable &ts = dzfx::MasterStyles(w.proc, 0);
     for (uint32_t level = 0; level < kTextLevels; ++level) {
-        FontStyle &fs = ts.masterFonts[kTextBody][level];
+        FontStyle &fs = ts.fonts[kTextBody][level];
         fs = FontStyle{};
         fs.size = 20 + level;
         fs.colour = kSchemeColour1;
-        TextLevelStyle &ls = ts.masterLevels[kTextBody][level];
+        TextLevelStyle &ls = ts.levels[kTextBody][level];
         ls = TextLevelStyle{};
         ls.level = static_cast<uint16_t>(level);
         ls.alignment = 1;
@@ -322,7 +324,7 @@ TEST(TextOutput, BulletsOfEveryParagraphAreNumberedOnce) {
     Walked w(Deck({style.Tag("style")}));
     ASSERT_EQ(w.result, DZ_OK);
     SetBodyMaster(w);
-    w.text().masterLevels[kTextBody][0].bulletChar = 0x2022;
+    dzfx::MasterStyles(w.proc, 0).levels[kTextBody][0].bulletChar = 0x2022;
     DrawObject o = BodyBox(w.proc);
     o.styleAtomOffset = w.HeaderOffset("style");
     Display(w, o, u"a\rb\rc");

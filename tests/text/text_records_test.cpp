@@ -4,6 +4,7 @@
 
 #include "kv_ut.h"
 #include "tests/text/text_harness.h"
+#include "tests/support/masters.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST(Placeholders, ASlideShapeIsParsedWithItsPlaceholderRecord) {
     p.AddSlide();
     Walked w(p.Build());
     ASSERT_EQ(w.result, DZ_OK);
-    const ListHeader &list = w.st().shapes.masterObjects[kMasterMain];
+    const ListHeader &list = dzfx::MasterObjects(w.proc, 0);
     ASSERT_GE(list.count, 2);
     uint32_t types[2] = {};
     int n = 0;
