@@ -73,3 +73,46 @@ void AUTOUTIL_SOObjectToPoints(uint32_t *cursor, DrawObject *object, FilterProc 
 void AUTODRAW_Line(AutoPoint p1, AutoPoint p2, FilterProc *proc);
 void AUTODRAW_Rectangle(Rect rect, FilterProc *proc);
 void AUTODRAW_RoundRectangle(DrawObject *object, FilterProc *proc);
+
+// --- freeforms ---------------------------------------------------------------------------------
+
+// The value of guide (reference AND 0xFFFFFF) of the object's freeform. A bad index is reported
+// (code 9) and counts as 0; a guide met again while it is being evaluated counts as 0.
+int32_t AUTOUTIL_SetFreeFormPoint(const DrawObject *object, uint32_t reference, FilterProc *proc);
+
+// A point list waiting to be sent: its kind (0 the whole shape's outline, 1 polyline, 2 closed
+// polygon, 3 Bezier chain) and how many points of the buffer it takes from the read position.
+struct FreeFormPending {
+    int32_t kind;
+    int32_t count;
+};
+// The freeform's point buffer and the read position in it.
+struct FreeFormCursor {
+    const DzPoint *points;
+    uint32_t pointCount;
+    uint32_t at;
+};
+// Sends the pending list from the read position (775, 787 in chunks of 128 points, 776), no
+// further than the buffer's end; clears the pending count and returns the cursor past the list.
+FreeFormCursor AUTODRAW_FreeFormSubPoly(FreeFormPending *pending, FreeFormCursor cursor,
+                                        FilterProc *proc);
+// Draws a freeform from its vertices, segments and guides; pen and brush are selected.
+void AUTODRAW_FreeForm(DrawObject *object, FilterProc *proc);
+// Frees the vertex, segment and guide arrays that are present and clears their counts.
+void AUTOUTIL_DestroyFreeForm(FreeForm *freeForm, FilterProc *proc);
+
+// --- arcs and curved connectors ----------------------------------------------------------------
+
+// Draws an arc (type 19) as one arc record from its geometry, vertices and adjust angles.
+void AUTODRAW_Arc(DrawObject *object, FilterProc *proc);
+// The curved connectors 37 to 40: one path of quarter-ellipse arcs through 2 to 5 points.
+void AUTODRAW_CurvedConnector2(DrawObject *object, FilterProc *proc);
+void AUTODRAW_CurvedConnector3(DrawObject *object, FilterProc *proc);
+void AUTODRAW_CurvedConnector4(DrawObject *object, FilterProc *proc);
+void AUTODRAW_CurvedConnector5(DrawObject *object, FilterProc *proc);
+// The quarter arc from p1 to p2 as segment `segment` (0..3) of a connector; stores its record
+// code (788 or 800) in *code.
+DzArcAngles DRAWUTIL_Connector5ArcCalculate(uint16_t segment, AutoPoint p1, AutoPoint p2,
+                                            uint16_t *code);
+// The ellipse box of Connector5 entry `index` for the arc from p1 to p2.
+DzBox DRAWUTIL_CalculateArcBoundingRect(uint16_t index, AutoPoint p1, AutoPoint p2);

@@ -56,6 +56,9 @@ constexpr uint16_t kLastConnector = 40;
 constexpr uint32_t kPaintFill = 2;
 constexpr uint32_t kPaintStroke = 1;
 
+// The selection mark's value sent before a freeform (the pen-and-brush selection sends 1).
+constexpr uint32_t kSelectionFreeForm = 2;
+
 // The point list of one object is collected here; longer lists are cut.
 constexpr uint32_t kMaxPoints = 1024;
 
@@ -340,9 +343,29 @@ void DRAW_AutoShape(DrawObject *object, uint32_t mode, FilterProc *proc) {
         return;
     case kTypePictureFrame:
     case kTypeEmbeddedObject: PictureFrame(object, mode, proc); return;
-    // Arcs (19), the donut (23), curved connectors (37-40), the special shapes, callouts,
-    // curved arrows and freeforms get their own renderers; until then they are drawn from their
-    // definitions like every other type below (a type without one draws nothing).
+    case kTypeArc:
+        Select(object, 0, mode, proc);
+        AUTODRAW_Arc(object, proc);
+        return;
+    case kTypeCurvedConnector2:
+    case kTypeCurvedConnector2 + 1:
+    case kTypeCurvedConnector2 + 2:
+    case kTypeCurvedConnector5: {
+        Select(object, 0, mode, proc);
+        using Connector = void (*)(DrawObject *, FilterProc *);
+        constexpr Connector kConnectors[] = {AUTODRAW_CurvedConnector2, AUTODRAW_CurvedConnector3,
+                                             AUTODRAW_CurvedConnector4, AUTODRAW_CurvedConnector5};
+        kConnectors[object->shapeType - kTypeCurvedConnector2](object, proc);
+        return;
+    }
+    case kShapeTypeOwnFreeForm:
+        Select(object, 0, mode, proc);
+        SoVectorRecordWord(DZ_VR_SELECTION_MARK, kSelectionFreeForm, proc);
+        AUTODRAW_FreeForm(object, proc);
+        return;
+    // The donut (23), the special shapes, callouts and curved arrows get their own renderers;
+    // until then they are drawn from their definitions like every other type below (a type
+    // without one draws nothing).
     default: AUTODRAW_GeneralPolygon(object, 1, mode, proc); return;
     }
 }

@@ -16,6 +16,7 @@
 
 #include "bench/large_deck.h"
 #include "fuzz/streams.h"
+#include "samples/geometry_deck.h"
 #include "samples/sample_deck.h"
 
 namespace {
@@ -25,10 +26,10 @@ const char kHelp[] =
     "\n"
     "Writes seed inputs for dz_fuzz_filter into OUTDIR (made when missing): one file per\n"
     "compound file given, or per .ppt file of a directory given, holding its five streams in\n"
-    "the fuzz framing, and the documents of the fixture builder (the sample deck and a few\n"
-    "decks of shapes). The \"Pictures\" stream is cut to its first 64 KiB. Files that cannot\n"
-    "be read as compound documents are named on standard error and skipped; so is a seed\n"
-    "larger than N bytes (default 4 MiB).\n";
+    "the fuzz framing, and the documents of the fixture builder (the sample deck, a deck of\n"
+    "freeforms, arcs and curved connectors, and a few decks of shapes). The \"Pictures\"\n"
+    "stream is cut to its first 64 KiB. Files that cannot be read as compound documents are\n"
+    "named on standard error and skipped; so is a seed larger than N bytes (default 4 MiB).\n";
 
 constexpr size_t kPicturesKept = 64 * 1024;
 
@@ -150,6 +151,7 @@ int main(int argc, char **argv) {
 
     // Documents of the fixture builder.
     if (!Seed(out, "fixture-sample-deck", SampleDeck().Build().streams, maxBytes, &written)) return 1;
+    if (!Seed(out, "fixture-geometry-deck", GeometryDeck().Build().streams, maxBytes, &written)) return 1;
     const struct {
         const char *name;
         dzbench::LargeDeckOptions options;

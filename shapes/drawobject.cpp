@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "autoshape/autoshape.h"
 #include "filter/filter_proc.h"
 #include "shapes/shapes.h"
 #include "text/text.h"
@@ -28,9 +29,7 @@ void DRAWUTIL_DestroyObject(DrawObject *object, FilterProc *proc) {
     STRING_Destroy(object->wordArtFont);
     LIST_DestroyHeaderFooterList(&object->headerFooters, proc);
     LIST_DestroyHyperLinkList(&object->hyperlinks, proc);
-    std::free(object->freeForm.segments);
-    std::free(object->freeForm.vertices);
-    std::free(object->freeForm.guides);
+    AUTOUTIL_DestroyFreeForm(&object->freeForm, proc);
     for (Ruler &ruler : object->rulers) STYLE_DestroyRuler(&ruler, proc);
     std::memset(object, 0, sizeof *object);
 }
