@@ -16,8 +16,10 @@
 
 #include "bench/large_deck.h"
 #include "fuzz/streams.h"
+#include "shapes/shapes.h"
 #include "samples/geometry_deck.h"
 #include "samples/sample_deck.h"
+#include "tests/support/presentation.h"
 
 namespace {
 
@@ -91,6 +93,273 @@ bool Seed(const std::string &dir, const std::string &name, dzfx::StreamSet strea
     return true;
 }
 
+
+// ---- decks of every record family the filter reads ----------------------------------------
+
+using dzfx::Bounds;
+using dzfx::Prop;
+using dzfx::Record;
+using dzfx::Shape;
+
+dzfx::Bytes Le32Array(std::initializer_list<int32_t> values, uint16_t elementSize) {
+    dzfx::Bytes b;
+    const auto n = static_cast<uint16_t>(elementSize == 4 ? values.size() / 2 : values.size() / 2);
+    dzfx::PutU16(b, n);
+    dzfx::PutU16(b, n);
+    dzfx::PutU16(b, elementSize);
+    for (int32_t v : values) {
+        if (elementSize == 4) dzfx::PutU16(b, static_cast<uint16_t>(v));
+        else dzfx::PutU32(b, static_cast<uint32_t>(v));
+    }
+    return b;
+}
+
+dzfx::Bytes U16Array(std::initializer_list<uint16_t> values, uint16_t elementSize = 2) {
+    dzfx::Bytes b;
+    const auto n = static_cast<uint16_t>(values.size() / (elementSize / 2));
+    dzfx::PutU16(b, n);
+    dzfx::PutU16(b, n);
+    dzfx::PutU16(b, elementSize);
+    for (uint16_t v : values) dzfx::PutU16(b, v);
+    return b;
+}
+
+// The paint of shape number i: every fill kind and line style in turn.
+std::vector<Prop> PaintOf(uint32_t i) {
+    using namespace dzfx::paint;
+    const uint32_t c = 0x00336699u + i * 0x010203u;
+    switch (i % 9) {
+    case 0: return Join({SolidFill(c), Line(0x08000001, 12700 * static_cast<int32_t>(i % 5), i % 11)});
+    case 1: return Join({GradientFill(kShade, c, 0x08000002, static_cast<int32_t>(i * 45) % 360 - 90, 50),
+                         Arrowheads(i % 7, (i + 3) % 7, i % 3, (i + 1) % 3)});
+    case 2: return Join({CentreGradientFill(c, 0x00FFFFFF, 100), NoLine()});
+    case 3: return Join({PatternFill("50%", c, 0x08000000), Line(c, 9525, 2)});
+    case 4: return Join({NamedTexture("Granite"), Line(0, 25400)});
+    case 5: return Join({PictureFill(1 + i % 3), NoLine()});
+    case 6: return Join({PictureTexture(1 + i % 3, {0, 0, 914400, 457200}), Line(c, 6350, 7)});
+    case 7: return Join({SemiTransparentFill(c), PresetGradient(1 + i % 24)});
+    default: return Join({NoFill(), Line(0x08000004, 38100, 10)});
+    }
+}
+
+// A slide of `count` shapes from `firstType` on, each with three adjust values, a turn, flips
+// and paint of its own.
+Record ShapesDrawing(uint32_t drawingId, uint16_t firstType, uint32_t count) {
+    dzfx::Drawing d(drawingId);
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto type = static_cast<uint16_t>(firstType + i);
+        const int32_t x = static_cast<int32_t>(i % 6) * 900, y = static_cast<int32_t>(i / 6) * 800;
+        Shape shape{.type = type, .anchor = {x, y, x + 700 + static_cast<int32_t>(i % 3) * 300,
+                                              y + 600 - static_cast<int32_t>(i % 2) * 300}};
+        shape.props = PaintOf(i + firstType);
+        shape.props.push_back(Prop::Simple(dzfx::prop::kRotation, (i * 30u % 360u) << 16));
+        for (uint16_t k = 0; k < 3; ++k)
+            shape.props.push_back(Prop::Simple(static_cast<uint16_t>(dzfx::prop::kAdjust1 + k),
+                                               (i * 2700u + k * 5400u) % 21600u));
+        if (i % 4 == 1) shape.flags |= dzfx::kFspFlipH;
+        if (i % 4 == 2) shape.flags |= dzfx::kFspFlipV;
+        d.Add(std::move(shape));
+    }
+    return d.Build();
+}
+
+// Freeforms with vertices, segments and guides, arcs, and pictures with crops.
+Record GeometryDrawing(uint32_t drawingId) {
+    dzfx::Drawing d(drawingId);
+    const std::vector<Prop> geometry = {
+        Prop::Simple(kPropGeoRight, 21600), Prop::Simple(kPropGeoBottom, 21600),
+        Prop::Complex(kPropVertices, Le32Array({0, 0, 21600, 0, 10800, 21600, 0, 10800, 5400, 5400}, 8)),
+        Prop::Complex(kPropSegmentInfo, U16Array({0x4000, 0x0001, 0x2001, 0x0001, 0x6001, 0x8000})),
+    };
+    Shape freeform{.type = 0, .anchor = {100, 100, 1800, 1500}, .props = geometry};
+    d.Add(freeform);
+    Shape guided = freeform;
+    guided.anchor = {2000, 100, 3800, 1500};
+    guided.props.push_back(Prop::Complex(
+        kPropGuides, U16Array({0x2001, 0x0147, 1, 2, 0x0000, 0x0400, 0x0140, 0, 0x4003, 0x0401, 0x0142, 3}, 8)));
+    guided.props.push_back(Prop::Simple(dzfx::prop::kAdjust1, 7000));
+    guided.props[2] = Prop::Complex(kPropVertices, Le32Array({0, 0, 0x80000000 - 0x7FFFFC00, 0, 21600, 21600}, 4));
+    d.Add(guided);
+    for (int32_t i = 0; i < 4; ++i) {
+        Shape arc{.type = 19, .anchor = {100 + i * 900, 1700, 900 + i * 900, 2500}};
+        arc.props = {Prop::Simple(dzfx::prop::kAdjust1, static_cast<uint32_t>(i * 90 - 180) << 16),
+                     Prop::Simple(static_cast<uint16_t>(dzfx::prop::kAdjust1 + 1),
+                                  static_cast<uint32_t>(i * 45) << 16)};
+        if (i % 2 == 1) arc.props.push_back(Prop::Simple(dzfx::prop::kFillColor, 0x00FF0000));
+        d.Add(arc);
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        Shape picture{.type = 75, .anchor = {static_cast<int32_t>(i) * 900, 2700,
+                                             static_cast<int32_t>(i) * 900 + 800, 3400}};
+        picture.props = {Prop::Blip(kPropPicture, 1 + i % 4),
+                         Prop::Simple(kPropCropTop, i * 0x1000), Prop::Simple(kPropCropLeft, 0x4000),
+                         Prop::Simple(kPropCropRight, i == 3 ? 0xC000 : 0x0800),
+                         Prop::Simple(kPropCropBottom, 0xFFFF0000u + i)};
+        d.Add(picture);
+    }
+    Shape group{.type = 1, .anchor = {4000, 2000, 5500, 3500}, .groupRect = Bounds{0, 0, 1000, 1000}};
+    group.children.push_back(Shape{.type = 5, .anchor = {0, 0, 500, 500}, .props = PaintOf(1)});
+    group.children.push_back(freeform);
+    group.children.back().anchor = {500, 500, 1000, 1000};
+    d.Add(group);
+    d.Background(Shape{.type = 1, .anchor = {0, 0, 5760, 4320}, .props = PaintOf(2)});
+    return d.Build();
+}
+
+// A paragraph and character run list: bullets, indents, spacing, fonts, colours, sizes.
+Record StyleRuns(uint32_t characters) {
+    Record r = Record::Atom(dzfx::rt::kStyleTextPropAtom);
+    const uint32_t half = characters / 2;
+    // paragraphs: count, indent level, mask, then the values the mask gives
+    r.U32(half).U16(0).U32(0x000F0FFF).U16(0x000F).U16(0x2022).U16(1).U16(80).U32(0xFE00FF00)
+        .U16(1).I16(120).I16(-20).I16(30).U16(0).U16(576).U16(288).U16(0);
+    r.U32(characters - half + 1).U16(1).U32(0x00000001).U16(0);
+    // characters: count, mask, values
+    r.U32(half).U32(0x00070017).U16(0x0007).U16(0).U16(24).U32(0xFE0000FF);
+    r.U32(characters - half + 1).U32(0x00020000).U16(36);
+    return r;
+}
+
+Record Ruler() {
+    return Record::Atom(4006).U32(0x00001F2F).U16(2).U16(1).U16(720).U16(1440).U16(2).U16(100)
+        .U16(200).U16(300).U16(400).U16(500).U16(600);
+}
+
+Record Hyperlink(uint32_t id) {
+    return Record::Container(0x0FF2)
+        .Add(Record::Atom(0x0FF3).U32(0).U32(id).U8(4).U8(0).U8(0).U8(8).U32(0));
+}
+
+std::vector<Record> RichText(uint32_t textType, std::string_view utf8) {
+    std::vector<Record> text = dzfx::ShapeText(textType, utf8);
+    const auto characters = static_cast<uint32_t>(dzfx::Utf16Of(utf8).size());
+    text.back() = StyleRuns(characters);
+    text.push_back(Ruler());
+    text.push_back(Record::Atom(0x0FAA).U32(characters + 1).U32(0x7).U16(1).U16(0x0409).U16(0));
+    text.push_back(Hyperlink(1));
+    text.push_back(Record::Atom(0x0FDF).U32(2).U32(characters / 2));
+    return text;
+}
+
+Record TextDrawing(uint32_t drawingId, bool master) {
+    dzfx::Drawing d(drawingId);
+    d.Add(dzfx::PlaceholderShape({200, 200, 5500, 900}, 0, master ? 1 : 13, RichText(0, "Title\rsecond")));
+    d.Add(dzfx::PlaceholderShape({200, 1000, 5500, 3800}, 1, master ? 2 : 14,
+                                 RichText(1, "First point\rSecond point\r\tTabbed\rLast")));
+    Shape box{.type = dzfx::kShapeTextBox, .anchor = {300, 3900, 3000, 4300},
+              .props = {Prop::Simple(0x0081, 91440), Prop::Simple(0x0088, 1), Prop::Simple(0x0087, 3)}};
+    box.textbox = RichText(4, "Boxed words that wrap across the width");
+    d.Add(box);
+    Shape turned = box;
+    turned.anchor = {3100, 3900, 5600, 4300};
+    turned.props = {Prop::Simple(0x0088, 2), Prop::Simple(dzfx::prop::kRotation, 90u << 16)};
+    d.Add(turned);
+    Shape date{.type = 1, .anchor = {200, 4000, 1500, 4300}};
+    date.clientData = {dzfx::Placeholder(7, 7)};
+    date.textbox = {dzfx::TextHeader(4), dzfx::TextChars("*"), Record::Atom(0x0FF7).U32(0)};
+    d.Add(date);
+    Shape number{.type = 1, .anchor = {4500, 4000, 5700, 4300}};
+    number.clientData = {dzfx::Placeholder(9, 8)};
+    number.textbox = {dzfx::TextHeader(4), dzfx::TextChars("*"), Record::Atom(0x0FD8).U32(0)};
+    d.Add(number);
+    return d.Build();
+}
+
+Record HeadersFooters(uint16_t instance) {
+    return Record::Container(0x0FD9, instance)
+        .Add(Record::Atom(0x0FDA).I16(0).I16(0).U16(0x3F))
+        .Add(Record::Atom(0x0FBA, 0, 0).Utf16(std::string_view("24 December")))
+        .Add(Record::Atom(0x0FBA, 0, 1).Utf16(std::string_view("header")))
+        .Add(Record::Atom(0x0FBA, 0, 2).Utf16(std::string_view("footer")));
+}
+
+Record ExternalObjects() {
+    Record list = Record::Container(0x0409);
+    list.Add(Record::Atom(0x040A).U32(2));
+    for (uint32_t id = 1; id <= 2; ++id)
+        list.Add(Record::Container(0x0FD7)
+                     .Add(Record::Atom(0x0FD3).U32(id))
+                     .Add(Record::Atom(0x0FBA, 0, 0).Utf16(std::string_view("friendly name")))
+                     .Add(Record::Atom(0x0FBA, 0, 1).Utf16(std::string_view("https://example.org/")))
+                     .Add(Record::Atom(0x0FBA, 0, 3).Utf16(std::string_view("slide3"))));
+    return list;
+}
+
+// The picture store and the "Pictures" stream: one entry of each picture kind.
+void AddPictures(dzfx::Presentation &p) {
+    struct Kind {
+        uint8_t blipType;
+        uint16_t recordType, instance;
+        dzfx::Bytes data;
+        bool metafile;
+    };
+    const dzfx::Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                             0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 0x1F, 0x15, 0xC4, 0x89};
+    const dzfx::Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0, 0xFF, 0xD9};
+    dzfx::Bytes dib;
+    for (uint32_t v : {40u, 2u, 2u, 0x00180001u, 0u, 16u, 0u, 0u, 0u, 0u}) dzfx::PutU32(dib, v);
+    dib.resize(dib.size() + 16, 0x7F);
+    dzfx::Bytes emf;
+    dzfx::PutU32(emf, 1);
+    dzfx::PutU32(emf, 88);
+    emf.resize(88 + 20, 0);
+    const Kind kinds[] = {{6, 0xF01E, 0x6E0, png, false}, {5, 0xF01D, 0x46A, jpeg, false},
+                          {7, 0xF01F, 0x7A8, dib, false}, {2, 0xF01A, 0x3D4, emf, true},
+                          {3, 0xF01B, 0x216, emf, true}};
+    dzfx::Bytes pictures;
+    Record store = Record::Container(dzfx::rt::kBStoreContainer, 5);
+    for (const Kind &k : kinds) {
+        Record blip = Record::Atom(k.recordType, 0, k.instance);
+        blip.Zeros(16);
+        if (k.metafile) {
+            blip.U32(static_cast<uint32_t>(k.data.size())).U32(0).U32(0).U32(2000).U32(2000);
+            blip.U32(2000 * 360).U32(2000 * 360).U32(static_cast<uint32_t>(k.data.size())).U8(0xFE).U8(0xFE);
+        } else {
+            blip.U8(0xFF);
+        }
+        blip.Data(k.data);
+        const auto offset = static_cast<uint32_t>(pictures.size());
+        const dzfx::Bytes bytes = blip.Serialize();
+        pictures.insert(pictures.end(), bytes.begin(), bytes.end());
+        store.Add(Record::Atom(dzfx::rt::kBse, 2, k.blipType)
+                      .U8(k.blipType).U8(k.blipType).Zeros(16).U16(0xFF)
+                      .U32(static_cast<uint32_t>(bytes.size())).U32(1).U32(offset).U8(0).U8(0).U8(0).U8(0));
+    }
+    p.drawingGroupRecords.push_back(std::move(store));
+    p.pictures = std::move(pictures);
+}
+
+// Several masters, title and notes masters, slides of every shape type, text of every kind,
+// freeforms, arcs, pictures, backgrounds, hyperlinks, headers and footers.
+dzfx::Presentation EveryRecordFamily() {
+    dzfx::Presentation p;
+    p.AddFont("Arial");
+    p.AddFont("Wingdings", 2, 0x02);
+    p.environmentRecords.push_back(dzfx::TextMasterStyle(0, 0, 44, 0xFE, 0x00112233));
+    for (uint16_t instance = 1; instance <= 8; ++instance)
+        p.environmentRecords.push_back(dzfx::TextMasterStyle(instance, instance % 2, 18 + instance, instance % 8));
+    p.documentRecords.push_back(ExternalObjects());
+    p.documentRecords.push_back(HeadersFooters(3));
+    p.documentRecords.push_back(HeadersFooters(4));
+    uint32_t drawing = 1;
+    const dzfx::Page first = p.AddMainMaster({TextDrawing(drawing++, true), dzfx::ColorScheme()});
+    const dzfx::Page second = p.AddMainMaster({GeometryDrawing(drawing++), HeadersFooters(3)});
+    p.AddTitleMaster({TextDrawing(drawing++, true)}, {.masterId = first.slideId});
+    p.AddNotesMaster({TextDrawing(drawing++, true)});
+    for (uint16_t type = 1; type < 203; type += 24) {
+        dzfx::PageOptions options;
+        options.masterId = (type / 24) % 2 == 0 ? first.slideId : second.slideId;
+        options.flags = static_cast<uint16_t>((type / 24) % 8);
+        p.AddSlide({ShapesDrawing(drawing++, type, 24)}, options);
+    }
+    p.AddSlide({GeometryDrawing(drawing++), HeadersFooters(0)}, {.masterId = second.slideId});
+    p.AddSlide({TextDrawing(drawing++, false)},
+               {.outline = RichText(1, "Outline text\rwith two paragraphs")});
+    p.AddNotes({TextDrawing(drawing++, false)});
+    AddPictures(p);
+    return p;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -160,6 +429,8 @@ int main(int argc, char **argv) {
         {"fixture-shapes-1x24", {.slides = 1, .shapesPerSlide = 24, .groupEvery = 4}},
         {"fixture-shapes-8x2", {.slides = 8, .shapesPerSlide = 2, .groupEvery = 0}},
     };
+    if (!Seed(out, "fixture-every-record-family", EveryRecordFamily().Build().streams, maxBytes, &written))
+        return 1;
     for (const auto &d : decks)
         if (!Seed(out, d.name, dzbench::LargeDeck(d.options).Build().streams, maxBytes, &written))
             return 1;
