@@ -116,3 +116,40 @@ DzArcAngles DRAWUTIL_Connector5ArcCalculate(uint16_t segment, AutoPoint p1, Auto
                                             uint16_t *code);
 // The ellipse box of Connector5 entry `index` for the arc from p1 to p2.
 DzBox DRAWUTIL_CalculateArcBoundingRect(uint16_t index, AutoPoint p1, AutoPoint p2);
+
+// --- special shapes, callouts and curved arrows --------------------------------------------------
+
+// The bracket pair (185), the brace pair (186) and the double wave (188): the whole outline is
+// filled, the brackets or waves stroked.
+void AUTODRAW_DoubleBracket(DrawObject *object, uint32_t mode, FilterProc *proc);
+void AUTODRAW_DoubleBrace(DrawObject *object, uint32_t mode, FilterProc *proc);
+void AUTODRAW_DoubleWave(DrawObject *object, uint32_t mode, FilterProc *proc);
+// The no-smoking sign (57): the ring and the bar, adjust 1 the ring's width.
+void AUTODRAW_NoSmoking(DrawObject *object, uint32_t mode, FilterProc *proc);
+// The stars with 8, 16, 32, 24 and 4 tips (58, 59, 60, 92, 187); other types draw nothing.
+void AUTODRAW_Seal(DrawObject *object, FilterProc *proc);
+// The sun (183): the disc and eight rays.
+void AUTODRAW_Sun(DrawObject *object, FilterProc *proc);
+// The left-right-up arrow (182); a flat anchor draws nothing.
+void AUTODRAW_LeftRightUpArrow(DrawObject *object, uint32_t mode, FilterProc *proc);
+// The donut: the ring of fillType filled without outline, then the circles of outlineType
+// outlined and unfilled. Selects its own pens and brushes; leaves the outline type set.
+void AUTOUTIL_DrawDoubleDrawer(DrawObject *object, uint16_t fillType, uint16_t outlineType, uint32_t mode,
+                               FilterProc *proc);
+// The action buttons (190 to 201): the bevelled frame of type 189, then the icon inside the
+// bevel. Type and anchor are as before afterwards.
+void AUTODRAW_ActionButton(DrawObject *object, uint32_t mode, FilterProc *proc);
+
+// The section of a wedge callout's tip (adjusts 1 and 2): -1 without a tip, 0 inside the body,
+// 1 to 8 the eighth of the plane around the body's centre, clockwise from the top edge's left
+// half.
+int32_t DRAWUTIL_DetermineCalloutSection(const DrawObject *object);
+// The wedge callouts 61, 62 and 63 by type. The rectangular and rounded ones leave the
+// section's prepared type (206 to 221) in the shape for later passes.
+void AUTODRAW_WedgeCallout(DrawObject *object, uint32_t mode, FilterProc *proc);
+void AUTODRAW_WedgeRectangleCallout(DrawObject *object, int32_t section, uint32_t mode, FilterProc *proc);
+void AUTODRAW_WedgeRoundRectangleCallout(DrawObject *object, int32_t section, uint32_t mode,
+                                         FilterProc *proc);
+// The curved arrows 102 to 105, each drawn in the frame of the right arrow (the rewrites have
+// mirrored and turned the others); selects its own pens and brushes for its two faces.
+void AUTODRAW_CurvedArrow(DrawObject *object, uint32_t mode, FilterProc *proc);

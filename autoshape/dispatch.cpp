@@ -43,6 +43,24 @@ enum : uint16_t {
     kTypeAlternateProcess = 176,
     kTypeTextBox = 202,
     kTypeEmbeddedObject = 203,
+    kTypeNoSmoking = 57,
+    kTypeSeal8 = 58,
+    kTypeSeal16 = 59,
+    kTypeSeal32 = 60,
+    kTypeWedgeRectCallout = 61,
+    kTypeWedgeRoundCallout = 62,
+    kTypeWedgeEllipseCallout = 63,
+    kTypeSeal24 = 92,
+    kTypeCurvedRightArrow = 102,
+    kTypeLeftRightUpArrow = 182,
+    kTypeSun = 183,
+    kTypeBracketPair = 185,
+    kTypeBracePair = 186,
+    kTypeSeal4 = 187,
+    kTypeDoubleWave = 188,
+    kTypeActionButtonFirst = 190,
+    kTypeActionButtonLast = 201,
+    kTypeDonutRing = 222,
 };
 
 // The span of a ribbon's height adjust values.
@@ -363,9 +381,58 @@ void DRAW_AutoShape(DrawObject *object, uint32_t mode, FilterProc *proc) {
         SoVectorRecordWord(DZ_VR_SELECTION_MARK, kSelectionFreeForm, proc);
         AUTODRAW_FreeForm(object, proc);
         return;
-    // The donut (23), the special shapes, callouts and curved arrows get their own renderers;
-    // until then they are drawn from their definitions like every other type below (a type
-    // without one draws nothing).
-    default: AUTODRAW_GeneralPolygon(object, 1, mode, proc); return;
+    // Shapes with renderers of their own (special.cpp, callout.cpp).
+    case kTypeDonut: AUTOUTIL_DrawDoubleDrawer(object, kTypeDonutRing, kTypeDonut, mode, proc); return;
+    case kTypeNoSmoking:
+        Select(object, 0, mode, proc);
+        AUTODRAW_NoSmoking(object, mode, proc);
+        return;
+    case kTypeSeal8:
+    case kTypeSeal16:
+    case kTypeSeal32:
+    case kTypeSeal24:
+    case kTypeSeal4:
+        Select(object, 0, mode, proc);
+        AUTODRAW_Seal(object, proc);
+        return;
+    case kTypeWedgeRectCallout:
+    case kTypeWedgeRoundCallout:
+    case kTypeWedgeEllipseCallout:
+        Select(object, 0, mode, proc);
+        AUTODRAW_WedgeCallout(object, mode, proc);
+        return;
+    case kTypeCurvedRightArrow:
+    case kTypeCurvedLeftArrow:
+    case kTypeCurvedUpArrow:
+    case kTypeCurvedDownArrow: AUTODRAW_CurvedArrow(object, mode, proc); return;
+    case kTypeLeftRightUpArrow:
+        Select(object, 0, mode, proc);
+        AUTODRAW_LeftRightUpArrow(object, mode, proc);
+        return;
+    case kTypeSun:
+        Select(object, 0, mode, proc);
+        AUTODRAW_Sun(object, proc);
+        return;
+    case kTypeBracketPair:
+        Select(object, 0, mode, proc);
+        AUTODRAW_DoubleBracket(object, mode, proc);
+        return;
+    case kTypeBracePair:
+        Select(object, 0, mode, proc);
+        AUTODRAW_DoubleBrace(object, mode, proc);
+        return;
+    case kTypeDoubleWave:
+        Select(object, 0, mode, proc);
+        AUTODRAW_DoubleWave(object, mode, proc);
+        return;
+    // Every other type is drawn from its definition (a type without one draws nothing).
+    default:
+        if (object->shapeType >= kTypeActionButtonFirst && object->shapeType <= kTypeActionButtonLast) {
+            Select(object, 0, mode, proc);
+            AUTODRAW_ActionButton(object, mode, proc);
+            return;
+        }
+        AUTODRAW_GeneralPolygon(object, 1, mode, proc);
+        return;
     }
 }

@@ -69,10 +69,29 @@ void WalkGroupTransforms(const DrawObject *object, bool begin, FilterProc *proc)
     }
 }
 
-// A 16-bit ratio high / low, with the report of a value that does not fit.
+// A ratio high / low as the transform item holds it: a signed 16-bit numerator over a 16-bit
+// denominator. Sizes of 0x10000 or more are reported. A ratio whose terms do not fit (a group
+// whose child space is given in EMUs, for one) is stored as the nearest ratio that does, so
+// that the group's shapes still land in its box rather than scaled by the terms' low bits.
 uint32_t Ratio(int32_t high, int32_t low, FilterProc *proc) {
     if (high >= 0x10000 || low >= 0x10000) SoReportError(kErrorBadValue, proc);
-    return (static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF);
+    int64_t n = high;
+    int64_t d = low;
+    constexpr int64_t kNumMax = 0x7FFF;
+    constexpr int64_t kDenMax = 0xFFFF;
+    if (d > 0 && (n > kNumMax || n < -kNumMax || d > kDenMax)) {
+        const int64_t magnitude = n < 0 ? -n : n;
+        // The largest denominator whose numerator still fits, then the numerator rounded.
+        int64_t den = magnitude == 0 ? kDenMax : (kNumMax * d) / magnitude;
+        if (den > kDenMax) den = kDenMax;
+        if (den < 1) den = 1;
+        int64_t num = (magnitude * den + d / 2) / d;
+        if (num > kNumMax) num = kNumMax;
+        n = high < 0 ? -num : num;
+        d = den;
+    }
+    return (static_cast<uint32_t>(static_cast<int32_t>(n)) << 16) |
+           (static_cast<uint32_t>(static_cast<int32_t>(d)) & 0xFFFF);
 }
 
 } // namespace

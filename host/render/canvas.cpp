@@ -323,7 +323,29 @@ void PageCanvas::Record(const OutputCall &call) {
         break;
     case DZ_VR_PAINT_PATH: {
         uint32_t how = 0;
-        if (!Load(call, &how) || path_ == nullptr) break;
+        if (!Load(call, &how)) break;
+        if (inPath_) {
+            // A paint before the path's end (the double wave fills so) paints the figures
+            // made so far; the path goes on.
+            cairo_matrix_t m;
+            cairo_get_matrix(cr_, &m);
+            cairo_identity_matrix(cr_);
+            cairo_path_t *sofar = cairo_copy_path(cr_);
+            cairo_set_matrix(cr_, &m);
+            if (how == 2) {
+                FillPath(sofar);
+                pathFilled_ = true;
+            } else if (how == 1) {
+                StrokePath(sofar, !pathClosed_);
+            }
+            cairo_identity_matrix(cr_);
+            cairo_new_path(cr_);
+            cairo_append_path(cr_, sofar);
+            cairo_set_matrix(cr_, &m);
+            cairo_path_destroy(sofar);
+            break;
+        }
+        if (path_ == nullptr) break;
         if (how == 2) {
             FillPath(path_);
             pathFilled_ = true;

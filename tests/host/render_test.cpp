@@ -788,6 +788,30 @@ TEST(RenderFixturePages, LinesAndArcsOfAPathJoinIntoOneFigure) {
     fs::remove_all(r.dir);
 }
 
+// A paint that comes before its path's end (the double wave fills so) fills the figures made so
+// far; the path goes on and is stroked after its end.
+TEST(RenderFixturePages, APaintBeforeThePathsEndFillsWhatIsMadeSoFar) {
+    Rendered r = Render("wave", [&](Feed &f) {
+        f.Section();
+        PlainShape(f, kGreen, kBlack, 24);
+        f.Record(DZ_VR_BEGIN_PATH, {24, 0, 0, kW, kH, 0});
+        f.Record(DZ_VR_BEGIN_POINTS, {2, 4});
+        f.Record(DZ_VR_POINTS, {200, 600, 300, 100, 900, 100, 800, 600});
+        f.Record(DZ_VR_END_POINTS);
+        f.Record(DZ_VR_CLOSE_FIGURE);
+        f.Record(DZ_VR_PAINT_PATH, {2});
+        f.Record(DZ_VR_END_PATH);
+        f.Record(DZ_VR_PAINT_PATH, {1});
+        f.Break(true);
+    });
+    Image img((r.dir / "slide-001.png").string());
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(Near(PixelAt(img, 550, 350), kGreen)) << std::hex << PixelAt(img, 550, 350);
+    EXPECT_TRUE(Near(PixelAt(img, 600, 100), kBlack, 60)) << std::hex << PixelAt(img, 600, 100);
+    EXPECT_TRUE(Near(PixelAt(img, 550, 700), kWhite));
+    fs::remove_all(r.dir);
+}
+
 // The text of a page goes to the text layer; a text left open swallows no drawing.
 TEST(RenderFixturePages, TextGoesToTheTextLayerAndAnOpenTextHidesNoDrawing) {
     struct Recorder : TextLayer {

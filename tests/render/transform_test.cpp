@@ -116,14 +116,29 @@ TEST_F(GroupTransform, PlacementItemMapsChildSpaceOntoAnchor) {
     EXPECT_EQ(DRAWUTIL_SetGroupTransform(&object, e, proc).items[0].scaleX, 0x01F403E8u);
 }
 
-TEST_F(GroupTransform, SpaceTooLargeForARatioIsReported) {
-    GroupEntry e{};
-    e.childRect = {0, 0, 70000, 100};
-    e.anchorRect = {0, 0, 700, 100};
-    const DzTransform t = DRAWUTIL_SetGroupTransform(&Shape(1, {0, 0, 1, 1}), e, proc);
-    EXPECT_EQ(lines, (Lines{"20:9"}));
-    // The ratio keeps the low 16 bits of the child width, as computed.
-    EXPECT_EQ(t.items[0].scaleX, (700u << 16) | (70000u & 0xFFFF));
+TEST_F(GroupTransform, SpaceTooLargeForARatioIsReportedAndReduced) {
+    // Sizes that do not fit the item's 16-bit terms are reported (from 0x10000 on), and the
+    // ratio is stored as the nearest one whose terms fit, so the shapes stay in the group's box.
+    const struct {
+        int32_t childWidth, anchorWidth;
+        bool reported;
+        uint32_t scaleX;
+    } cases[] = {
+        {70000, 700, true, (655u << 16) | 65535u},   // 0.01: the child space in EMUs
+        {62233, 2640, false, (2640u << 16) | 62233u}, // fits as it stands
+        {100, 40000, false, (32400u << 16) | 81u},    // 400: a numerator past 0x7FFF
+        {10, 70000, true, (28000u << 16) | 4u},       // 7000, reduced
+        {1, 70000, true, (32767u << 16) | 1u},        // beyond what any ratio holds: the largest
+    };
+    for (const auto &c : cases) {
+        lines.clear();
+        GroupEntry e{};
+        e.childRect = {0, 0, c.childWidth, 100};
+        e.anchorRect = {0, 0, c.anchorWidth, 100};
+        const DzTransform t = DRAWUTIL_SetGroupTransform(&Shape(1, {0, 0, 1, 1}), e, proc);
+        EXPECT_EQ(lines, c.reported ? Lines{"20:9"} : Lines{}) << c.childWidth << " " << c.anchorWidth;
+        EXPECT_EQ(t.items[0].scaleX, c.scaleX) << c.childWidth << " " << c.anchorWidth;
+    }
 }
 
 TEST_F(GroupTransform, BeginAndEndOnlyForTheGroupsAroundTheShape) {

@@ -42,6 +42,19 @@ Formulas CurvedArrowAtDefaults() {
 
 Formulas Tip() { return FromCentre("adj1", "b1") + FromCentre("adj2", "b2"); }
 
+// The double wave's slant: the preset shifts one edge by w * adj2 / 50000, negative for the top.
+Formulas Slant(const std::string &adj, const std::string &b) {
+    return {{"t_" + adj, "+- " + b + " 0 10800"}, {adj, "*/ t_" + adj + " 50000 21600"}};
+}
+
+// The curved arrow's band from its renderer's adjusts: the band is (2 b2 - b1 - 21600) thick,
+// the head (21600 - b1) wide and (21600 - b3) long, each in 21600ths of the side.
+Formulas CurvedArrowBand() {
+    return {{"t_band", "+- b2 b2 b1"}, {"u_band", "+- t_band 0 21600"}, {"adj1", "*/ u_band 100000 21600"},
+            {"t_head", "+- 21600 0 b1"}, {"adj2", "*/ t_head 100000 21600"},
+            {"t_len", "+- 21600 0 b3"}, {"adj3", "*/ t_len 100000 21600"}};
+}
+
 const char *const kLeaderEscape =
     "without adjust values the leader's ends stand 54 units outside the box (the escape values), "
     "not at the preset's default handles";
@@ -54,6 +67,25 @@ const char *const kScrollNote =
 const char *const kIconNote =
     "the icon alone, against the preset without its box: the renderer draws the frame of type 189 "
     "first, then this record inside the bevel";
+const char *const kStarNote =
+    "without adjust 1 the inner points stand 0.1173 of each side in from the edge (the preset's "
+    "default is 0.125); compared with that inset";
+const char *const kNoSmokingWide =
+    "on a wide anchor the openings beside the bar end at fixed angles on the page (the bar runs at "
+    "135 degrees whatever the anchor's proportions); the preset stretched runs the bar toward the "
+    "corners";
+const char *const kEllipseGap =
+    "the opening toward the tip is 20 degrees of the ellipse around the tip's direction, that "
+    "direction taken in steps of 0.1 radians (and on the page's angles on a wide anchor); the "
+    "preset's wedge meets the ellipse where the exact direction puts it";
+const char *const kCurvedArrowBand =
+    "the band's upper ellipse stands (21600 - adjust 2) of the height below the anchor's top "
+    "(4/40 at the defaults) and the front face's left end 2/40 lower than the preset's: the binary "
+    "shape keeps that margin above its band, where the preset's band meets the top edge";
+const char *const kLeftRightUpHeads =
+    "the side heads take the upper head's size on the fixed ratio 10 : 7 scaled by the anchor's "
+    "height over its width, so on a square they are 10/7 as tall as the upper head is wide; the "
+    "preset gives all three heads the same size";
 const char *const kSectionNote = "drawn only when the tip is given and lies in this section";
 
 } // namespace
@@ -111,12 +143,17 @@ const std::vector<ShapeCase> &Cases() {
          "the ends' notch keeps its default height when adjust 2 moves; the curls are chords"},
         {55, "chevron", "chevron", {16200}, Back("adj", "b1"), {{12000}}, kStretch, nullptr, nullptr},
         {56, "pentagon", "pentagon", {}, {}, {}, 0, nullptr, nullptr},
+        {57, "no-smoking sign (renderer)", "noSmoking", {1800}, Len("adj", "b1"), {{3600}}, kRenderer | kNoText | kStretch, kNoSmokingWide, nullptr},
+        {58, "eight-point star (renderer)", "star8", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
+        {59, "16-point star (renderer)", "star16", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
+        {60, "32-point star (renderer)", "star32", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
         {61, "rectangular wedge callout", "wedgeRectCallout", {1400, 25920},
          FromCentre("adj1", "b1") + FromCentre("adj2", "b2"), {{4000, 30000}}, 0, nullptr,
          "the tail in its default place; tips in other sections use types 206 to 213"},
         {62, "rounded wedge callout", "wedgeRoundRectCallout", {1400, 25920},
          FromCentre("adj1", "b1") + FromCentre("adj2", "b2"), {{4000, 30000}}, kStretch, nullptr,
          "the tail in its default place; tips in other sections use types 214 to 221"},
+        {63, "elliptical wedge callout (renderer)", "wedgeEllipseCallout", {1080, 26460}, Tip(), {{4000, 30000}, {25000, 5000}}, kRenderer | kNoText | kStretch, kEllipseGap, nullptr},
         {64, "wave", "wave", {1400, 10800}, Len("adj1", "b1") + FromCentre("adj2", "b2"), {}, 0, nullptr,
          "the curves' control points do not follow adjust 1, and adjust 2 (the slant) is not drawn"},
         {65, "folded corner", "foldedCorner", {18900}, Back("adj", "b1"), {{16000}}, kStretch, nullptr, nullptr},
@@ -187,6 +224,7 @@ const std::vector<ShapeCase> &Cases() {
          {{14000, 2000}}, kStretch, nullptr,
          "the head's height is fixed at 12158 and the bend is a circle of 23/40 of the extent; the "
          "preset's head width and bend radius are held at the values that give them"},
+        {92, "24-point star (renderer)", "star24", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
         {93, "striped right arrow", "stripedRightArrow", {16200, 5400}, Width("adj1", "b2") + Back("adj2", "b1"),
          {{12000, 8000}}, kStretch, nullptr, nullptr},
         {94, "notched right arrow", "notchedRightArrow", {16200, 5400}, Width("adj1", "b2") + Back("adj2", "b1"),
@@ -212,7 +250,7 @@ const std::vector<ShapeCase> &Cases() {
          "no text rectangle: the host uses the anchor"},
         {101, "U-turn arrow", "uturnArrow", {}, {}, {}, kStretch, nullptr,
          "no adjust values: compared with the preset at its own defaults"},
-        {102, "curved right arrow", "curvedRightArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
+        {102, "curved right arrow (renderer)", "curvedRightArrow", {12960, 19440, 14310}, CurvedArrowBand(), {}, kRenderer | kNoText | kStretch, kCurvedArrowBand, nullptr},
         {103, "curved left arrow", "curvedLeftArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {104, "curved up arrow", "curvedUpArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
         {105, "curved down arrow", "curvedDownArrow", {}, CurvedArrowAtDefaults(), {}, kStretch | kNoText, kCurvedArrowRecord, nullptr},
@@ -256,7 +294,13 @@ const std::vector<ShapeCase> &Cases() {
         {179, "accent callout with a 90-degree leader", "accentCallout1", {-1800, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
         {180, "border callout with a 90-degree leader", "borderCallout1", {-1800, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
         {181, "accent border callout with a 90-degree leader", "accentBorderCallout1", {-1800, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
+        {182, "left-right-up arrow (renderer)", "leftRightUpArrow", {6480, 8640, 6480}, Width("adj1", "b2") + HalfWidth("adj2", "b1") + Len("adj3", "b3"), {}, kRenderer | kNoText, kLeftRightUpHeads, nullptr},
+        {183, "sun (renderer)", "sun", {4320}, Len("adj", "b1"), {}, kRenderer | kNoText | kStretch, nullptr, nullptr},
         {184, "moon", "moon", {10800}, Len("adj", "b1"), {}, kStretch, nullptr, nullptr},
+        {185, "bracket pair (renderer)", "bracketPair", {3240}, Len("adj", "b1"), {{2000}}, kRenderer | kNoText, nullptr, nullptr},
+        {186, "brace pair (renderer)", "bracePair", {1620}, Len("adj", "b1"), {{1000}}, kRenderer | kNoText, nullptr, nullptr},
+        {187, "four-point star (renderer)", "star4", {8100}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, nullptr},
+        {188, "double wave (renderer)", "doubleWave", {2229, 10800}, Len("adj1", "b1") + Slant("adj2", "b2"), {{1400, 9000}, {1400, 12600}}, kRenderer | kNoText | kStretch, nullptr, nullptr},
         {189, "action button frame", "actionButtonBlank", {1350}, {}, {}, 0,
          "the binary frame draws four bevel strips inside its edge; the preset is the plain box",
          nullptr},

@@ -21,6 +21,8 @@ enum CaseFlags : unsigned {
                            // adjust values; with them given the shape must match
     kTextNeedsAdjust = 32, // the text rectangle follows formula 24, which without its adjust
                            // scales by the extent itself: compared only with the adjusts given
+    kRenderer = 128,       // drawn by a renderer of its own: its records are compared, not a
+                           // definition of the table
 };
 
 struct ShapeCase {

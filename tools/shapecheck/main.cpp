@@ -1,5 +1,6 @@
-// shapecheck: walks every built-in shape definition with the filter's readers and compares the
-// outline it yields with the published preset geometry, on a square and on a wide anchor, at
+// shapecheck: walks every built-in shape definition with the filter's readers, and draws the
+// shapes that have renderers of their own, and compares the outline each yields with the
+// published preset geometry, on a square and on a wide anchor, at
 // the default adjust values (given and not given) and at a few moved handles. Writes an SVG
 // gallery and a pass/fail table; exits 1 when a shape that is not listed as a known difference
 // fails.
@@ -21,6 +22,7 @@
 #include "cases.h"
 #include "filter/filter_proc.h"
 #include "preset.h"
+#include "rendered.h"
 
 namespace shapecheck {
 namespace {
@@ -96,6 +98,16 @@ void Transform(Outline *o, double sx, double sy, double dx, double dy, bool flip
         o->text[2] = b.x;
         o->text[1] = std::min(a.y, b.y);
         o->text[3] = std::max(a.y, b.y);
+    }
+}
+
+// A renderer's path that is only filled is compared as the whole figure its fill closes; the
+// preset's fill-only figures get their closing lines back to match.
+void CloseFillFigures(Outline *o) {
+    for (Figure &f : o->figures) {
+        if (!f.closed || f.samples.size() < 2) continue;
+        const Pt &a = f.samples.front(), &b = f.samples.back();
+        if (a.x != b.x || a.y != b.y) f.samples.push_back(a);
     }
 }
 
@@ -186,7 +198,8 @@ ShapeResult Check(const ShapeCase &c, const PresetSet &presets, FilterProc *proc
             cmp.anchor = a.name;
             double box[4] = {a.l, a.t, a.l + a.w, a.t + a.h};
             std::memcpy(cmp.box, box, sizeof box);
-            WalkResult walk = WalkDefinition(c.type, box, v.adjusts, proc);
+            WalkResult walk = (c.flags & kRenderer) != 0 ? WalkRenderer(c.type, box, v.adjusts)
+                                                         : WalkDefinition(c.type, box, v.adjusts, proc);
             for (const std::string &p : walk.problems)
                 if (std::find(r.problems.begin(), r.problems.end(), p) == r.problems.end())
                     r.problems.push_back(p);
@@ -213,6 +226,7 @@ ShapeResult Check(const ShapeCase &c, const PresetSet &presets, FilterProc *proc
             }
             Transform(&cmp.reference, a.w / ew, a.h / eh, a.l, a.t, (c.flags & kFlipV) != 0, a.h);
             if ((c.flags & kDropFrame) != 0) DropFrame(&cmp.reference, a);
+            if ((c.flags & kRenderer) != 0) CloseFillFigures(&cmp.reference);
             // The text rectangle is compared at the default adjust values only.
             bool defaults = v.name.rfind("defaults", 0) == 0;
             bool text = defaults && (c.flags & kNoText) == 0 &&
