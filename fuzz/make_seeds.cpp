@@ -1,9 +1,10 @@
-// Writes the seed inputs of the fuzz target: the streams of each compound file given (or of
+// Writes the seed inputs of the fuzz targets: the streams of each compound file given (or of
 // every .ppt file of a directory given), and documents written by the fixture builder, each
 // as one file in the fuzz framing.
 //   dz_fuzz_seeds [--max-bytes N] OUTDIR [FILE|DIRECTORY ...]
 #include <dirent.h>
 #include <glib.h>
+#include <zlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bench/large_deck.h"
+#include "fuzz/render_harness.h"
 #include "fuzz/streams.h"
 #include "shapes/shapes.h"
 #include "samples/geometry_deck.h"
@@ -24,7 +26,7 @@
 namespace {
 
 const char kHelp[] =
-    "Usage: dz_fuzz_seeds [--max-bytes N] OUTDIR [FILE|DIRECTORY ...]\n"
+    "Usage: dz_fuzz_seeds [--max-bytes N] [--render DIR] OUTDIR [FILE|DIRECTORY ...]\n"
     "\n"
     "Writes seed inputs for dz_fuzz_filter into OUTDIR (made when missing): one file per\n"
     "compound file given, or per .ppt file of a directory given, holding its five streams in\n"
@@ -360,16 +362,116 @@ dzfx::Presentation EveryRecordFamily() {
     return p;
 }
 
+// ---- seeds of the renderer's target ------------------------------------------------------
+
+// Writes one seed of dz_fuzz_render: the flags byte, then the bytes.
+bool RenderSeed(const std::string &dir, const std::string &name, uint8_t flags,
+                const dzfx::Bytes &bytes, int *written) {
+    dzfx::Bytes input;
+    input.reserve(bytes.size() + 1);
+    input.push_back(flags);
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    const std::string path = dir + "/" + name + ".seed";
+    if (!Write(path, input)) {
+        std::fprintf(stderr, "dz_fuzz_seeds: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    ++*written;
+    return true;
+}
+
+// The picture data of each picture record of a "Pictures" stream: past the one or two 16-byte
+// ids (two when the instance is odd), the tag byte of a bitmap or the 34-byte header of a
+// metafile, whose compression byte says deflated.
+bool PictureSeeds(const std::string &dir, const std::string &stem, const dzfx::Bytes &pictures,
+                  int *written) {
+    size_t at = 0;
+    int n = 0;
+    while (at + 8 <= pictures.size() && n < 64) {
+        const uint16_t verInst = static_cast<uint16_t>(pictures[at] | (pictures[at + 1] << 8));
+        const uint16_t type = static_cast<uint16_t>(pictures[at + 2] | (pictures[at + 3] << 8));
+        const uint32_t length = dzfx::GetU32(pictures, at + 4);
+        const size_t body = at + 8;
+        if (length > pictures.size() - body) break;
+        at = body + length;
+        if (type < 0xF018 || type > 0xF117) continue;
+        const size_t ids = (verInst >> 4) & 1 ? 32 : 16;
+        const bool metafile = type >= 0xF01A && type <= 0xF01C;
+        const size_t skip = ids + (metafile ? 34 : 1);
+        if (length <= skip) continue;
+        uint8_t flags = 0;
+        if (metafile && pictures[body + ids + 32] == 0) flags |= dzfuzz::kRenderDeflated;
+        if (type == 0xF01F) flags |= dzfuzz::kRenderDibFormat;
+        const dzfx::Bytes data(pictures.begin() + static_cast<std::ptrdiff_t>(body + skip),
+                               pictures.begin() + static_cast<std::ptrdiff_t>(body + length));
+        if (data.size() > (1u << 20)) continue;
+        if (!RenderSeed(dir, stem + "-picture-" + std::to_string(n++), flags, data, written))
+            return false;
+    }
+    return true;
+}
+
+// Small pictures of each kind made here: the decoders' plain paths and their size checks.
+bool MadePictureSeeds(const std::string &dir, int *written) {
+    const dzfx::Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                             0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 0x1F, 0x15, 0xC4, 0x89,
+                             0, 0, 0, 13, 'I', 'D', 'A', 'T', 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0,
+                             0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D,
+                             0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    dzfx::Bytes hugePng = png; // declares 100000 x 100000 pixels
+    hugePng[16] = 0, hugePng[17] = 0x01, hugePng[18] = 0x86, hugePng[19] = 0xA0;
+    hugePng[20] = 0, hugePng[21] = 0x01, hugePng[22] = 0x86, hugePng[23] = 0xA0;
+    dzfx::Bytes dib;
+    for (uint32_t v : {40u, 2u, 2u, 0x00180001u, 0u, 16u, 0u, 0u, 0u, 0u}) dzfx::PutU32(dib, v);
+    dib.resize(dib.size() + 16, 0x7F);
+    dzfx::Bytes wmf = {0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x0C, 0x00, 0x00, 0x00, 0x01, 0x00,
+                       0x05, 0x00, 0x00, 0x00, 0x00, 0x00};
+    for (uint32_t word : {0x00000005u, 0x020B0000u, 0x00000000u, 0x00050000u, 0x0064020Cu,
+                          0x00000064u, 0x00070000u, 0x00000418u, 0x00320032u, 0x00000000u,
+                          0x00030000u, 0x00000000u})
+        dzfx::PutU32(wmf, word);
+    dzfx::Bytes emf;
+    for (uint32_t v : {1u, 108u, 0u, 0u, 100u, 100u, 0u, 0u, 2540u, 2540u, 0x464D4520u, 0x00010000u,
+                       108u + 20u, 2u, 0u, 0u, 0u, 0u, 0u, 1024u, 768u, 320u, 240u, 0u, 0u, 0u, 320000u, 240000u})
+        dzfx::PutU32(emf, v);
+    emf.resize(108, 0);
+    for (uint32_t v : {14u, 20u, 0u, 0u, 20u}) dzfx::PutU32(emf, v); // EMR_EOF
+    const struct {
+        const char *name;
+        uint8_t flags;
+        const dzfx::Bytes &bytes;
+    } made[] = {{"made-png", 0, png}, {"made-png-huge", 0, hugePng}, {"made-dib", dzfuzz::kRenderDibFormat, dib},
+                {"made-wmf", 0, wmf}, {"made-emf", 0, emf}};
+    for (const auto &m : made)
+        if (!RenderSeed(dir, m.name, m.flags, m.bytes, written)) return false;
+    // The metafiles once more, deflated as a presentation stores them.
+    for (const auto &m : {std::pair<const char *, const dzfx::Bytes *>{"made-wmf-deflated", &wmf},
+                          {"made-emf-deflated", &emf}}) {
+        uLongf size = compressBound(static_cast<uLong>(m.second->size()));
+        dzfx::Bytes packed(size);
+        if (compress(packed.data(), &size, m.second->data(), static_cast<uLong>(m.second->size())) != Z_OK)
+            continue;
+        packed.resize(size);
+        if (!RenderSeed(dir, m.first, dzfuzz::kRenderDeflated, packed, written)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     size_t maxBytes = 4u << 20;
+    std::string renderDir;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help") {
             std::fputs(kHelp, stdout);
             return 0;
+        }
+        if (a == "--render" && i + 1 < argc) {
+            renderDir = argv[++i];
+            continue;
         }
         if (a == "--max-bytes" && i + 1 < argc) {
             char *end = nullptr;
@@ -408,12 +510,34 @@ int main(int argc, char **argv) {
             files.emplace_back(argv[i]);
         }
     }
+    int renderWritten = 0;
+    if (!renderDir.empty()) {
+        if (!IsDirectory(renderDir) && mkdir(renderDir.c_str(), 0777) != 0) {
+            std::fprintf(stderr, "dz_fuzz_seeds: cannot make %s: %s\n", renderDir.c_str(), std::strerror(errno));
+            return 1;
+        }
+        if (!MadePictureSeeds(renderDir, &renderWritten)) return 1;
+    }
+    // A presentation seed of the renderer: small documents only, the drawing is what counts.
+    auto renderDocument = [&](const std::string &name, const dzfx::StreamSet &streams) {
+        if (renderDir.empty()) return true;
+        const dzfx::Bytes input = dzfx::JoinFuzzInput(streams);
+        if (input.size() > (256u << 10)) return true;
+        return RenderSeed(renderDir, name, dzfuzz::kRenderDocument, input, &renderWritten);
+    };
     for (const std::string &file : files) {
         dzfx::StreamSet streams;
         std::string error;
         if (!dzfuzz::ReadPresentationFile(file, &streams, &error)) {
             std::fprintf(stderr, "dz_fuzz_seeds: %s: skipped: %s\n", file.c_str(), error.c_str());
             continue;
+        }
+        if (!renderDir.empty()) {
+            for (const auto &[streamName, bytes] : streams)
+                if (streamName == dzfx::kPicturesStream &&
+                    !PictureSeeds(renderDir, BaseName(file), bytes, &renderWritten))
+                    return 1;
+            if (!renderDocument("corpus-" + BaseName(file), streams)) return 1;
         }
         if (!Seed(out, "corpus-" + BaseName(file), std::move(streams), maxBytes, &written)) return 1;
     }
@@ -429,11 +553,16 @@ int main(int argc, char **argv) {
         {"fixture-shapes-1x24", {.slides = 1, .shapesPerSlide = 24, .groupEvery = 4}},
         {"fixture-shapes-8x2", {.slides = 8, .shapesPerSlide = 2, .groupEvery = 0}},
     };
-    if (!Seed(out, "fixture-every-record-family", EveryRecordFamily().Build().streams, maxBytes, &written))
+    const dzfx::StreamSet every = EveryRecordFamily().Build().streams;
+    if (!Seed(out, "fixture-every-record-family", every, maxBytes, &written) ||
+        !renderDocument("fixture-every-record-family", every) ||
+        !renderDocument("fixture-sample-deck", SampleDeck().Build().streams))
         return 1;
     for (const auto &d : decks)
         if (!Seed(out, d.name, dzbench::LargeDeck(d.options).Build().streams, maxBytes, &written))
             return 1;
     std::fprintf(stderr, "dz_fuzz_seeds: %d seeds in %s\n", written, out.c_str());
+    if (!renderDir.empty())
+        std::fprintf(stderr, "dz_fuzz_seeds: %d renderer seeds in %s\n", renderWritten, renderDir.c_str());
     return 0;
 }
