@@ -68,6 +68,15 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         if (ws.currentText != nullptr && IOCheckFrame(&h, kSlideNumberMCAtomBytes, proc))
             PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(ws.currentText, proc);
         break;
+    case kRtExHyperlink: PARSER_EX_HYPERLINK(h.bodyOffset + h.length, proc); break;
+    case kRtInteractiveInfoAtom:
+        if (ws.currentText != nullptr && IOCheckFrame(&h, kInteractiveInfoAtomBytes, proc))
+            PARSEUTIL_SetupDocHyperLink(ws.currentText, proc);
+        break;
+    case kRtTxInteractiveInfoAtom:
+        if (ws.currentText != nullptr && IOCheckFrame(&h, kTxInteractiveInfoAtomBytes, proc))
+            PARSEUTIL_SetHyperLinkRange(&ws.currentText->hyperlinks, proc);
+        break;
     case kRtLineBreaking:
         if (IOCheckFrame(&h, kLineBreakingBytes, proc)) st.text.lineBreaking = IOGetLong(reader);
         break;
@@ -76,6 +85,7 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         // The drawing group's property table: the document's default shape properties.
         PARSER_ESCHER_OPT(&h, &st.shapes.documentDefault, proc);
         break;
+    case kRtHeadersFooters: PARSER_PST_HEADERS_FOOTERS(&h, proc); break;
     default: break; // containers are entered by the step
     }
 }

@@ -63,7 +63,7 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
                          : IORecordHolds(&h, kColorSchemeAtomBytes))
                 for (uint32_t &colour : sb.slideColorScheme) colour = IOGetLong(reader);
             break;
-        case kRtHeadersFooters: break;
+        case kRtHeadersFooters: PARSER_PST_HEADERS_FOOTERS(&h, proc); break;
         case kRtShapeContainer: backgroundEnd = h.bodyOffset + h.length; break;
         case kRtShapeAtom: {
             // A short shape record is reported when the page is read.

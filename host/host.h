@@ -50,7 +50,8 @@ constexpr uint32_t kHostVersion = 29;
 // The character set the host gives at open: Western, code page 1252.
 constexpr uint32_t kHostCharSet = 0x14E40100u;
 
-// The dozud_iz97.so in the directory of the running executable.
+// The dozud_iz97.so in the directory of the running executable, or else the installed one,
+// DZ_INSTALLED_FILTER_DIR (../lib/dozud_iz97) relative to that directory.
 std::string HostDefaultFilterPath();
 // dlopen and dlsym; on failure returns false with the loader's reason in error.
 bool HostLoadFilter(const std::string &path, FilterLibrary *library, std::string *error);
@@ -314,6 +315,43 @@ private:
 };
 
 // ------------------------------------------------------------------------------------------
+// Hyperlinks
+// ------------------------------------------------------------------------------------------
+
+// One hyperlink the filter declared: the handle it got (SoLinkCreate), the friendly name and
+// the target, UTF-8.
+struct HostHyperlink {
+    uint32_t linkHandle = 0;
+    std::string name;
+    std::string target;
+};
+
+// Collects the document's hyperlinks from the calls that declare them: strings registered
+// (SoRegisterString), then a new link (SoLinkCreate) whose target is one of those strings
+// (SoAttribute 193 with the string's handle), complete at SoAttribute 194. Its name is the
+// first other string registered with it; a link with no other string is named by its target.
+// The handles lead back to targets, so that the tags of a text (0x8003000C with a link
+// handle, 0x80020008 with a link or string handle) can be read as links.
+class HyperlinkCollector : public OutputSink {
+public:
+    void Output(const OutputCall &call) override;
+    const std::vector<HostHyperlink> &Links() const { return links_; }
+    // The target a tag's handle stands for, or null when the handle names none.
+    const std::string *TargetOf(uint32_t handle) const;
+    // [{"name":"...","target":"..."},...] in declaration order.
+    void AppendJson(std::string &out) const;
+
+private:
+    std::vector<std::pair<uint32_t, std::string>> strings_; // handle, text; every string
+    std::vector<size_t> pending_;  // strings_ registered since the last link was complete
+    bool linkOpen_ = false;
+    HostHyperlink open_;
+    uint32_t targetString_ = 0;
+    bool targetGiven_ = false;
+    std::vector<HostHyperlink> links_;
+};
+
+// ------------------------------------------------------------------------------------------
 // The per-file summary of `ppt97 info`
 // ------------------------------------------------------------------------------------------
 
@@ -382,14 +420,16 @@ public:
     const std::vector<InfoSection> &Sections() const { return sections_; }
     const std::vector<std::string> &Fonts() const { return fonts_; }
     const PropertyCollector &Properties() const { return properties_; }
+    const HyperlinkCollector &Hyperlinks() const { return hyperlinks_; }
     // Appends the members of the info object that come from the output ("sections", "pages",
-    // "fonts", "properties"), each preceded by a comma.
+    // "fonts", "properties", "hyperlinks"), each preceded by a comma.
     void AppendJsonMembers(std::string &out) const;
 
 private:
     std::vector<InfoSection> sections_;
     std::vector<std::string> fonts_; // SoFontDeclare names, UTF-8, in declaration order
     PropertyCollector properties_;
+    HyperlinkCollector hyperlinks_;
     bool sectionOpen_ = false;
 };
 
@@ -402,13 +442,17 @@ struct TextPage {
     bool notes = false;
     uint32_t number = 0;
     std::vector<std::string> paragraphs; // UTF-8; a line break inside one is "\n", a tab "\t"
+    // The links of the page in their order: the text they cover and their target.
+    std::vector<std::pair<std::string, std::string>> hyperlinks;
 };
 
 // Collects the text of every section from the output calls alone, as an indexer would: the
 // characters between a text's begin and end records (SoVectorSetting 1024 and 1025), decoded
 // by the character set in force (SoTextCharSet), with SoBreak kind 1 ending a paragraph,
 // SoSpecialChar 1 a tab and 5 a line break. A bullet (the span of tag 0xA0120000) is not text.
-// Characters outside a text (document properties, format definitions) are not either.
+// Characters outside a text (document properties, format definitions) are not either. A span
+// tagged with a hyperlink (of a run or of a whole shape) is followed by " <target>", and
+// SoSpecialChar 9, the current date of a date field, is written as today's date (YYYY-MM-DD).
 class TextCollector : public OutputSink {
 public:
     void Output(const OutputCall &call) override;
@@ -420,6 +464,8 @@ public:
 
 private:
     void Flush();          // pending characters into the paragraph
+    void LinkOpened(uint32_t handle);
+    void LinkClosed();
     void EndParagraph();
     void EndText();
 
@@ -433,4 +479,15 @@ private:
     uint32_t pendingCharSet_ = DZ_CHARSET_UNICODE;
     std::u16string pendingUnits_; // characters of the Unicode character set, not yet decoded
     std::string pendingBytes_;    // characters of an 8-bit or double-byte character set
+    HyperlinkCollector links_;
+    // The hyperlink spans open: target (empty when the handle names none), and where the
+    // span began: the page's paragraph count and the length of the paragraph so far.
+    struct OpenLink {
+        std::string target;
+        bool known;
+        size_t page;
+        size_t paragraphs;
+        size_t offset;
+    };
+    std::vector<OpenLink> openLinks_;
 };

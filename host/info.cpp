@@ -19,6 +19,7 @@ void InfoCollector::Entry(EntryPoint ep, int32_t /*result*/) {
 
 void InfoCollector::Output(const OutputCall &call) {
     properties_.Output(call);
+    hyperlinks_.Output(call);
     switch (call.id) {
     case SO_SECTION_KIND: {
         InfoSection s;
@@ -111,4 +112,6 @@ void InfoCollector::AppendJsonMembers(std::string &out) const {
     }
     out += "],\"properties\":";
     properties_.AppendJson(out);
+    out += ",\"hyperlinks\":";
+    hyperlinks_.AppendJson(out);
 }

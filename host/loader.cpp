@@ -10,6 +10,11 @@
 #ifndef DZ_FILTER_NAME
 #define DZ_FILTER_NAME "dozud_iz97.so"
 #endif
+// Where an installation puts the filter, relative to the directory of ppt97 (bin/ beside
+// lib/dozud_iz97/). The build passes the value computed from its install directories.
+#ifndef DZ_INSTALLED_FILTER_DIR
+#define DZ_INSTALLED_FILTER_DIR "../lib/dozud_iz97"
+#endif
 
 std::string HostDefaultFilterPath() {
     char path[PATH_MAX];
@@ -19,7 +24,14 @@ std::string HostDefaultFilterPath() {
     std::string dir(path);
     size_t slash = dir.rfind('/');
     dir.resize(slash == std::string::npos ? 0 : slash + 1);
-    return dir + DZ_FILTER_NAME;
+    // The build tree keeps the filter beside the executable; an installation keeps it in its
+    // own directory under lib/. The first that exists wins; when neither does, the message
+    // of the failed load names the build-tree location.
+    const std::string beside = dir + DZ_FILTER_NAME;
+    const std::string installed = dir + DZ_INSTALLED_FILTER_DIR "/" DZ_FILTER_NAME;
+    if (access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0)
+        return installed;
+    return beside;
 }
 
 bool HostLoadFilter(const std::string &path, FilterLibrary *library, std::string *error) {

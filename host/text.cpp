@@ -1,7 +1,23 @@
 // The text of every section, collected from the output calls: what `ppt97 text` prints.
+#include <ctime>
 #include <string>
 
 #include "host/host.h"
+
+namespace {
+
+// The special character of a date field that shows the current date.
+constexpr uint32_t kSpecialCurrentDate = 9;
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return std::string();
+    char text[16];
+    return std::strftime(text, sizeof text, "%Y-%m-%d", &local) != 0 ? std::string(text) : std::string();
+}
+
+} // namespace
 
 void TextCollector::Flush() {
     if (!pendingUnits_.empty()) {
@@ -30,7 +46,50 @@ void TextCollector::EndText() {
     pendingBytes_.clear();
 }
 
+void TextCollector::LinkOpened(uint32_t handle) {
+    Flush();
+    const std::string *target = links_.TargetOf(handle);
+    OpenLink link{target != nullptr ? *target : std::string(), target != nullptr, pages_.size(),
+                  pages_.empty() ? 0 : pages_.back().paragraphs.size(), paragraph_.size()};
+    openLinks_.push_back(std::move(link));
+}
+
+void TextCollector::LinkClosed() {
+    if (openLinks_.empty()) return;
+    OpenLink link = std::move(openLinks_.back());
+    openLinks_.pop_back();
+    Flush();
+    // A span read on another page, or before any page, is not this page's.
+    if (!link.known || pages_.empty() || link.page != pages_.size()) return;
+    TextPage &page = pages_.back();
+    const std::string mark = " <" + link.target + ">";
+    std::string text;
+    if (page.paragraphs.size() == link.paragraphs) {
+        // Inside one paragraph that is still being written.
+        if (paragraph_.size() > link.offset) text = paragraph_.substr(link.offset);
+        if (!text.empty()) paragraph_ += mark;
+    } else if (page.paragraphs.size() > link.paragraphs) {
+        // Over whole paragraphs (a linked shape, or a run that ends its paragraph): the mark
+        // follows the last of them, or the one being written when it has text.
+        for (size_t i = link.paragraphs; i < page.paragraphs.size(); ++i) {
+            std::string_view p = page.paragraphs[i];
+            if (i == link.paragraphs && textDepth_ != 0 && link.offset <= p.size()) p = p.substr(link.offset);
+            if (!text.empty()) text += '\n';
+            text += p;
+        }
+        if (textDepth_ != 0 && !paragraph_.empty()) {
+            text += '\n';
+            text += paragraph_;
+            paragraph_ += mark;
+        } else {
+            page.paragraphs.back() += mark;
+        }
+    }
+    page.hyperlinks.emplace_back(std::move(text), link.target);
+}
+
 void TextCollector::Output(const OutputCall &call) {
+    links_.Output(call);
     switch (call.id) {
     case SO_SECTION_KIND: {
         TextPage page;
@@ -39,6 +98,7 @@ void TextCollector::Output(const OutputCall &call) {
         pages_.push_back(std::move(page));
         textDepth_ = 0;
         bulletDepth_ = 0;
+        openLinks_.clear();
         EndText();
         break;
     }
@@ -52,9 +112,11 @@ void TextCollector::Output(const OutputCall &call) {
         break;
     case SO_TAG_OPEN:
         if (call.Arg(0) == DZ_TAG_BULLET) ++bulletDepth_;
+        if (call.Arg(0) == DZ_TAG_HYPERLINK || call.Arg(0) == DZ_TAG_JUMP) LinkOpened(call.Arg(1));
         break;
     case SO_TAG_CLOSE:
         if (call.Arg(0) == DZ_TAG_BULLET && bulletDepth_ != 0) --bulletDepth_;
+        if (call.Arg(0) == DZ_TAG_HYPERLINK || call.Arg(0) == DZ_TAG_JUMP) LinkClosed();
         break;
     case SO_CHAR: {
         if (textDepth_ == 0 || bulletDepth_ != 0) break;
@@ -81,6 +143,10 @@ void TextCollector::Output(const OutputCall &call) {
             Flush();
             paragraph_ += call.Arg(0) == DZ_SPECIAL_TAB ? '\t' : '\n';
             paragraphOpen_ = true;
+        } else if (call.Arg(0) == kSpecialCurrentDate) {
+            Flush();
+            paragraph_ += Today();
+            paragraphOpen_ = true;
         }
         break;
     case SO_BREAK:
@@ -104,7 +170,20 @@ void TextCollector::AppendJsonPages(std::string &out) const {
             first = false;
             TraceAppendJsonString(out, p);
         }
-        out += "]}";
+        out += ']';
+        if (!page.hyperlinks.empty()) {
+            out += ",\"hyperlinks\":[";
+            for (size_t i = 0; i < page.hyperlinks.size(); ++i) {
+                if (i != 0) out += ',';
+                out += "{\"text\":";
+                TraceAppendJsonString(out, page.hyperlinks[i].first);
+                out += ",\"address\":";
+                TraceAppendJsonString(out, page.hyperlinks[i].second);
+                out += '}';
+            }
+            out += ']';
+        }
+        out += '}';
     }
 }
 

@@ -27,6 +27,12 @@ bool FrameHeld(const RecordHeader &h, FilterProc *proc) {
     case kRtShapeAtom: return IOCheckFrame(&h, kShapeAtomBytes, proc);
     case kRtChildAnchor: return IOCheckFrame(&h, kChildAnchorBytes, proc);
     case kRtClientAnchor: return IOCheckFrame(&h, kClientAnchorBytes, proc);
+    case kRtSlideNumberMCAtom:
+    case kRtDateTimeMCAtom:
+    case kRtGenericDateMCAtom:
+    case kRtFooterMCAtom: return IOCheckFrame(&h, kFieldAtomBytes, proc);
+    case kRtInteractiveInfoAtom: return IOCheckFrame(&h, kInteractiveInfoAtomBytes, proc);
+    case kRtTxInteractiveInfoAtom: return IOCheckFrame(&h, kTxInteractiveInfoAtomBytes, proc);
     default: return true;
     }
 }
@@ -80,6 +86,12 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
     case kRtShapeProperties2: PARSER_ESCHER_OPT(&h, object, proc); break;
     case kRtChildAnchor: PARSER_ESCHER_CHILD_ANCHOR(object, proc); break;
     case kRtClientAnchor: PARSER_ESCHER_CLIENT_ANCHOR(object, proc); break;
+    case kRtSlideNumberMCAtom:
+    case kRtDateTimeMCAtom:
+    case kRtGenericDateMCAtom:
+    case kRtFooterMCAtom: PARSER_HEADERS_AND_FOOTERS_ATOMS(object, h.type, proc); break;
+    case kRtTxInteractiveInfoAtom: PARSER_PST_TX_INTERACTIVE_INFO_ATOM(object, proc); break;
+    case kRtInteractiveInfoAtom: PARSER_INTERACTIVE_INFO_ATOM(object, proc); break;
     default: break;
     }
 }

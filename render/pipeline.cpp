@@ -99,7 +99,15 @@ void DRAW_EntireObject(DrawObject *object, FilterProc *proc) {
         return;
     }
     object->insideHyperlink = 0;
-    // Shape-level hyperlink tags are opened here once the hyperlink records are read.
+    st.save.hyperlinkCursor = 0;
+    // A link of the whole shape: its first reference, with no run of characters.
+    const HyperLink *shapeLink = object->hyperlinks.count != 0 && LIST_Items<HyperLink>(object->hyperlinks)[0].last == 0
+                                     ? &LIST_Items<HyperLink>(object->hyperlinks)[0]
+                                     : nullptr;
+    if (shapeLink != nullptr) {
+        TEXTUTIL_OpenLinkTag(shapeLink, proc);
+        TEXTUTIL_GotoNextHyperLink(object, proc);
+    }
 
     DRAWUTIL_BeginMasterTransforms(object, proc);
     DRAWUTIL_AdjustSpecialAutoshapes(object, proc);
@@ -120,7 +128,7 @@ void DRAW_EntireObject(DrawObject *object, FilterProc *proc) {
     }
     if (object->text.length != 0)
         STRING_Display(object, object->text.text, object->text.length, 1, kStyleModeOwn, proc);
-    // The shape-level hyperlink tag is closed here, under the conditions of its opening.
+    if (shapeLink != nullptr) TEXTUTIL_CloseLinkTag(shapeLink, proc);
 
     if ((object->ownerId & kMasterIdBit) == 0) PopEndedGroups(object, proc);
 }

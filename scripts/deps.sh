@@ -7,7 +7,7 @@ set -euo pipefail
 # libemf2svg and librsvg (zlib for compressed ones), and writes PNG pages with libpng; its
 # tests check SVG and PDF pages with rsvg-convert (librsvg2-bin) and pdfinfo (poppler-utils).
 packages=(build-essential cmake ninja-build pkg-config libgsf-1-dev libgsf-bin
-          libgtest-dev libgmock-dev libxml2-dev
+          libgtest-dev libgmock-dev libxml2-dev groff-base
           libcairo2-dev libgdk-pixbuf-2.0-dev librsvg2-dev libwmf-dev libemf2svg-dev zlib1g-dev libpng-dev
           librsvg2-bin poppler-utils "$@")
 missing=()

@@ -178,12 +178,18 @@ FontStyle STYLE_GetFontStyle(uint32_t textType, uint32_t level, FilterProc *proc
     return proc->state.text.masterFonts[textType][level];
 }
 
-void TEXT_DestroyState(TextState *state, FilterProc * /*proc*/) {
+void TEXT_DestroyState(TextState *state, FilterProc *proc) {
     void **blocks = LIST_Items<void *>(state->tabStopBlocks);
     for (uint32_t i = 0; i < state->tabStopBlocks.count; ++i) std::free(blocks[i]);
     LIST_Release(&state->tabStopBlocks);
     LIST_Release(&state->paragraphRuns);
     LIST_Release(&state->characterRuns);
+    LIST_DestroyHyperLinkList(&state->hyperlinks, proc);
+    // Each fixed text is destroyed once: destroying clears the record it frees.
+    for (uint32_t i = 0; i < kHeaderFooterItems; ++i) {
+        STRING_Destroy(state->documentHeaderFooters[i].text);
+        STRING_Destroy(state->slideHeaderFooters[i].text);
+    }
     // The master styles and the prompt go with the blocks; the document's font count and
     // settings stay until the next open clears the instance.
     std::memset(state->masterFonts, 0, sizeof state->masterFonts);

@@ -4,14 +4,8 @@
 
 #include "text/text.h"
 
-namespace {
-
 // Hyperlink ranges of a text: 28-byte elements that own nothing.
-struct HyperLinkSlot {
-    uint8_t bytes[28];
-};
-
-} // namespace
+static_assert(sizeof(HyperLink) == 28, "a hyperlink entry is 28 bytes");
 
 bool LIST_ResizeOutlineTextEntryList(ListHeader *list) { return LIST_ResizeOf<OutlineTextEntry>(list); }
 
@@ -25,7 +19,7 @@ void LIST_DestroyOutlineTextEntryList(ListHeader *list, FilterProc *proc) {
     LIST_DestroyEach(list, LIST_DestroyOutlineTextEntry, proc);
 }
 
-bool LIST_ResizeHyperLinkList(ListHeader *list) { return LIST_ResizeOf<HyperLinkSlot>(list); }
+bool LIST_ResizeHyperLinkList(ListHeader *list) { return LIST_ResizeOf<HyperLink>(list); }
 void LIST_DestroyHyperLinkList(ListHeader *list, FilterProc *) { LIST_Release(list); }
 
 // Header and footer fields of a text: 8-byte elements that own nothing.

@@ -26,6 +26,15 @@ constexpr uint16_t kRtFontEntityAtom = 4023;
 constexpr uint16_t kRtLineBreaking = 4050;
 constexpr uint16_t kRtSlideNumberMCAtom = 4056;
 constexpr uint16_t kRtHeadersFooters = 4057;
+constexpr uint16_t kRtHeadersFootersAtom = 4058;
+constexpr uint16_t kRtCString = 4026;
+constexpr uint16_t kRtExHyperlinkAtom = 4051;
+constexpr uint16_t kRtExHyperlink = 4055;
+constexpr uint16_t kRtTxInteractiveInfoAtom = 4063;
+constexpr uint16_t kRtInteractiveInfoAtom = 4083;
+constexpr uint16_t kRtDateTimeMCAtom = 4087;
+constexpr uint16_t kRtGenericDateMCAtom = 4088;
+constexpr uint16_t kRtFooterMCAtom = 4090;
 
 // Bytes of the fixed-layout text records (their frames).
 constexpr uint32_t kTextHeaderAtomBytes = 4;
@@ -34,6 +43,12 @@ constexpr uint32_t kPlaceholderAtomBytes = 8;    // placement id, placeholder id
 constexpr uint32_t kSlideNumberMCAtomBytes = 4;  // the field's character position
 constexpr uint32_t kFontEntityAtomBytes = 68; // a 32-unit face name and four bytes of flags
 constexpr uint32_t kLineBreakingBytes = 4;
+constexpr uint32_t kHeadersFootersAtomBytes = 4; // date format, flags
+constexpr uint32_t kFieldAtomBytes = 4;          // a header/footer field's character position
+constexpr uint32_t kExHyperlinkAtomBytes = 4;    // the hyperlink id
+// Sound reference, hyperlink id and action; the rest of the record is not read.
+constexpr uint32_t kInteractiveInfoAtomBytes = 9;
+constexpr uint32_t kTxInteractiveInfoAtomBytes = 8; // first character, end character
 
 // Text read from the document stream at its position: count bytes as 8-bit characters, or as
 // 16-bit code units. No more is read than the stream still holds.
@@ -220,6 +235,56 @@ struct HeaderFooter {
     uint16_t type;
 };
 
+// One item of a headers-and-footers settings table: 0 date, 1 slide number (its text is the
+// header text), 2 footer, 3 header.
+struct HeaderFooterSetting {
+    STRING text;         // the fixed text; owned
+    uint16_t dateFormat; // the date: the format of an automatic date, 255 for a fixed text
+    uint8_t enabled;     // the item is shown
+};
+constexpr uint32_t kHeaderFooterItems = 4;
+constexpr uint32_t kHeaderFooterDate = 0;
+constexpr uint32_t kHeaderFooterNumber = 1;
+constexpr uint32_t kHeaderFooterFooter = 2;
+constexpr uint32_t kHeaderFooterHeader = 3;
+constexpr uint16_t kHeaderFooterFixedDate = 255;
+
+// Flags of the headers-and-footers settings atom.
+constexpr uint16_t kHfDateOn = 0x01;
+constexpr uint16_t kHfAutoDate = 0x02;
+constexpr uint16_t kHfFixedDate = 0x04;
+constexpr uint16_t kHfSlideNumberOn = 0x08;
+constexpr uint16_t kHfHeaderOn = 0x10;
+constexpr uint16_t kHfFooterOn = 0x20;
+
+// Instances of the headers-and-footers container.
+constexpr uint16_t kHeadersFootersOfSlide = 0;
+constexpr uint16_t kHeadersFootersOfDocument = 3;
+
+// One hyperlink: a definition of the document's list, or a reference of a shape or text to
+// one. A reference copies the fields of the definition it resolves to.
+struct HyperLink {
+    uint32_t first;      // first character of the run the link covers
+    uint32_t last;       // last character of the run, inclusive; 0 for the whole shape
+    uint32_t id;         // the definition's id, or the id a reference names
+    uint32_t kind;       // kLinkName, kLinkTarget or kLinkLocation: the last string read
+    uint32_t linkHandle; // the host's handle of the hyperlink; 0 when none
+    uint32_t nameHandle; // the host's handle of the friendly name; 0 when none
+    uint16_t resolved;   // a reference matched a definition
+};
+
+// String instances of a hyperlink definition, which are also its kinds.
+constexpr uint32_t kLinkName = 0;
+constexpr uint32_t kLinkTarget = 1;
+constexpr uint32_t kLinkLocation = 3;
+// Code units of a hyperlink string that are kept; a longer one is cut.
+constexpr uint32_t kLinkStringUnits = 256;
+// Actions of an interactive info record that follow a hyperlink.
+constexpr uint8_t kActionJump = 3;
+constexpr uint8_t kActionHyperlink = 4;
+// The text colour of a hyperlink run: scheme colour 6.
+constexpr uint32_t kHyperlinkColour = 0x08000006u;
+
 // One text of a slide in the document's slide list.
 struct OutlineTextEntry {
     STRING text;
@@ -260,6 +325,12 @@ struct TextState {
     // they point into the text being output and are cleared when its output ends.
     const FontStyle *currentFontStyle;
     TextLevelStyle *currentLevelStyle;
+    // The headers-and-footers settings: the document's, and those of the slide being shown
+    // when it has a container of its own (the save area's useSlideHeaderFooter says which).
+    HeaderFooterSetting documentHeaderFooters[kHeaderFooterItems];
+    HeaderFooterSetting slideHeaderFooters[kHeaderFooterItems];
+    uint8_t headerFooterContainerRead; // some container has been read
+    ListHeader hyperlinks; // HyperLink definitions of the document, in their order
 };
 
 // Releases every heap block of the text state and clears it.
@@ -393,3 +464,32 @@ void STYLE_RemoveHyperLinkStyle(const DrawObject *object, const FontStyle *fs, F
 bool HF_IsAHeaderFooterOffset(DrawObject *object, uint32_t i, uint8_t fieldFlag, FilterProc *proc);
 // Outputs the current value of the field found last.
 void HF_Display(DrawObject *object, FilterProc *proc);
+// True for a date field whose date is shown and automatic.
+bool HF_IsAutoDateFooter(const DrawObject *object, FilterProc *proc);
+
+// --- hyperlink records -------------------------------------------------------------------------
+// Reads one hyperlink definition container, whose children the stream is at, up to end (the
+// container's end offset) into the document's list, and declares it to the host.
+void PARSER_EX_HYPERLINK(uint32_t end, FilterProc *proc);
+// An interactive info record of an outline text, or of a shape: adds a reference to the list
+// and resolves it against the document's definitions. The shape's returns the new entry.
+void PARSEUTIL_SetupDocHyperLink(OutlineTextEntry *entry, FilterProc *proc);
+HyperLink *PARSER_INTERACTIVE_INFO_ATOM(DrawObject *object, FilterProc *proc);
+// A text interactive info record: the run of the last reference of the list.
+void PARSEUTIL_SetHyperLinkRange(ListHeader *list, FilterProc *proc);
+void PARSER_PST_TX_INTERACTIVE_INFO_ATOM(DrawObject *object, FilterProc *proc);
+// The tags of one hyperlink entry, opened and closed.
+void TEXTUTIL_OpenLinkTag(const HyperLink *link, FilterProc *proc);
+void TEXTUTIL_CloseLinkTag(const HyperLink *link, FilterProc *proc);
+
+// --- headers and footers ------------------------------------------------------------------------
+// Reads a headers-and-footers container (the stream at its body) into the document's table
+// (instance 3) or the slide's (instance 0); any other instance is passed over.
+void PARSER_PST_HEADERS_FOOTERS(const RecordHeader *header, FilterProc *proc);
+// A field record (4056, 4087, 4088 or 4090) of a shape's text.
+void PARSER_HEADERS_AND_FOOTERS_ATOMS(DrawObject *object, uint16_t type, FilterProc *proc);
+// The settings entry in force for item 0 to 3.
+const HeaderFooterSetting &HF_Locate(uint32_t item, FilterProc *proc);
+// True when the object's date, slide number or footer is shown on the current page; a master
+// placeholder of one of those kinds counts as that item.
+bool HF_IsEnabledHeaderFooter(const DrawObject *object, FilterProc *proc);

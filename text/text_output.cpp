@@ -104,6 +104,12 @@ void DisplayLinked(DrawObject *object, const uint16_t *text, uint32_t i, uint32_
         if (object->insideHyperlink != 0) TEXTUTIL_CloseHyperLinkTag(object, proc);
         object->insideHyperlink = 0;
         TEXTUTIL_GotoNextHyperLink(object, proc);
+    } else if (i + 1 == length) {
+        // A run that reaches past the text still ends with it: nothing stays tagged or
+        // underlined beyond the text's last character.
+        STYLE_RemoveHyperLinkStyle(object, fs, proc);
+        if (object->insideHyperlink != 0) TEXTUTIL_CloseHyperLinkTag(object, proc);
+        object->insideHyperlink = 0;
     }
 }
 

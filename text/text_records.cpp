@@ -50,6 +50,8 @@ void PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(OutlineTextEntry *entry, FilterProc *pr
     entry->metaCharType = kRtSlideNumberMCAtom;
     entry->slideNumberPosition = IOGetLong(IODocumentReader(proc));
     proc->state.text.slideNumberFieldSeen = 1;
+    // A slide-number field in the slides' texts turns the number on for the slides.
+    proc->state.text.slideHeaderFooters[kHeaderFooterNumber].enabled = 1;
 }
 
 // --- slide level ---------------------------------------------------------------------------
@@ -74,10 +76,24 @@ void PARSER_PST_OUTLINE_TEXT_REF_ATOM(DrawObject *object, FilterProc *proc) {
     object->hasMasterTextProps = entry.hasMasterTextProps;
     object->hasTextHeader = 1;
 
-    // The hyperlink runs stay the outline text's: the shape borrows them.
-    LIST_DestroyHyperLinkList(&object->hyperlinks, proc);
-    object->hyperlinks = entry.hyperlinks;
-    object->hyperlinks.borrowed = 1;
+    // The hyperlink runs stay the outline text's: the shape borrows them. A shape that has
+    // references of its own already (a link of the whole shape, read with its client data)
+    // keeps them and takes copies of the text's runs after them.
+    if (object->hyperlinks.count != 0 && object->hyperlinks.borrowed == 0) {
+        const HyperLink *runs = LIST_Items<HyperLink>(entry.hyperlinks);
+        for (uint32_t i = 0; i < entry.hyperlinks.count; ++i) {
+            HyperLink *copy = LIST_Append<HyperLink, LIST_ResizeHyperLinkList>(&object->hyperlinks);
+            if (copy == nullptr) {
+                SoReportError(DZ_REPORT_EXHAUSTED, proc);
+                break;
+            }
+            *copy = runs[i];
+        }
+    } else {
+        LIST_DestroyHyperLinkList(&object->hyperlinks, proc);
+        object->hyperlinks = entry.hyperlinks;
+        object->hyperlinks.borrowed = 1;
+    }
 
     if (entry.metaCharType == kRtSlideNumberMCAtom) {
         HeaderFooter *field =
@@ -87,6 +103,7 @@ void PARSER_PST_OUTLINE_TEXT_REF_ATOM(DrawObject *object, FilterProc *proc) {
             field->type = kRtSlideNumberMCAtom;
         }
         object->headerFooterKind = kPlaceholderMasterSlideNumber;
+        if (proc->state.text.headerFooterContainerRead == 0) proc->state.save.useSlideHeaderFooter = 1;
     }
 }
 

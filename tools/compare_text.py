@@ -84,10 +84,13 @@ def check_links(theirs_links, ours_page):
     have = [(norm_address(l.get("address")), norm_text(l.get("text"))) for l in ours_links if isinstance(l, dict)]
     missing = []
     for l in theirs_links or []:
-        addr, text = norm_address(l.get("address")), norm_text(l.get("text"))
+        # POI gives no address for a link that has only a friendly name; such a link targets
+        # its name, which POI gives as the label.
+        address = l.get("address") if l.get("address") is not None else l.get("label")
+        addr, text = norm_address(address), norm_text(l.get("text"))
         ok = any(a == addr and (not text or t == text) for a, t in have)
         if not ok:
-            missing.append({"address": l.get("address"), "text": l.get("text")})
+            missing.append({"address": address, "text": l.get("text")})
     return {"pass": not missing, "missing": missing, "links": len(theirs_links or [])}
 
 

@@ -228,7 +228,7 @@ TEST(Ppt97Tool, InfoOfSampleShow) {
                          "\"subject\":\"A sample slideshow\",\"author\":\"Nick Burch\","
                          "\"keywords\":\"Sample Testing\",\"comments\":\"This is a sample "
                          "slideshow, for use with testing etc\",\"lastAuthor\":\"kiwiwings\","
-                         "\"revision\":\"5\",\"company\":\"\"}}\n");
+                         "\"revision\":\"5\",\"company\":\"\"},\"hyperlinks\":[]}\n");
 }
 
 TEST(Ppt97Tool, TheFileTypeFollowsTheDualStorageUnlessGiven) {
@@ -307,3 +307,21 @@ TEST(Ppt97Tool, UsageErrorsExitWith1AndHelpTellsTheOptions) {
 }
 
 } // namespace
+
+TEST(Ppt97Tool, LinksOfWithLinksAreListedAndFollowTheirText) {
+    E2E_REQUIRE_CORPUS(corpus);
+    const ProcessResult info = Ppt97({"info", corpus + "/WithLinks.ppt"});
+    ASSERT_EQ(info.code, 0) << info.err;
+    EXPECT_NE(info.out.find("\"hyperlinks\":[{\"name\":\"http://jakarta.apache.org/poi/\",\"target\":"
+                            "\"http://jakarta.apache.org/poi/\"},"),
+              std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("{\"name\":\"Open Jakarta POI HSSF module test  \",\"target\":"
+                            "\"http://jakarta.apache.org/poi/hssf/\"}"),
+              std::string::npos)
+        << info.out;
+    const ProcessResult text = Ppt97({"text", corpus + "/WithLinks.ppt"});
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_NE(text.out.find("\nJakarta HSSF <http://jakarta.apache.org/poi/hssf/>\n"), std::string::npos)
+        << text.out;
+}

@@ -203,6 +203,18 @@ class CompareText(unittest.TestCase):
                 self.assertEqual(first["missing"], missing)
                 self.assertTrue(all(x["pass"] for x in r["text"][1:]))
 
+    def test_a_link_without_address_targets_its_label(self):
+        # POI gives no address for a link of only a friendly name; ours targets that name.
+        poi = json.loads(json.dumps(self.POI))
+        poi["slides"][0]["hyperlinks"] = [{"text": "mail us", "address": None, "label": "mailto:a@b.org"}]
+        self.poi = self.write("poi.json", poi)
+        for address, rc_wanted in (("mailto:a@b.org", 0), ("http://example.org/", 1)):
+            with self.subTest(address):
+                pages = json.loads(json.dumps(self.GOOD))
+                pages[0]["hyperlinks"] = [{"text": "mail us", "address": address}]
+                rc, _ = self.compare(pages)
+                self.assertEqual(rc, rc_wanted)
+
     def test_pictures_are_matched_by_md5(self):
         pics = os.path.join(self.d, "pictures")
         os.mkdir(pics)

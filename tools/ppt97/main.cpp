@@ -21,6 +21,11 @@
 #include "host/host.h"
 #include "host/render/render.h"
 
+// The project version, given by the build.
+#ifndef DZ_VERSION
+#define DZ_VERSION "unknown"
+#endif
+
 namespace {
 
 constexpr int kExitOk = 0;
@@ -39,12 +44,13 @@ const char kMainHelp[] =
     "  trace FILE...   the JSON Lines trace of every entry-point call and output call\n"
     "  info FILE...    one JSON object per file: file type, open result, slides and notes\n"
     "                  pages, slide size, sections with their page bounds and units,\n"
-    "                  declared fonts, document properties\n"
+    "                  declared fonts, document properties, hyperlinks\n"
     "  text FILE...    the text of every slide and notes page, as plain text or JSON\n"
     "  render -o DIR FILE...\n"
     "                  every slide drawn as PNG, SVG or PDF, with an index page\n"
     "\n"
     "Run 'ppt97 COMMAND --help' for the options of a command.\n"
+    "'ppt97 --version' prints the version.\n"
     "\n"
     "Exit codes (with several files, the highest code of any file):\n"
     "  0  every document was read to the end\n"
@@ -88,7 +94,9 @@ const char kTraceHelp[] =
     "  --type ID            open with this file-type id: 0x0638 (Dual PowerPoint 95/97),\n"
     "                       0x062D (PowerPoint 97/98) or 0x0640 (PowerPoint 2000). Default:\n"
     "                       0x0638 when the file holds the storage PP97_DUALSTORAGE, else 0x062D\n"
-    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
+    "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
+    "                       from the directory of ppt97)\n"
     "  -h, --help           this text\n"
     "\n"
     "Exit codes: 0 read to the end; 1 usage error or the filter cannot be loaded; 2 not\n"
@@ -104,13 +112,16 @@ const char kInfoHelp[] =
     "   \"notesPages\":N,\"slideSize\":{\"width\":..,\"height\":..,\"widthInches\":..,\n"
     "   \"heightInches\":..},\"pages\":[{\"index\":I,\"notes\":BOOL,\"bounds\":{\"left\":..,\"top\":..,\"right\":..,\n"
     "   \"bottom\":..},\"units\":{\"x\":..,\"y\":..}}...],\"fonts\":[NAME...],\n"
-    "   \"properties\":{\"title\":..,\"author\":..,...}}\n"
+    "   \"properties\":{\"title\":..,\"author\":..,...},\n"
+    "   \"hyperlinks\":[{\"name\":..,\"target\":..}...]}\n"
     "Slides and notes pages are the sections by their notes flag; the slide size (master\n"
     "units, 576 to the inch, and inches) is that of the first slide section's header.\n"
     "A section without a section header has \"bounds\":null and \"units\":null. Properties\n"
     "carry the standard names (title, subject, author, keywords, comments, lastAuthor,\n"
     "revision, category, manager, company) and user-defined ones their own; values are\n"
     "strings, numbers, booleans, dates in ISO 8601, or null for a value type not reported.\n"
+    "Hyperlinks are the document's, in the order declared, each with its friendly name\n"
+    "(its target when it has none) and its target.\n"
     "A file that cannot be read or that the filter refuses gets an object with an \"error\"\n"
     "message.\n"
     "\n"
@@ -119,7 +130,9 @@ const char kInfoHelp[] =
     "                       as for trace\n"
     "  --jobs N             read N files at a time, 1 to 256 (default: the machine's\n"
     "                       cores); the output keeps the order of the files given\n"
-    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
+    "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
+    "                       from the directory of ppt97)\n"
     "  -h, --help           this text\n"
     "\n"
     "Exit codes as for trace: 0, 1, 2, 3 (refused), 4 (the filter did not end within the\n"
@@ -131,7 +144,9 @@ const char kTextHelp[] =
     "Writes the text of every section in section order, slides and then notes pages, as\n"
     "the filter reports it: the characters of each text frame, tabs, line breaks and\n"
     "paragraph ends, in UTF-8 whatever the document's character sets. Bullets are left\n"
-    "out, and so are the document's properties.\n"
+    "out, and so are the document's properties. A linked run of text, or the text of a\n"
+    "linked shape, is followed by ' <target>'; an automatic date field shows today's date\n"
+    "(YYYY-MM-DD).\n"
     "\n"
     "Plain text (the default): a line '--- slide N' or '--- notes N' before each section\n"
     "(slides and notes pages each counted from 1), each paragraph on a line of its own (a\n"
@@ -142,6 +157,7 @@ const char kTextHelp[] =
     "  {\"file\":PATH,\"pages\":[{\"kind\":\"slide\",\"number\":1,\n"
     "   \"paragraphs\":[\"Title\",\"First point\"]},{\"kind\":\"notes\",\"number\":1,\n"
     "   \"paragraphs\":[]}]}\n"
+    "A page with links also has \"hyperlinks\":[{\"text\":..,\"address\":..}...].\n"
     "A file that cannot be read or that the filter refuses gets an object with an\n"
     "\"error\" message.\n"
     "\n"
@@ -151,7 +167,9 @@ const char kTextHelp[] =
     "                       as for trace\n"
     "  --jobs N             read N files at a time, 1 to 256 (default: the machine's\n"
     "                       cores); the output keeps the order of the files given\n"
-    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
+    "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
+    "                       from the directory of ppt97)\n"
     "  -h, --help           this text\n"
     "\n"
     "Exit codes as for trace: 0, 1, 2, 3 (refused), 4 (the filter did not end within the\n"
@@ -188,7 +206,9 @@ const char kRenderHelp[] =
     "                       when it is not a terminal; on a terminal it is always shown\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
-    "  --filter PATH        the filter library to load (default: dozud_iz97.so beside ppt97)\n"
+    "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
+    "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
+    "                       from the directory of ppt97)\n"
     "  -h, --help           this text\n"
     "\n"
     "Exit codes as for trace: 0 every page written; 1 usage error, the filter cannot be\n"
@@ -863,6 +883,10 @@ int main(int argc, char **argv) {
     if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0 ||
         std::strcmp(argv[1], "help") == 0) {
         std::fputs(kMainHelp, stdout);
+        return kExitOk;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("ppt97 (dozud_iz97) " DZ_VERSION "\n", stdout);
         return kExitOk;
     }
     Options o;

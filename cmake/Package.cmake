@@ -1,0 +1,40 @@
+# The Debian package: `cpack -G DEB` in the build directory (./run.sh --package) writes
+# dozud-iz97_VERSION_ARCH.deb with everything cmake/Install.cmake installs, under /usr.
+set(DZ_PACKAGE_MAINTAINER
+  "dozud_iz97 maintainers <maintainers@users.noreply.c-seed-f1c79e87.example>"
+  CACHE STRING "The Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dozud-iz97)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "dozud_iz97")
+set(CPACK_PACKAGE_CONTACT ${DZ_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PowerPoint 97-2003 presentation filter and the ppt97 tool")
+set(CPACK_PACKAGE_DESCRIPTION
+  "dozud_iz97.so is a filter library that a document engine loads with dlopen to read\n\
+PowerPoint 97/98, PowerPoint 2000 and Dual PowerPoint 95/97 presentations (.ppt, OLE2\n\
+compound documents) section by section: every slide and notes page as vector drawing\n\
+records, text with styles, pictures and the document properties, reported through\n\
+output routines the engine supplies.\n\
+.\n\
+The package holds the filter and its utility library in /usr/lib/dozud_iz97, the C header\n\
+dozud_iz97.h with a pkg-config file for engine integrators, and the ppt97 tool, which\n\
+reads decks through the filter as an engine does and prints a JSON trace of its calls or\n\
+a summary per file, with its manual page and bash completion.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${DZ_PACKAGE_MAINTAINER})
+# Depends comes from the libraries the binaries link (dpkg-shlibdeps); libkv_ut.so is the
+# package's own, found in the build tree.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${DZ_BIN_DIR})
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# The package takes the component our install rules name; anything installed under another
+# component (by a dependency's own rules) stays out.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};dozud_iz97;/")
+
+include(CPack)

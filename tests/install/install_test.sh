@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and uses it as an integrator and a user would:
+# a C program built against the installed header through pkg-config loads the installed filter
+# from the pkg-config filterdir; the installed ppt97 finds the installed filter by itself,
+# reads the sample deck to the end and prints the project version.
+#   install_test.sh BUILD_DIR SOURCE_DIR VERSION SAMPLE_DECK [EXTRA_CFLAGS...]
+set -euo pipefail
+build=$1 source=$2 version=$3 sample=$4
+shift 4
+extra_cflags=("$@")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/dz-install-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+fail() { echo "install_test: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
+  { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+
+for f in include/dozud_iz97.h lib/dozud_iz97/dozud_iz97.so lib/dozud_iz97/libkv_ut.so \
+         bin/ppt97 lib/pkgconfig/dozud_iz97.pc share/man/man1/ppt97.1 \
+         share/bash-completion/completions/ppt97 share/doc/dozud-iz97/README.md; do
+  [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+
+# Nothing may come from the build tree or the environment's library path.
+unset LD_LIBRARY_PATH
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+cflags=$(pkg-config --cflags dozud_iz97) || fail "pkg-config does not know dozud_iz97"
+filterdir=$(pkg-config --variable=filterdir dozud_iz97)
+libs=$(pkg-config --libs dozud_iz97)
+[ "$filterdir" = "$prefix/lib/dozud_iz97" ] || fail "filterdir is '$filterdir'"
+[ -z "$libs" ] || fail "pkg-config gives link flags '$libs'; engines load the filter with dlopen"
+[ "$(pkg-config --modversion dozud_iz97)" = "$version" ] ||
+  fail "pkg-config version is $(pkg-config --modversion dozud_iz97), not $version"
+
+# shellcheck disable=SC2086  # cflags is a list of flags
+cc -std=c11 -Wall -Wextra -Werror -pedantic $cflags "${extra_cflags[@]}" \
+  "$source/tests/install/abi_check.c" -o "$work/abi_check" -ldl ||
+  fail "the C program does not build against the installed header"
+"$work/abi_check" "$filterdir/dozud_iz97.so" || fail "the installed filter does not fit its header"
+
+ppt97=$prefix/bin/ppt97
+out=$("$ppt97" --version) || fail "ppt97 --version failed"
+[ "$out" = "ppt97 (dozud_iz97) $version" ] || fail "ppt97 --version says '$out'"
+
+status=0
+out=$("$ppt97" info "$sample") || status=$?
+[ "$status" -eq 0 ] || fail "installed ppt97 info exits with $status on the sample deck"
+case $out in
+  *'"open":0,"sections":'[1-9]*) ;;
+  *) fail "installed ppt97 info: $out" ;;
+esac
+case $out in *'"error"'*) fail "installed ppt97 info reports an error: $out" ;; esac
+
+# The filter it read with was the installed one: without it, ppt97 finds none.
+mv "$prefix/lib/dozud_iz97" "$prefix/lib/moved"
+status=0
+"$ppt97" info "$sample" >/dev/null 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] || fail "ppt97 without an installed filter exits with $status, not 1"
+grep -q "cannot load the filter" "$work/err" || fail "ppt97 without a filter says: $(cat "$work/err")"
+# ... and --filter still names any other.
+"$ppt97" info --filter "$prefix/lib/moved/dozud_iz97.so" "$sample" >/dev/null ||
+  fail "ppt97 --filter does not load a filter elsewhere"
+echo "install_test: installed under $prefix and used from there"
