@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +19,18 @@
 #include "tests/support/memory_storage.h"
 
 namespace {
+
+// A directory of the test's own for the pages, removed when the test ends.
+struct PageDirectory {
+    std::string path;
+    PageDirectory() {
+        std::string pattern = ::testing::TempDir() + "dz_render_fuzz_XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~PageDirectory() {
+        if (!path.empty()) std::filesystem::remove_all(path);
+    }
+};
 
 std::vector<std::string> KeptInputs() {
     std::vector<std::string> names;
@@ -34,7 +48,9 @@ std::vector<std::string> KeptInputs() {
 TEST(RenderFuzzHarness, EveryKeptInputRunsWithoutAFault) {
     const std::vector<std::string> names = KeptInputs();
     if (names.empty()) GTEST_SKIP() << "no renderer inputs kept in " << DZ_REGRESSIONS_DIR;
-    const std::string dir = ::testing::TempDir();
+    const PageDirectory pages;
+    ASSERT_FALSE(pages.path.empty());
+    const std::string &dir = pages.path;
     for (const std::string &name : names) {
         std::ifstream in(std::string(DZ_REGRESSIONS_DIR) + "/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
@@ -57,7 +73,9 @@ TEST(RenderFuzzHarness, PicturesAndPresentations) {
     std::vector<uint8_t> packed(packedSize);
     ASSERT_EQ(compress(packed.data(), &packedSize, png.data(), static_cast<uLong>(png.size())), Z_OK);
     packed.resize(packedSize);
-    const std::string dir = ::testing::TempDir();
+    const PageDirectory pages;
+    ASSERT_FALSE(pages.path.empty());
+    const std::string &dir = pages.path;
     struct Case {
         const char *name;
         uint8_t flags;
