@@ -24,8 +24,10 @@ constexpr uint32_t kPatternBitmapSize = 44;
 constexpr uint32_t kGradientSize = 20;
 constexpr uint32_t kAttributeLinkSet = 193, kAttributeLinkEnd = 194;
 enum : int32_t { kLinkStream = 1, kLinkFile = 2, kLinkRange = 8, kLinkDeflate = 8192 };
-// Images are kept below Cairo's limit; a larger page is drawn at a lower resolution.
+// Images are kept below Cairo's limit, and their memory within 256 MB (64 megapixels of 4
+// bytes: a 10 x 7.5 inch slide at 900 dpi); a larger page is drawn at a lower resolution.
 constexpr double kMaxPixelsPerSide = 16384;
+constexpr double kMaxPagePixels = 64e6;
 // The default slide, 10 x 7.5 inches in master units.
 constexpr int32_t kDefaultPageWidth = 5760, kDefaultPageHeight = 4320;
 constexpr uint32_t kDefaultUnits = 576;
@@ -270,15 +272,21 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
     case RenderFormat::Png: {
         double scale = options_.dpi / 72.0;
         const double longest = std::fmax(w, hgt) * scale;
-        if (longest > kMaxPixelsPerSide) {
-            scale *= kMaxPixelsPerSide / longest;
+        const double pixels = w * hgt * scale * scale;
+        const bool tooLarge = longest > kMaxPixelsPerSide || pixels > kMaxPagePixels;
+        if (tooLarge) {
+            scale *= std::fmin(kMaxPixelsPerSide / longest, std::sqrt(kMaxPagePixels / pixels));
             if (warn_)
                 warn_(label + ": the page is too large for " +
                       std::to_string(static_cast<int>(options_.dpi)) +
                       " dpi; drawn at a lower resolution");
         }
-        const int pw = std::max(1, static_cast<int>(std::lround(w * scale)));
-        const int ph = std::max(1, static_cast<int>(std::lround(hgt * scale)));
+        // Rounded down when the bound decided the size, so that the image stays within it.
+        const auto side = [tooLarge](double v) {
+            return std::max(1, static_cast<int>(tooLarge ? std::floor(v) : std::lround(v)));
+        };
+        const int pw = side(w * scale);
+        const int ph = side(hgt * scale);
         target_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
         cr_ = cairo_create(target_);
         cairo_scale(cr_, scale, scale);

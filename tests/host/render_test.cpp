@@ -766,6 +766,42 @@ TEST(RenderFixturePages, AnUndrawablePictureIsAPlaceholderWithAWarningAndOtherPa
     fs::remove_all(r.dir);
 }
 
+// A page larger than the renderer's image bound (64 megapixels, 16384 pixels a side) is
+// drawn at a lower resolution with a warning: a slide of 2000 x 1500 inches, and one longer
+// than Cairo allows but narrow. A slide of its usual size is drawn at the resolution asked
+// (16 dpi here).
+TEST(RenderFixturePages, APageTooLargeIsDrawnAtALowerResolutionWithinTheBound) {
+    struct Case {
+        const char *name;
+        int32_t w, h; // master units, 576 to the inch
+        int width, height;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"huge", 2000 * 576, 1500 * 576, 9238, 6928, true},
+        {"long", 1200 * 576, 10 * 576, 16384, 137, true},
+        {"usual", kW, kH, 192, 144, false},
+    };
+    for (const Case &c : cases) {
+        Rendered r = Render(std::string("large-") + c.name, [&](Feed &f) {
+            f.Section(false, c.w, c.h);
+            PlainShape(f, kRed);
+            f.Record(DZ_VR_RECTANGLE, {0, 0, c.w / 2, c.h / 2});
+            f.Break(true);
+        });
+        ASSERT_EQ(r.pages.size(), 1u) << c.name;
+        EXPECT_TRUE(r.pages[0].ok) << c.name << ": " << r.pages[0].error;
+        EXPECT_EQ(r.warnings.size(), c.warned ? 1u : 0u) << c.name;
+        Image img((r.dir / "slide-001.png").string());
+        ASSERT_TRUE(img.Ok()) << c.name;
+        EXPECT_NEAR(img.W(), c.width, 1) << c.name;
+        EXPECT_NEAR(img.H(), c.height, 1) << c.name;
+        EXPECT_LE(static_cast<double>(img.W()) * img.H(), 64e6) << c.name;
+        EXPECT_TRUE(Near(img.At(img.W() / 4, img.H() / 4), kRed)) << c.name;
+        fs::remove_all(r.dir);
+    }
+}
+
 // A picture whose header declares more pixels than the renderer draws (64 megapixels) is
 // refused before it is decoded: a placeholder and a warning naming the size, at once.
 TEST(RenderFixturePages, APictureDeclaringTooManyPixelsIsAPlaceholderWithoutBeingDecoded) {
