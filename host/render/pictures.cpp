@@ -259,7 +259,22 @@ void DecodeSvg(const char *raw, size_t rawLength, DecodedPicture *out) {
 // libwmf keeps global state while it sets up its fonts; one conversion at a time.
 std::mutex gWmfLock;
 
+// The metafile's header (after the placeable header, when there is one) within the
+// metafile: libwmf allocates its record buffer from the largest record the header declares,
+// so a few bytes could otherwise make it ask for gigabytes.
+bool WmfHeaderFits(const std::vector<uint8_t> &bytes) {
+    const size_t base = bytes.size() >= 4 && Le32(bytes.data()) == 0x9AC6CDD7u ? 22 : 0;
+    if (bytes.size() < base + 18) return false;
+    const uint64_t headerWords = Le16(&bytes[base + 2]);
+    const uint64_t largestRecordWords = Le32(&bytes[base + 12]);
+    return headerWords * 2 <= bytes.size() - base && largestRecordWords * 2 <= bytes.size() - base;
+}
+
 void DecodeWmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
+    if (!WmfHeaderFits(bytes)) {
+        out->error = "the metafile's header declares more than the metafile holds";
+        return;
+    }
     std::lock_guard<std::mutex> lock(gWmfLock);
     wmfAPI *api = nullptr;
     wmfAPI_Options options{};

@@ -88,6 +88,12 @@ TEST(RenderFuzzHarness, PicturesAndPresentations) {
         {"damaged deflate", dzfuzz::kRenderDeflated, {0x78, 0x9C, 1, 2, 3}, false},
         {"png cut short", 0, std::vector<uint8_t>(png.begin(), png.begin() + 30), false},
         {"nothing but the flags", 0, {}, false},
+        // A metafile header declaring a largest record of 2 GB: refused before libwmf
+        // allocates a buffer for it.
+        {"wmf with a record larger than itself", 0,
+         {0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x0C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+          0x44, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00},
+         false},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> input = {c.flags};
@@ -96,6 +102,9 @@ TEST(RenderFuzzHarness, PicturesAndPresentations) {
         EXPECT_EQ(r.decoded, c.decoded) << c.name << ": " << r.error;
         if (!c.decoded) {
             EXPECT_FALSE(r.error.empty()) << c.name;
+        }
+        if (std::string(c.name).rfind("wmf", 0) == 0) {
+            EXPECT_EQ(r.error, "the metafile's header declares more than the metafile holds");
         }
     }
 
