@@ -33,6 +33,7 @@ if [ "$quick" = 0 ]; then
   # The tests set these themselves (tests/CMakeLists.txt); set here too for anything else.
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:${LSAN_OPTIONS:-}"
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
   step "fuzz smoke run"

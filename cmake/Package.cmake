@@ -33,6 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${DZ_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${DZ_BIN_DIR})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# ppt97 render lays text out in fonts metric-compatible with the ones decks name.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "fonts-liberation2, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-dejavu")
 # The package takes the component our install rules name; anything installed under another
 # component (by a dependency's own rules) stays out.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};dozud_iz97;/")

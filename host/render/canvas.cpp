@@ -550,7 +550,7 @@ void PageCanvas::Record(const OutputCall &call) {
     case DZ_VR_END_POINTS: EndPointList(); break;
     case DZ_VR_TEXT_FRAME: {
         DzTextFrame f{};
-        if (Load(call, &f)) text_->Frame(cr_, &f.box, nullptr);
+        if (Load(call, &f)) text_->Frame(cr_, &f, nullptr);
         break;
     }
     case DZ_VR_POINT_TEXT: {

@@ -5,8 +5,8 @@
 // (bounds and units, 576 per inch), the vector records of routines 38 and 39 draw on it, and
 // the section break ends it. Pictures are read from the document's own streams through the
 // byte ranges of their data links; nothing a document names outside itself is opened.
-// Text (routines 1, 2, 88, ... between records 1024 and 1025) is not drawn yet: the canvas
-// passes the text frames to TextLayer, whose default draws nothing.
+// Text (routines 1, 2, 88, 99, ... between records 1024 and 1025) goes with its frame to a
+// TextLayer; the sink's own, PangoTextLayer, lays it out with Pango.
 #pragma once
 
 #include <cairo.h>
@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -97,12 +98,11 @@ void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedP
 
 // Receives the text of a page. A text frame (804) or point text (786) arrives with the
 // transform of the moment in the context; between begin text (1024) and end text (1025) every
-// call (characters, attributes, fonts) comes through Output. Drawing text is not done yet: the
-// default does nothing.
+// call (characters, attributes, fonts) comes through Output. The base class draws nothing.
 class TextLayer {
 public:
     virtual ~TextLayer() = default;
-    virtual void Frame(cairo_t * /*cr*/, const DzBox * /*frame*/, const DzPoint * /*at*/) {}
+    virtual void Frame(cairo_t * /*cr*/, const DzTextFrame * /*frame*/, const DzPoint * /*at*/) {}
     virtual void BeginText(cairo_t * /*cr*/) {}
     virtual void Output(cairo_t * /*cr*/, const OutputCall & /*call*/) {}
     virtual void EndText(cairo_t * /*cr*/) {}
@@ -125,12 +125,18 @@ struct DataLink {
     bool hasRange = false;     // attribute 8
     uint32_t offset = 0, length = 0;
     bool deflated = false;     // attribute 8192
+    uint32_t target = 0;       // attribute 128 or 512: handle of a hyperlink's address
 };
 
 // Everything the renderer keeps across the sections of one document.
 struct RenderDocument {
     std::map<uint32_t, std::string> strings;  // routine 51 handles
     std::map<uint32_t, DataLink> links;       // routine 96 handles
+    std::map<uint32_t, std::string> fonts;    // the font table (routine 104): number to name
+    uint32_t charSet = DZ_CHARSET_UNICODE;    // of the characters that follow (routine 90)
+    // SVG pages: the page's text as SVG text elements, invisible over the drawn glyphs, so
+    // that the text can be selected and searched; the sink adds them when it writes the page.
+    std::string svgText;
     std::map<uint32_t, std::vector<uint8_t>> patterns; // routine 91 handles: the 44 bytes
     std::map<uint32_t, std::vector<uint8_t>> gradients; // routine 92 handles: the 20 bytes
     uint32_t linkOpen = 0;     // the link whose attributes are being given, 0 for none
@@ -244,6 +250,41 @@ private:
 };
 
 // ------------------------------------------------------------------------------------------
+// Text
+// ------------------------------------------------------------------------------------------
+
+// Lays out each text of a page with Pango and draws it when the text ends: paragraphs with
+// their fonts (the font table's names, found through fontconfig), sizes, colours, styles,
+// alignment, indents, spacing, tab stops and bullets, wrapped at the frame's width unless the
+// frame says not to wrap, anchored at the frame's top, middle or bottom and never clipped.
+// Glyphs stay text in PDF and SVG; hyperlinked runs link to their address (web, file server
+// or mail addresses only) in PDF and SVG.
+class PangoTextLayer : public TextLayer {
+public:
+    explicit PangoTextLayer(RenderDocument *doc);
+    ~PangoTextLayer() override;
+    PangoTextLayer(const PangoTextLayer &) = delete;
+    PangoTextLayer &operator=(const PangoTextLayer &) = delete;
+    void Frame(cairo_t *cr, const DzTextFrame *frame, const DzPoint *at) override;
+    void BeginText(cairo_t *cr) override;
+    void Output(cairo_t *cr, const OutputCall &call) override;
+    void EndText(cairo_t *cr) override;
+
+    struct State;
+private:
+    std::unique_ptr<State> state_;
+};
+
+// Cairo's FreeType font faces are shared by every thread without a lock of their own, so
+// documents rendered side by side take this lock wherever fonts are used: laying out and
+// drawing a text, and writing a page (a PDF or SVG embeds its fonts then).
+std::recursive_mutex &RenderFontLock();
+
+// The Unicode character that a character of a symbol font (Symbol, Wingdings) shows, or 0 when
+// the font is no symbol font or the character is not one it is known to show.
+uint32_t TextSymbolCharacter(std::string_view font, uint32_t ch);
+
+// ------------------------------------------------------------------------------------------
 // The sink: pages to files
 // ------------------------------------------------------------------------------------------
 
@@ -282,7 +323,7 @@ public:
     const std::vector<RenderedPage> &Pages() const { return pages_; }
     // Called after each page is written.
     std::function<void(const RenderedPage &)> onPage;
-    // Where the text of the pages goes; the default layer draws none. Set before the first
+    // Where the text of the pages goes; by default a PangoTextLayer. Set before the first
     // section; the layer stays the caller's.
     void SetTextLayer(TextLayer *text) { textLayer_ = text != nullptr ? text : &text_; }
 
@@ -296,7 +337,7 @@ private:
     PictureStreams *streams_;
     std::function<void(const std::string &)> warn_;
     RenderDocument doc_;
-    TextLayer text_;
+    PangoTextLayer text_{&doc_};
     TextLayer *textLayer_ = &text_;
 
     bool sectionNotes_ = false;

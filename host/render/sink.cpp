@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "host/render/render.h"
@@ -23,7 +25,8 @@ namespace {
 constexpr uint32_t kPatternBitmapSize = 44;
 constexpr uint32_t kGradientSize = 20;
 constexpr uint32_t kAttributeLinkSet = 193, kAttributeLinkEnd = 194;
-enum : int32_t { kLinkStream = 1, kLinkFile = 2, kLinkRange = 8, kLinkDeflate = 8192 };
+enum : int32_t { kLinkStream = 1, kLinkFile = 2, kLinkRange = 8, kLinkAddress = 128,
+                 kLinkLocation = 512, kLinkDeflate = 8192 };
 // Images are kept below Cairo's limit, and their memory within 256 MB (64 megapixels of 4
 // bytes: a 10 x 7.5 inch slide at 900 dpi); a larger page is drawn at a lower resolution.
 constexpr double kMaxPixelsPerSide = 16384;
@@ -152,6 +155,7 @@ RenderSink::RenderSink(RenderOptions options, PictureStreams *streams,
     : options_(std::move(options)), streams_(streams), warn_(std::move(warn)) {}
 
 RenderSink::~RenderSink() {
+    std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
     canvas_.reset();
     if (cr_ != nullptr) cairo_destroy(cr_);
     if (target_ != nullptr) cairo_surface_destroy(target_);
@@ -193,10 +197,14 @@ void RenderSink::DocumentCall(const OutputCall &call) {
             link.length = call.Arg(3);
             break;
         case kLinkDeflate: link.deflated = call.Arg(2) != 0; break;
+        case kLinkAddress:
+        case kLinkLocation: link.target = call.Arg(2); break;
         default: break;
         }
         break;
     }
+    case SO_FONT_DECLARE: doc_.fonts[call.Arg(0)] = std::string(call.text); break;
+    case SO_TEXT_CHAR_SET: doc_.charSet = call.Arg(0); break;
     case SO_PATTERN_BRUSH_CREATE:
         if (call.hasHandle && call.payload != nullptr && call.payloadSize >= kPatternBitmapSize)
             doc_.patterns[call.handle].assign(call.payload, call.payload + kPatternBitmapSize);
@@ -234,8 +242,10 @@ void RenderSink::Output(const OutputCall &call) {
         if (!call.poll && (call.Arg(0) == DZ_BREAK_SECTION || call.Arg(0) == DZ_BREAK_LAST_SECTION)) {
             EndPage();
             selected_ = false;
+            return;
         }
-        return;
+        if (call.poll) return;
+        break; // a paragraph break belongs to the page's text
     default: break;
     }
     if (canvas_ != nullptr) canvas_->Output(call);
@@ -244,6 +254,7 @@ void RenderSink::Output(const OutputCall &call) {
 void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
     SoVectorSectionHeader h = given;
     current_ = RenderedPage{};
+    doc_.svgText.clear();
     current_.notes = sectionNotes_;
     current_.number = sectionNotes_ ? notesPages_ : slides_;
     current_.file = options_.format == RenderFormat::Pdf
@@ -316,8 +327,31 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
                                            });
 }
 
+namespace {
+
+// Puts the page's text elements last in the SVG file Cairo wrote, above every drawing.
+bool AddSvgText(const std::string &path, const std::string &text) {
+    std::string svg;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t end = svg.rfind("</svg>");
+    if (end == std::string::npos) return false;
+    svg.insert(end, "<g id=\"text\">\n" + text + "</g>\n");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << svg;
+    return static_cast<bool>(out.flush());
+}
+
+} // namespace
+
 void RenderSink::EndPage() {
     if (current_.number == 0) return;
+    // An SVG or PDF page embeds its fonts when it is written; a PNG page has only pixels.
+    std::unique_lock<std::recursive_mutex> hold(RenderFontLock(), std::defer_lock);
+    if (options_.format != RenderFormat::Png) hold.lock();
     canvas_.reset();
     RenderedPage page = current_;
     current_ = RenderedPage{};
@@ -334,6 +368,8 @@ void RenderSink::EndPage() {
     }
     cairo_surface_t *target = target_;
     target_ = nullptr;
+    const std::string svgText = std::move(doc_.svgText);
+    doc_.svgText.clear();
     if (page.error.empty() && status != CAIRO_STATUS_SUCCESS)
         page.error = std::string("drawing failed: ") + cairo_status_to_string(status);
     if (target != nullptr) {
@@ -345,6 +381,8 @@ void RenderSink::EndPage() {
             status = cairo_surface_status(target);
             if (page.error.empty() && status != CAIRO_STATUS_SUCCESS)
                 page.error = "cannot write " + path + ": " + cairo_status_to_string(status);
+            if (page.error.empty() && !svgText.empty() && !AddSvgText(path, svgText))
+                page.error = "cannot write the text of " + path;
         } else if (options_.format == RenderFormat::Pdf && page.error.empty()) {
             pages_.push_back(page);
             deferredNotes_.push_back({target, pages_.size() - 1});
@@ -383,6 +421,7 @@ bool RenderSink::StartPdfPage(double width, double height) {
 bool RenderSink::Finish() {
     if (finished_) return true;
     finished_ = true;
+    std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
     EndPage();
     for (Deferred &d : deferredNotes_) {
         RenderedPage &page = pages_[d.page];

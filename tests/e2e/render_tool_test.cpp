@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <sstream>
 
 #include "tests/e2e/e2e_support.h"
 
@@ -157,6 +158,115 @@ TEST(RenderTool, APageThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {
     EXPECT_NE(e2e::ReadFile((out / "index.html").string()).find("Slide 2: not drawn"),
               std::string::npos);
     fs::remove_all(out);
+}
+
+// The slides' text as `ppt97 text` prints it: one string per slide, in order.
+std::vector<std::string> SlideTexts(const std::string &plain) {
+    std::vector<std::string> slides;
+    bool inSlide = false;
+    for (const std::string &line : e2e::SplitLines(plain)) {
+        if (line.rfind("--- ", 0) == 0) {
+            inSlide = line.rfind("--- slide ", 0) == 0;
+            if (inSlide) slides.emplace_back();
+        } else if (inSlide) {
+            slides.back() += line + "\n";
+        }
+    }
+    return slides;
+}
+
+// Drops ASCII and Unicode spaces (no-break, the spaces of U+2000 to U+200B, the ideographic
+// space), so that words compare whatever spacing a PDF reader puts between glyphs.
+std::string WithoutSpaces(const std::string &s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (std::isspace(c)) continue;
+        if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
+            ++i;
+            continue;
+        }
+        if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+            static_cast<unsigned char>(s[i + 2]) <= 0x8B) {
+            i += 2;
+            continue;
+        }
+        if (c == 0xE3 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+            static_cast<unsigned char>(s[i + 2]) == 0x80) {
+            i += 2;
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// A word whose characters a PDF of ours need not hold as they are: symbol-font characters
+// (the private use area, drawn as the Unicode characters they show) and, without a font for
+// them, East Asian characters (drawn as boxes).
+bool Drawable(const std::string &word, bool eastAsianFont) {
+    for (size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c == 0xEE || (c == 0xEF && i + 1 < word.size() && static_cast<unsigned char>(word[i + 1]) < 0xA4))
+            return false;
+        // U+2E80 to U+DFFF, U+FF00 to U+FFEF and beyond U+FFFF.
+        const auto next = i + 1 < word.size() ? static_cast<unsigned char>(word[i + 1]) : 0;
+        const bool eastAsian = c >= 0xF0 || (c >= 0xE3 && c <= 0xED) || (c == 0xE2 && next >= 0xBA) ||
+                               (c == 0xEF && next >= 0xBC);
+        if (eastAsian && !eastAsianFont) return false;
+    }
+    return true;
+}
+
+// The text of every rendered PDF page is real text: pdftotext finds on each slide the words
+// that `ppt97 text` reports for it (spaces aside, as a reader of the PDF joins and splits
+// words by their glyphs' places). Text that runs off its page is drawn but not extracted, so
+// a deck passes when nearly all its words are found.
+TEST(RenderTool, EachPdfPageHoldsTheWordsOfItsSlide) {
+    E2E_REQUIRE_CORPUS(corpus);
+    if (!HaveProgram("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    const bool eastAsianFont =
+        !e2e::RunProcess({"sh", "-c", "fc-list :lang=ja family"}).out.empty();
+    size_t decks = 0, words = 0;
+    for (const std::string &file : e2e::CorpusFiles(corpus)) {
+        const ProcessResult text = Ppt97({"text", file});
+        if (text.code != 0) continue;
+        const std::vector<std::string> slides = SlideTexts(text.out);
+        if (slides.empty()) continue;
+        SCOPED_TRACE(file);
+        const fs::path out = FreshDir("pdftext");
+        const ProcessResult r = Ppt97({"render", "--format", "pdf", "-o", out.string(), file});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string pdf = (out / (Stem(file) + ".pdf")).string();
+        const ProcessResult extracted = e2e::RunProcess({"pdftotext", "-enc", "UTF-8", pdf, "-"});
+        ASSERT_EQ(extracted.code, 0) << extracted.err;
+        // pdftotext ends every page with a form feed.
+        std::vector<std::string> pages;
+        size_t at = 0;
+        for (size_t ff; (ff = extracted.out.find('\f', at)) != std::string::npos; at = ff + 1)
+            pages.push_back(WithoutSpaces(extracted.out.substr(at, ff - at)));
+        ASSERT_EQ(pages.size(), slides.size());
+        size_t found = 0, asked = 0;
+        std::string missing;
+        // The " <address>" that ppt97 text writes after a linked run is no text of the page.
+        const std::regex linkTarget(" <[^>\n]*>");
+        for (size_t i = 0; i < slides.size(); ++i) {
+            std::istringstream in(std::regex_replace(slides[i], linkTarget, ""));
+            for (std::string word; in >> word;) {
+                word = WithoutSpaces(word);
+                if (word.empty() || !Drawable(word, eastAsianFont)) continue;
+                ++asked;
+                if (pages[i].find(word) != std::string::npos) ++found;
+                else missing += " slide " + std::to_string(i + 1) + ": " + word + ";";
+            }
+        }
+        EXPECT_GE(found * 100, asked * 95) << found << " of " << asked << " words; missing:" << missing;
+        words += asked;
+        ++decks;
+        fs::remove_all(out);
+    }
+    EXPECT_GT(decks, 40u);
+    EXPECT_GT(words, 5000u);
 }
 
 } // namespace

@@ -892,8 +892,8 @@ TEST(RenderFixturePages, APaintBeforeThePathsEndFillsWhatIsMadeSoFar) {
 TEST(RenderFixturePages, TextGoesToTheTextLayerAndAnOpenTextHidesNoDrawing) {
     struct Recorder : TextLayer {
         std::vector<std::string> seen;
-        void Frame(cairo_t *, const DzBox *box, const DzPoint *) override {
-            seen.push_back(box != nullptr ? "frame " + std::to_string(box->right) : "point");
+        void Frame(cairo_t *, const DzTextFrame *frame, const DzPoint *) override {
+            seen.push_back(frame != nullptr ? "frame " + std::to_string(frame->box.right) : "point");
         }
         void BeginText(cairo_t *) override { seen.push_back("begin"); }
         void Output(cairo_t *, const OutputCall &c) override {

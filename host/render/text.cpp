@@ -1,0 +1,880 @@
+// The text of a page: each text (frame or point, its characters and attribute calls) collected
+// into paragraphs and runs, laid out with Pango and drawn on the page's Cairo context.
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/render/render.h"
+
+namespace {
+
+// Master units: 576 an inch, 8 a point. Sizes come in eighths of a point, so a size is its own
+// height in master units, and the text is laid out in the page's master units.
+constexpr uint32_t kDefaultSize = 18 * 8;
+constexpr int32_t kDefaultTab = 576;
+// Frame extents beyond this (master units, about 1800 inches) are cut, so that widths in
+// Pango units stay far inside an int.
+constexpr double kMaxExtent = 1'000'000;
+constexpr size_t kMaxTabStops = 256;
+constexpr size_t kMaxLevels = 16; // bullets of levels kept for one text
+// A raised or lowered run is drawn at two thirds of its size, as viewers show superscripts.
+constexpr double kScriptScale = 2.0 / 3.0;
+
+// Attribute codes of routine 99 used by the text; the public header names them.
+enum : uint32_t {
+    kAlignLeft = 1, kAlignRight = 2, kAlignCentre = 3, kAlignJustify = 4,
+};
+constexpr uint32_t kFrameNoWrap = 0x0004, kFrameBottom = 0x0020, kFrameMiddle = 0x0040;
+
+struct CharStyle {
+    std::string font;          // the family name; empty for the default
+    uint32_t size = kDefaultSize;
+    uint32_t colour = 0;       // host colour, red in the low byte
+    bool bold = false, italic = false, underline = false;
+    bool raised = false, lowered = false;
+    int32_t raise = 0, lower = 0; // baseline offsets, master units
+    int link = -1;             // index of the hyperlink address, -1 for none
+    bool symbol = false;       // characters were mapped from a symbol font
+
+    bool operator==(const CharStyle &) const = default;
+};
+
+struct ParaStyle {
+    uint32_t align = kAlignLeft;
+    int32_t left = 0, first = 0;  // left margin and first-line position, from the frame's left
+    int32_t lineDistance = 0;     // line to line, master units; 0: the font's own
+    uint32_t lineSize = kDefaultSize; // the size the distance was given for
+    bool lineSizeNext = false;    // that size is the next one given (at the text's start)
+    int32_t before = 0, after = 0;
+    std::vector<SoTabStopRecord> tabs;
+    int32_t defaultTab = kDefaultTab;
+};
+
+struct Run {
+    size_t start, end; // bytes of the paragraph's text
+    CharStyle style;
+};
+
+struct Bullet {
+    bool present = false;
+    std::string text;
+    CharStyle style;
+    int32_t left = 0, first = 0;  // the indents given inside the bullet's span
+};
+
+struct Paragraph {
+    std::string text;
+    std::vector<Run> runs;
+    ParaStyle para;
+    CharStyle end;     // the style in force at its end: the height of an empty paragraph
+    Bullet bullet;
+    bool bulleted = false; // the paragraph level attribute said it shows its bullet
+};
+
+void AppendUtf8(std::string &out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Wingdings characters from 0x20 to 0xFF as the Unicode characters they show; 0 where the
+// glyph has no plain counterpart.
+constexpr uint16_t kWingdings[224] = {
+    0x0020, 0x270F, 0x2702, 0x2701, 0x0000, 0x0000, 0x0000, 0x0000,  // 0x20
+    0x260E, 0x2706, 0x2709, 0x2709, 0x0000, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x231B, 0x0000,  // 0x30
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x2707, 0x270D,
+    0x0000, 0x270C, 0x0000, 0x0000, 0x0000, 0x261C, 0x261E, 0x261D,  // 0x40
+    0x261F, 0x0000, 0x263A, 0x0000, 0x2639, 0x0000, 0x2620, 0x0000,
+    0x0000, 0x2708, 0x263C, 0x0000, 0x2744, 0x0000, 0x271E, 0x0000,  // 0x50
+    0x2720, 0x2721, 0x262A, 0x262F, 0x0950, 0x2638, 0x2648, 0x2649,
+    0x264A, 0x264B, 0x264C, 0x264D, 0x264E, 0x264F, 0x2650, 0x2651,  // 0x60
+    0x2652, 0x2653, 0x0026, 0x0026, 0x25CF, 0x274D, 0x25A0, 0x25A1,
+    0x25FB, 0x2751, 0x2752, 0x2B27, 0x29EB, 0x25C6, 0x2756, 0x2B25,  // 0x70
+    0x2327, 0x2353, 0x2318, 0x2740, 0x273F, 0x275D, 0x275E, 0x25AF,
+    0x24EA, 0x2460, 0x2461, 0x2462, 0x2463, 0x2464, 0x2465, 0x2466,  // 0x80
+    0x2467, 0x2468, 0x2469, 0x24FF, 0x2776, 0x2777, 0x2778, 0x2779,
+    0x277A, 0x277B, 0x277C, 0x277D, 0x277E, 0x277F, 0x0000, 0x0000,  // 0x90
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x00B7, 0x2022,
+    0x25AA, 0x25CB, 0x2B55, 0x0000, 0x25C9, 0x25CE, 0x0000, 0x25AA,  // 0xA0
+    0x25FB, 0x0000, 0x2726, 0x2605, 0x2736, 0x2734, 0x2739, 0x2735,
+    0x0000, 0x2316, 0x0000, 0x2311, 0x0000, 0x272A, 0x2730, 0x0000,  // 0xB0
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 0xC0
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x232B, 0x2326, 0x0000,  // 0xD0
+    0x27A2, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x2190,
+    0x2192, 0x2191, 0x2193, 0x2196, 0x2197, 0x2199, 0x2198, 0x0000,  // 0xE0
+    0x2794, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x21E6,
+    0x21E8, 0x21E7, 0x21E9, 0x2B04, 0x21F3, 0x0000, 0x0000, 0x0000,  // 0xF0
+    0x0000, 0x25AD, 0x25AB, 0x2717, 0x2714, 0x2612, 0x2611, 0x0000,
+};
+
+// Symbol: the Greek letters and the signs a bullet or formula uses.
+uint32_t SymbolFont(uint32_t c) {
+    static constexpr char16_t kUpper[26] = {
+        0x391, 0x392, 0x3A7, 0x394, 0x395, 0x3A6, 0x393, 0x397, 0x399, 0x3D1, 0x39A, 0x39B, 0x39C,
+        0x39D, 0x39F, 0x3A0, 0x398, 0x3A1, 0x3A3, 0x3A4, 0x3A5, 0x3C2, 0x3A9, 0x39E, 0x3A8, 0x396};
+    static constexpr char16_t kLower[26] = {
+        0x3B1, 0x3B2, 0x3C7, 0x3B4, 0x3B5, 0x3C6, 0x3B3, 0x3B7, 0x3B9, 0x3D5, 0x3BA, 0x3BB, 0x3BC,
+        0x3BD, 0x3BF, 0x3C0, 0x3B8, 0x3C1, 0x3C3, 0x3C4, 0x3C5, 0x3D6, 0x3C9, 0x3BE, 0x3C8, 0x3B6};
+    if (c >= 'A' && c <= 'Z') return kUpper[c - 'A'];
+    if (c >= 'a' && c <= 'z') return kLower[c - 'a'];
+    switch (c) {
+    case 0x22: return 0x2200;
+    case 0x24: return 0x2203;
+    case 0x27: return 0x220B;
+    case 0x2A: return 0x2217;
+    case 0x2D: return 0x2212;
+    case 0x40: return 0x2245;
+    case 0x5C: return 0x2234;
+    case 0x5E: return 0x22A5;
+    case 0xA3: return 0x2264;
+    case 0xA5: return 0x221E;
+    case 0xA7: return 0x2663;
+    case 0xA8: return 0x2666;
+    case 0xA9: return 0x2665;
+    case 0xAA: return 0x2660;
+    case 0xAB: return 0x2194;
+    case 0xAC: return 0x2190;
+    case 0xAD: return 0x2191;
+    case 0xAE: return 0x2192;
+    case 0xAF: return 0x2193;
+    case 0xB3: return 0x2265;
+    case 0xB4: return 0x00D7;
+    case 0xB5: return 0x221D;
+    case 0xB7: return 0x2022;
+    case 0xB9: return 0x2260;
+    case 0xBA: return 0x2261;
+    case 0xBB: return 0x2248;
+    case 0xBC: return 0x2026;
+    case 0xD6: return 0x221A;
+    case 0xD7: return 0x22C5;
+    case 0xDB: return 0x21D4;
+    case 0xDE: return 0x21D2;
+    case 0xE0: return 0x25CA;
+    case 0xE5: return 0x2211;
+    case 0xF2: return 0x222B;
+    default: return c >= 0x20 && c < 0x7F ? c : 0;
+    }
+}
+
+// Only addresses of the web, of files on servers and of mail become links in a page: a page
+// is opened in viewers and browsers, where a script address would run.
+bool LinkableAddress(std::string_view address) {
+    for (std::string_view scheme : {"http:", "https:", "ftp:", "mailto:"})
+        if (address.size() > scheme.size() && SameName(address.substr(0, scheme.size()), scheme))
+            return true;
+    return false;
+}
+
+} // namespace
+
+uint32_t TextSymbolCharacter(std::string_view font, uint32_t ch) {
+    // Symbol fonts are addressed either by their byte or in the private range at 0xF000.
+    const uint32_t c = (ch >= 0xF020 && ch <= 0xF0FF) ? ch - 0xF000 : ch;
+    if (c < 0x20 || c > 0xFF) return 0;
+    if (SameName(font, "Wingdings")) return kWingdings[c - 0x20];
+    if (SameName(font, "Symbol")) return SymbolFont(c);
+    return 0;
+}
+
+struct PangoTextLayer::State {
+    RenderDocument *doc;
+    PangoContext *context = nullptr;
+
+    bool open = false;
+    bool point = false;           // point text: centred on `at`, never wrapped
+    DzTextFrame frame{};
+    DzPoint at{};
+
+    CharStyle style;              // the character attributes in force
+    ParaStyle para;               // the paragraph attributes in force
+    bool inBullet = false;
+    CharStyle saved;              // the character attributes before the bullet's span
+    Bullet bullet;                // the bullet being given
+    Bullet lastBullet;            // the last bullet given, until its level is defined
+    std::map<uint32_t, Bullet> levelBullets; // the bullet of each level defined in the text
+    std::vector<Paragraph> paragraphs;
+    Paragraph current;
+    std::vector<std::string> addresses; // hyperlink addresses of the text's runs
+    bool sizeGiven = false;       // a character size was given in this text
+    std::u16string pendingUnits;  // a high surrogate waiting for its pair
+
+    explicit State(RenderDocument *d) : doc(d) {
+        std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
+        context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        // Layouts must not depend on the device: no hinting and no rounding, so that PNG, SVG
+        // and PDF break the lines at the same places.
+        cairo_font_options_t *o = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(context, o);
+        cairo_font_options_destroy(o);
+        pango_context_set_round_glyph_positions(context, FALSE);
+    }
+    ~State() {
+        std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
+        g_object_unref(context);
+    }
+
+    void Reset() {
+        style = CharStyle{};
+        para = ParaStyle{};
+        inBullet = false;
+        bullet = Bullet{};
+        paragraphs.clear();
+        current = Paragraph{};
+        lastBullet = Bullet{};
+        levelBullets.clear();
+        addresses.clear();
+        sizeGiven = false;
+    }
+
+    void Character(uint32_t ch) {
+        if (inBullet) {
+            bullet.present = true;
+            Append(bullet.text, bullet.style, ch);
+            return;
+        }
+        CharStyle s = style;
+        std::string &text = current.text;
+        const size_t start = text.size();
+        Append(text, s, ch);
+        if (text.size() == start) return;
+        AddRun(start, s);
+    }
+
+    // Appends a character in the current character set, mapping a symbol font's characters to
+    // what they show (the run is then drawn in a font that has them).
+    void Append(std::string &text, CharStyle &s, uint32_t ch) {
+        ch &= 0xFFFF;
+        if (const uint32_t mapped = TextSymbolCharacter(s.font, ch); mapped != 0) {
+            s.symbol = true;
+            AppendUtf8(text, mapped);
+            return;
+        }
+        if (doc->charSet != DZ_CHARSET_UNICODE) {
+            std::string bytes;
+            if (ch > 0xFF) bytes += static_cast<char>(ch >> 8);
+            bytes += static_cast<char>(ch & 0xFF);
+            HostAppendCharSetText(text, doc->charSet, bytes);
+            return;
+        }
+        if (ch >= 0xD800 && ch < 0xDC00) {
+            pendingUnits.assign(1, static_cast<char16_t>(ch));
+            return;
+        }
+        if (ch >= 0xDC00 && ch < 0xE000) {
+            if (pendingUnits.empty()) return;
+            const uint32_t full = 0x10000 + ((static_cast<uint32_t>(pendingUnits[0]) - 0xD800) << 10) +
+                                  (ch - 0xDC00);
+            pendingUnits.clear();
+            AppendUtf8(text, full);
+            return;
+        }
+        pendingUnits.clear();
+        if (ch == 0) return;
+        AppendUtf8(text, ch);
+    }
+
+    void AddRun(size_t start, const CharStyle &s) {
+        if (!current.runs.empty() && current.runs.back().end == start &&
+            current.runs.back().style == s) {
+            current.runs.back().end = current.text.size();
+        } else {
+            current.runs.push_back(Run{start, current.text.size(), s});
+        }
+    }
+
+    void Special(uint32_t code) {
+        if (inBullet) return;
+        const size_t start = current.text.size();
+        if (code == DZ_SPECIAL_TAB) current.text += '\t';
+        else if (code == DZ_SPECIAL_LINE_BREAK) current.text += "\u2028";
+        else return;
+        AddRun(start, style);
+    }
+
+    void EndParagraph() {
+        current.para = para;
+        current.end = style;
+        paragraphs.push_back(std::move(current));
+        current = Paragraph{};
+    }
+
+    void Attribute(const OutputCall &c) {
+        const uint32_t code = c.Arg(0);
+        const int32_t a = static_cast<int32_t>(c.Arg(1)), b = static_cast<int32_t>(c.Arg(2)),
+                      d = static_cast<int32_t>(c.Arg(3));
+        CharStyle &s = inBullet ? bullet.style : style;
+        switch (code) {
+        case DZ_ATTR_CHAR_STYLE:
+            switch (a) {
+            case DZ_STYLE_BOLD: s.bold = b != 0; break;
+            case DZ_STYLE_ITALIC: s.italic = b != 0; break;
+            case DZ_STYLE_UNDERLINE: s.underline = b != 0; break;
+            case DZ_STYLE_LOWERED: s.lowered = b != 0; break;
+            case DZ_STYLE_RAISED: s.raised = b != 0; break;
+            default: break;
+            }
+            break;
+        case DZ_ATTR_CHAR_SIZE:
+            if (a <= 0) break;
+            s.size = static_cast<uint32_t>(a);
+            if (!inBullet) sizeGiven = true;
+            if (!inBullet && para.lineSizeNext) {
+                para.lineSize = s.size;
+                para.lineSizeNext = false;
+            }
+            break;
+        case DZ_ATTR_BASELINE:
+            (a == DZ_BASELINE_DOWN ? s.lower : s.raise) = b;
+            break;
+        case DZ_ATTR_ALIGNMENT:
+            if (!inBullet) para.align = static_cast<uint32_t>(a);
+            break;
+        case DZ_ATTR_INDENTS:
+            if (inBullet) {
+                bullet.left = a;
+                bullet.first = d;
+            } else {
+                para.left = a;
+                para.first = d;
+            }
+            break;
+        case DZ_ATTR_LINE_SPACING:
+            // The distance is reckoned for the size of the run in force, which at a text's
+            // start is the one given next.
+            para.lineDistance = b > 0 ? b : 0;
+            para.lineSize = style.size;
+            para.lineSizeNext = !sizeGiven;
+            break;
+        case DZ_ATTR_SPACE_BEFORE: para.before = a == DZ_SPACE_GIVEN ? b : 0; break;
+        case DZ_ATTR_SPACE_AFTER:
+            if (a == DZ_SPACE_GIVEN) para.after = b;
+            break;
+        case DZ_ATTR_TABS_BEGIN:
+            para.tabs.clear();
+            break;
+        case DZ_ATTR_DEFAULT_TAB_SIZE:
+            if (a > 0) para.defaultTab = a;
+            break;
+        case DZ_ATTR_PARAGRAPH_LEVEL:
+            // Its bullet flag comes with a paragraph's first character; a paragraph that gave
+            // no bullet of its own shows the one defined for its level.
+            if (inBullet || d != 1) break;
+            current.bulleted = true;
+            if (!current.bullet.present) {
+                const auto level = levelBullets.find(static_cast<uint32_t>(b));
+                if (level != levelBullets.end()) current.bullet = level->second;
+            }
+            break;
+        default: break;
+        }
+    }
+
+    void Tag(const OutputCall &c, bool open) {
+        const uint32_t tag = c.Arg(0);
+        if (tag == DZ_TAG_BULLET) {
+            if (open && !inBullet) {
+                inBullet = true;
+                bullet = Bullet{};
+                bullet.style = style;
+                bullet.style.link = -1;
+                saved = style;
+            } else if (!open && inBullet) {
+                // The bullet's font, size and colour belong to it alone.
+                inBullet = false;
+                style = saved;
+                current.bullet = bullet;
+                lastBullet = bullet;
+            }
+            return;
+        }
+        if (tag != DZ_TAG_HYPERLINK) return;
+        if (!open) {
+            style.link = -1;
+            return;
+        }
+        // {0, link handle, name handle}: the address is the string the link targets.
+        if (c.payload == nullptr || c.WordCount() < 3) return;
+        const auto link = doc->links.find(static_cast<uint32_t>(c.Word(1)));
+        if (link == doc->links.end()) return;
+        const auto address = doc->strings.find(link->second.target);
+        if (address == doc->strings.end() || !LinkableAddress(address->second)) return;
+        addresses.push_back(address->second);
+        style.link = static_cast<int>(addresses.size() - 1);
+    }
+
+    void Draw(cairo_t *cr);
+    void SvgLine(cairo_t *cr, const Paragraph &p, PangoLayoutLine *line, double x, double y);
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration and the patterns of the fonts it found for the life of the
+// process, reached only from its own caches (which Pango's and Cairo's share): in the sanitizer
+// build that is no leak of ours.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
+std::recursive_mutex &RenderFontLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+PangoTextLayer::PangoTextLayer(RenderDocument *doc) : state_(std::make_unique<State>(doc)) {}
+PangoTextLayer::~PangoTextLayer() = default;
+
+void PangoTextLayer::Frame(cairo_t *, const DzTextFrame *frame, const DzPoint *at) {
+    State &s = *state_;
+    s.point = frame == nullptr;
+    if (frame != nullptr) s.frame = *frame;
+    if (at != nullptr) s.at = *at;
+    s.open = frame != nullptr || at != nullptr;
+}
+
+void PangoTextLayer::BeginText(cairo_t *) { state_->Reset(); }
+
+void PangoTextLayer::Output(cairo_t *, const OutputCall &call) {
+    State &s = *state_;
+    switch (call.id) {
+    case SO_CHAR: s.Character(call.Arg(0)); break;
+    case SO_SPECIAL_CHAR: s.Special(call.Arg(0)); break;
+    case SO_BREAK:
+        if (call.Arg(0) == DZ_BREAK_PARAGRAPH && !s.inBullet) s.EndParagraph();
+        break;
+    case SO_FONT_INDEX: {
+        const auto f = s.doc->fonts.find(call.Arg(0));
+        (s.inBullet ? s.bullet.style : s.style).font = f != s.doc->fonts.end() ? f->second : "";
+        break;
+    }
+    case SO_FONT_NAME: (s.inBullet ? s.bullet.style : s.style).font = std::string(call.text); break;
+    case SO_TEXT_COLOUR: (s.inBullet ? s.bullet.style : s.style).colour = call.Arg(1) & 0xFFFFFF; break;
+    case SO_ATTRIBUTE: s.Attribute(call); break;
+    case SO_TAB_STOP:
+        if (call.payload != nullptr && call.payloadSize >= sizeof(SoTabStopRecord)) {
+            SoTabStopRecord r;
+            std::memcpy(&r, call.payload, sizeof r);
+            if (s.para.tabs.size() < kMaxTabStops) s.para.tabs.push_back(r);
+        }
+        break;
+    case SO_BULLET_DEFINE:
+        if (s.lastBullet.present && (s.levelBullets.size() < kMaxLevels ||
+                                     s.levelBullets.count(call.Arg(1)) != 0))
+            s.levelBullets[call.Arg(1)] = s.lastBullet;
+        break;
+    case SO_TAG_OPEN: s.Tag(call, true); break;
+    case SO_TAG_CLOSE: s.Tag(call, false); break;
+    default: break;
+    }
+}
+
+void PangoTextLayer::EndText(cairo_t *cr) {
+    State &s = *state_;
+    // A text whose last paragraph was not ended (WordArt) still shows it.
+    if (!s.current.text.empty() || s.current.bullet.present) s.EndParagraph();
+    if (s.open) {
+        std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
+        s.Draw(cr);
+    }
+    s.Reset();
+    s.open = false;
+}
+
+namespace {
+
+std::string Family(const CharStyle &s) {
+    if (s.symbol || s.font.empty()) return s.symbol ? "DejaVu Sans" : "Arial";
+    std::string name = s.font;
+    std::replace(name.begin(), name.end(), ',', ' '); // a comma would start a list of families
+    return name;
+}
+
+PangoFontDescription *Describe(const CharStyle &s, double scale = 1) {
+    PangoFontDescription *d = pango_font_description_new();
+    pango_font_description_set_family(d, Family(s).c_str());
+    pango_font_description_set_weight(d, s.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    const double size = std::clamp(s.size * scale, 1.0, 65535.0);
+    pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+    return d;
+}
+
+int ToPango(double v) {
+    return static_cast<int>(std::lround(std::clamp(v, -kMaxExtent, kMaxExtent) * PANGO_SCALE));
+}
+
+bool Scripted(const CharStyle &s, int32_t *rise) {
+    const int32_t offset = s.raised ? s.raise : s.lowered ? -s.lower : 0;
+    *rise = offset;
+    return (s.raised || s.lowered) && offset != 0;
+}
+
+void AddAttributes(PangoAttrList *list, const CharStyle &s, size_t start, size_t end) {
+    auto add = [&](PangoAttribute *a) {
+        a->start_index = static_cast<guint>(start);
+        a->end_index = static_cast<guint>(end);
+        pango_attr_list_insert(list, a);
+    };
+    int32_t rise = 0;
+    const bool scripted = Scripted(s, &rise);
+    PangoFontDescription *d = Describe(s, scripted ? kScriptScale : 1);
+    add(pango_attr_font_desc_new(d));
+    pango_font_description_free(d);
+    add(pango_attr_foreground_new(static_cast<guint16>((s.colour & 0xFF) * 257),
+                                  static_cast<guint16>(((s.colour >> 8) & 0xFF) * 257),
+                                  static_cast<guint16>(((s.colour >> 16) & 0xFF) * 257)));
+    if (s.underline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (scripted) add(pango_attr_rise_new(ToPango(rise)));
+}
+
+void SetColour(cairo_t *cr, uint32_t colour) {
+    cairo_set_source_rgb(cr, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                         ((colour >> 16) & 0xFF) / 255.0);
+}
+
+// A hyperlink address inside the single quotes of a Cairo tag's attributes.
+std::string QuotedUri(const std::string &uri) {
+    std::string out = "uri='";
+    for (char c : uri) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+void AppendXml(std::string &out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += ' '; break;
+        default:
+            if (static_cast<unsigned char>(c) >= 0x20) out += c;
+            break;
+        }
+    }
+}
+
+std::string Number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.6g", std::isfinite(v) ? v : 0.0);
+    for (char *c = b; *c; ++c)
+        if (*c == ',') *c = '.'; // whatever the locale says
+    return b;
+}
+
+struct LaidLine {
+    PangoLayoutLine *line;
+    double x;        // left of the line's text, from the frame's left
+    double top;      // from the text's top
+    double baseline; // from the text's top
+};
+
+struct LaidParagraph {
+    PangoLayout *layout = nullptr;
+    PangoLayout *bullet = nullptr;
+    double bulletX = 0;
+    std::vector<LaidLine> lines;
+    double height = 0;
+};
+
+} // namespace
+
+void PangoTextLayer::State::Draw(cairo_t *cr) {
+    double left, top, width, height;
+    const bool wrap = !point && (frame.flags & kFrameNoWrap) == 0;
+    if (point) {
+        left = at.x;
+        top = at.y;
+        width = height = 0;
+    } else {
+        const double l = std::min(frame.box.left, frame.box.right);
+        const double r = std::max(frame.box.left, frame.box.right);
+        const double t = std::min(frame.box.top, frame.box.bottom);
+        const double b = std::max(frame.box.top, frame.box.bottom);
+        left = l;
+        top = t;
+        width = std::min(r - l, kMaxExtent);
+        height = std::min(b - t, kMaxExtent);
+    }
+
+    std::vector<LaidParagraph> laid;
+    laid.reserve(paragraphs.size());
+    double y = 0;
+    for (size_t pi = 0; pi < paragraphs.size(); ++pi) {
+        const Paragraph &p = paragraphs[pi];
+        LaidParagraph lp;
+        if (pi != 0) y += std::max(0, paragraphs[pi - 1].para.after) + std::max(0, p.para.before);
+        lp.layout = pango_layout_new(context);
+        PangoLayout *layout = lp.layout;
+        pango_layout_set_text(layout, p.text.data(), static_cast<int>(p.text.size()));
+        {
+            PangoFontDescription *d = Describe(p.runs.empty() ? p.end : p.runs.front().style);
+            pango_layout_set_font_description(layout, d);
+            pango_font_description_free(d);
+        }
+        PangoAttrList *attrs = pango_attr_list_new();
+        for (const Run &run : p.runs) AddAttributes(attrs, run.style, run.start, run.end);
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
+
+        // The bullet hangs at the first-line position; the first line's text starts at the
+        // left margin, or after the bullet when the bullet is wider than the hanging distance.
+        const bool bulleted = p.bulleted && p.bullet.present && !p.bullet.text.empty();
+        double bulletWidth = 0;
+        double first = p.para.first;
+        const double others = p.para.left;
+        if (bulleted) {
+            lp.bullet = pango_layout_new(context);
+            pango_layout_set_text(lp.bullet, p.bullet.text.data(),
+                                  static_cast<int>(p.bullet.text.size()));
+            PangoAttrList *battrs = pango_attr_list_new();
+            AddAttributes(battrs, p.bullet.style, 0, p.bullet.text.size());
+            pango_layout_set_attributes(lp.bullet, battrs);
+            pango_attr_list_unref(battrs);
+            PangoRectangle logical;
+            pango_layout_get_extents(lp.bullet, nullptr, &logical);
+            bulletWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+            const double at = std::min(p.bullet.first, p.bullet.left);
+            lp.bulletX = at;
+            first = std::max({static_cast<double>(p.bullet.left), static_cast<double>(p.bullet.first),
+                              at + bulletWidth});
+        }
+        const double base = std::clamp(std::min(first, others), -kMaxExtent, kMaxExtent);
+        const double room = std::max(width - base, 1.0);
+        if (wrap) {
+            pango_layout_set_width(layout, ToPango(room));
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        } else {
+            pango_layout_set_width(layout, -1);
+        }
+        pango_layout_set_indent(layout, ToPango(first - others));
+        const uint32_t align = point ? kAlignCentre : p.para.align;
+        pango_layout_set_alignment(layout, align == kAlignRight    ? PANGO_ALIGN_RIGHT
+                                           : align == kAlignCentre ? PANGO_ALIGN_CENTER
+                                                                   : PANGO_ALIGN_LEFT);
+        pango_layout_set_justify(layout, align == kAlignJustify);
+
+        // Tab stops are measured from the frame's left; default stops follow the last one.
+        PangoTabArray *tabs = pango_tab_array_new(0, FALSE);
+        int count = 0;
+        double last = 0;
+        for (const SoTabStopRecord &t : p.para.tabs) {
+            const double at = static_cast<double>(static_cast<int32_t>(t.position)) - base;
+            if (at <= 0) continue;
+            const PangoTabAlign kind = t.type == DZ_TAB_RIGHT    ? PANGO_TAB_RIGHT
+                                       : t.type == DZ_TAB_CENTRE ? PANGO_TAB_CENTER
+                                       : t.type == DZ_TAB_DECIMAL ? PANGO_TAB_DECIMAL
+                                                                  : PANGO_TAB_LEFT;
+            pango_tab_array_resize(tabs, count + 1);
+            pango_tab_array_set_tab(tabs, count, kind, ToPango(at));
+            if (kind == PANGO_TAB_DECIMAL)
+                pango_tab_array_set_decimal_point(tabs, count,
+                                                  t.decimalChar != 0 ? static_cast<gunichar>(t.decimalChar) : '.');
+            ++count;
+            last = std::max(last, at + base);
+        }
+        const double step = p.para.defaultTab > 0 ? p.para.defaultTab : kDefaultTab;
+        const double reach = std::max(width, room) + step;
+        for (double at = (std::floor(last / step) + 1) * step;
+             at - base <= reach && static_cast<size_t>(count) < kMaxTabStops; at += step) {
+            if (at - base <= 0) continue;
+            pango_tab_array_resize(tabs, count + 1);
+            pango_tab_array_set_tab(tabs, count, PANGO_TAB_LEFT, ToPango(at - base));
+            ++count;
+        }
+        if (count > 0) pango_layout_set_tabs(layout, tabs);
+        pango_tab_array_free(tabs);
+
+        // Lines: the given line distance scales with the largest size on the line, as the
+        // distance is a share of the size it was given for.
+        PangoLayoutIter *it = pango_layout_get_iter(layout);
+        do {
+            PangoLayoutLine *line = pango_layout_iter_get_line_readonly(it);
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(it, nullptr, &logical);
+            const double baseline = static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
+            const double lineTop = static_cast<double>(logical.y) / PANGO_SCALE;
+            const double natural = static_cast<double>(logical.height) / PANGO_SCALE;
+            const double ascent = baseline - lineTop;
+            const double descent = natural - ascent;
+            double pitch = natural;
+            if (p.para.lineDistance > 0) {
+                uint32_t largest = 0;
+                const size_t from = static_cast<size_t>(line->start_index);
+                const size_t to = from + static_cast<size_t>(line->length);
+                for (const Run &run : p.runs)
+                    if (run.end > from && run.start < std::max(to, from + 1))
+                        largest = std::max(largest, run.style.size);
+                if (largest == 0) largest = p.end.size;
+                pitch = static_cast<double>(p.para.lineDistance) * largest /
+                        std::max<uint32_t>(p.para.lineSize, 1);
+            }
+            LaidLine l;
+            l.line = line;
+            l.top = y;
+            l.baseline = p.para.lineDistance > 0 ? y + pitch - descent : y + ascent;
+            double x = static_cast<double>(logical.x) / PANGO_SCALE;
+            if (!wrap) {
+                // Without wrapping the lines align on the frame, not on the widest line.
+                const bool firstLine = line->is_paragraph_start;
+                const double start = firstLine ? first - base : others - base;
+                const double w = static_cast<double>(logical.width) / PANGO_SCALE;
+                const double avail = point ? 0 : room - start;
+                x = align == kAlignRight ? start + avail - w
+                    : align == kAlignCentre ? start + (avail - w) / 2
+                                            : start;
+            }
+            l.x = base + x;
+            lp.lines.push_back(l);
+            y += pitch;
+        } while (pango_layout_iter_next_line(it));
+        pango_layout_iter_free(it);
+        if (bulleted && !lp.lines.empty() && align != kAlignLeft && align != kAlignJustify)
+            lp.bulletX = lp.lines.front().x - std::max(first - lp.bulletX, bulletWidth);
+        laid.push_back(lp);
+    }
+
+    // Anchoring: the text block against the frame; text that overflows is drawn all the same.
+    const double total = y;
+    double origin = top;
+    if (point) origin = top - total / 2;
+    else if (frame.flags & kFrameBottom) origin = top + height - total;
+    else if (frame.flags & kFrameMiddle) origin = top + (height - total) / 2;
+
+    const bool links = !addresses.empty() && cairo_surface_get_type(cairo_get_target(cr)) ==
+                                                 CAIRO_SURFACE_TYPE_PDF;
+    const bool svg = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG;
+    cairo_save(cr);
+    for (size_t pi = 0; pi < laid.size(); ++pi) {
+        LaidParagraph &lp = laid[pi];
+        const Paragraph &p = paragraphs[pi];
+        if (lp.bullet != nullptr && !lp.lines.empty()) {
+            PangoLayoutLine *b = pango_layout_get_line_readonly(lp.bullet, 0);
+            SetColour(cr, p.bullet.style.colour);
+            cairo_move_to(cr, left + lp.bulletX, origin + lp.lines.front().baseline);
+            if (b != nullptr) pango_cairo_show_layout_line(cr, b);
+        }
+        for (const LaidLine &l : lp.lines) {
+            cairo_move_to(cr, left + l.x, origin + l.baseline);
+            pango_cairo_show_layout_line(cr, l.line);
+            if (svg) SvgLine(cr, p, l.line, left + l.x, origin + l.baseline);
+            if (!links) continue;
+            // Each hyperlinked run of the line becomes a link over the run's extent.
+            const int from = l.line->start_index, to = from + l.line->length;
+            for (const Run &run : p.runs) {
+                if (run.style.link < 0 || static_cast<int>(run.end) <= from ||
+                    static_cast<int>(run.start) >= to)
+                    continue;
+                const int a = std::max(from, static_cast<int>(run.start));
+                const int e = std::min(to, static_cast<int>(run.end));
+                int xa = 0, xe = 0;
+                pango_layout_line_index_to_x(l.line, a, FALSE, &xa);
+                pango_layout_line_index_to_x(l.line, e, FALSE, &xe);
+                PangoRectangle logical;
+                pango_layout_line_get_extents(l.line, nullptr, &logical);
+                double x0 = left + l.x + std::min(xa, xe) / double(PANGO_SCALE);
+                double x1 = left + l.x + std::max(xa, xe) / double(PANGO_SCALE);
+                double y0 = origin + l.baseline + logical.y / double(PANGO_SCALE);
+                double y1 = y0 + logical.height / double(PANGO_SCALE);
+                // Link areas are given in device space.
+                double dx[4] = {x0, x1, x0, x1}, dy[4] = {y0, y0, y1, y1};
+                for (int k = 0; k < 4; ++k) cairo_user_to_device(cr, &dx[k], &dy[k]);
+                const double minX = *std::min_element(dx, dx + 4), maxX = *std::max_element(dx, dx + 4);
+                const double minY = *std::min_element(dy, dy + 4), maxY = *std::max_element(dy, dy + 4);
+                const std::string attributes =
+                    QuotedUri(addresses[static_cast<size_t>(run.style.link)]) + " rect=[" +
+                    std::to_string(minX) + " " + std::to_string(minY) + " " +
+                    std::to_string(maxX - minX) + " " + std::to_string(maxY - minY) + "]";
+                cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
+                cairo_tag_end(cr, CAIRO_TAG_LINK);
+            }
+        }
+    }
+    cairo_restore(cr);
+    for (LaidParagraph &lp : laid) {
+        if (lp.layout != nullptr) g_object_unref(lp.layout);
+        if (lp.bullet != nullptr) g_object_unref(lp.bullet);
+    }
+}
+
+// One SVG text element per run of a line, at the run's place and stretched to its width, with
+// the run's font; transparent, as the glyphs themselves are drawn already.
+void PangoTextLayer::State::SvgLine(cairo_t *cr, const Paragraph &p, PangoLayoutLine *line,
+                                    double x, double y) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double at = 0;
+    for (GSList *r = line->runs; r != nullptr; r = r->next) {
+        auto *item = static_cast<PangoGlyphItem *>(r->data);
+        const double w = static_cast<double>(pango_glyph_string_get_width(item->glyphs)) / PANGO_SCALE;
+        const size_t offset = static_cast<size_t>(item->item->offset);
+        const size_t length = static_cast<size_t>(item->item->length);
+        std::string_view text = std::string_view(p.text).substr(std::min(offset, p.text.size()), length);
+        const Run *run = nullptr;
+        for (const Run &candidate : p.runs)
+            if (candidate.start <= offset && offset < candidate.end) run = &candidate;
+        bool blank = true;
+        for (char c : text) blank = blank && (c == ' ' || c == '\t');
+        if (run != nullptr && !blank && w > 0) {
+            int32_t rise = 0;
+            const bool scripted = Scripted(run->style, &rise);
+            cairo_matrix_t t;
+            cairo_matrix_init_translate(&t, x + at, y - (scripted ? rise : 0));
+            cairo_matrix_multiply(&t, &t, &m);
+            std::string &out = doc->svgText;
+            if (run->style.link >= 0) {
+                out += "<a xlink:href=\"";
+                AppendXml(out, addresses[static_cast<size_t>(run->style.link)]);
+                out += "\">";
+            }
+            out += "<text transform=\"matrix(" + Number(t.xx) + " " + Number(t.yx) + " " +
+                   Number(t.xy) + " " + Number(t.yy) + " " + Number(t.x0) + " " + Number(t.y0) +
+                   ")\" font-family=\"";
+            AppendXml(out, Family(run->style));
+            out += "\" font-size=\"" + Number(run->style.size * (scripted ? kScriptScale : 1)) + "\"";
+            if (run->style.bold) out += " font-weight=\"bold\"";
+            if (run->style.italic) out += " font-style=\"italic\"";
+            out += " textLength=\"" + Number(w) +
+                   "\" lengthAdjust=\"spacingAndGlyphs\" fill-opacity=\"0\" xml:space=\"preserve\">";
+            AppendXml(out, text);
+            out += run->style.link >= 0 ? "</text></a>\n" : "</text>\n";
+        }
+        at += w;
+    }
+}

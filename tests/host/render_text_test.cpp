@@ -1,0 +1,564 @@
+// The text of rendered pages: fixture pages of hand-written text calls, in the order the filter
+// makes them, drawn by the renderer's Pango text layer and compared with golden images within
+// a tolerance, with the places of their ink checked as well; the text of PDF and SVG pages;
+// the characters of symbol fonts. DZ_UPDATE_GOLDEN=1 writes the golden images anew (look at
+// them before committing).
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/render/render.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A page of 4 x 3 inches: 384 x 288 pixels at 96 dpi, 6 master units a pixel.
+constexpr int32_t kW = 2304, kH = 1728;
+constexpr uint32_t kBlack = 0x000000, kRed = 0x0000FF; // host colours: red in the low byte
+enum : uint32_t { kArial = 0, kTimes = 1, kWingdings = 2 };
+constexpr uint32_t kTop = 0x10, kBottom = 0x20, kMiddle = 0x40, kTitle = 0x100, kNoWrap = 0x4;
+
+class NoStreams : public PictureStreams {
+public:
+    bool Read(std::string_view, uint32_t, uint32_t, std::vector<uint8_t> *) override { return false; }
+};
+
+// Writes the output calls of a page's text as the filter makes them.
+class TextFeed {
+public:
+    explicit TextFeed(OutputSink &sink) : sink_(sink) {}
+
+    void Page() {
+        Call(SO_SECTION_KIND, {0, 0, 0});
+        SoVectorSectionHeader h{48, 0, 0, kW, kH, 576, 576, 16, 0, 0, 0xFFFFFF, 0};
+        Call(SO_VECTOR_HEADER, {}, &h, sizeof h);
+    }
+    void EndPage() { Call(SO_BREAK, {DZ_BREAK_LAST_SECTION, 0}); }
+    void Fonts() {
+        Call(SO_FONT_TABLE_OPEN, {});
+        const char *names[] = {"Arial", "Times New Roman", "Wingdings"};
+        for (uint32_t i = 0; i < 3; ++i) {
+            OutputCall c = Make(SO_FONT_DECLARE, {i, 1, 0, static_cast<uint32_t>(std::strlen(names[i])),
+                                                  DZ_CHARSET_UNICODE});
+            c.args[2].type = ArgType::Text;
+            c.text = names[i];
+            sink_.Output(c);
+        }
+        Call(SO_FONT_TABLE_CLOSE, {});
+    }
+    // A hyperlink to an address, as the document's list of links declares it; its handle.
+    uint32_t Hyperlink(const char *address) {
+        OutputCall s = Make(SO_REGISTER_STRING, {DZ_CHARSET_UNICODE, static_cast<uint32_t>(std::strlen(address))});
+        s.text = address;
+        const uint32_t name = Handle(s);
+        OutputCall l = Make(SO_LINK_CREATE, {});
+        const uint32_t link = Handle(l);
+        Attr(193, 128, static_cast<int32_t>(name), 0);
+        Attr(194, 0, 0, 0);
+        return link;
+    }
+
+    void Record(uint32_t code, std::vector<int32_t> words = {}) { Vector(SO_VECTOR_RECORD, code, words); }
+    void Attr(uint32_t code, int32_t a, int32_t b, int32_t d) {
+        Call(SO_ATTRIBUTE, {code, static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(d)});
+    }
+    // The text transform of a turned frame: rotations (angle, about x, y) in order.
+    void Transform(std::vector<std::array<int32_t, 3>> turns) {
+        std::vector<int32_t> w = {24, 0, 0, kW, kH, static_cast<int32_t>(turns.size())};
+        for (const auto &[angle, x, y] : turns) {
+            const int32_t item[10] = {2, x, y, 0, 0, 0, 0, 0, 0, angle};
+            w.insert(w.end(), item, item + 10);
+        }
+        Record(DZ_VR_BEGIN_TRANSFORM, w);
+    }
+    void Begin(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t flags) {
+        Record(DZ_VR_TEXT_FRAME, {l, t, r, b, static_cast<int32_t>(flags), 0, 0, 0, 0, 0});
+        Vector(SO_VECTOR_SETTING, DZ_VS_BEGIN_TEXT, {});
+        Attr(DZ_ATTR_TEXT_BEGIN, DZ_TEXT_BEGIN_VALUE, 0, 0);
+    }
+    void End() {
+        Vector(SO_VECTOR_SETTING, DZ_VS_END_TEXT, {});
+        Record(DZ_VR_END_TEXT_FRAME);
+    }
+    // Paragraph attributes; a line distance of 0 leaves the font's own.
+    void Paragraph(uint32_t align, int32_t left, int32_t first, int32_t line = 0, int32_t before = -1) {
+        Attr(DZ_ATTR_ALIGNMENT, static_cast<int32_t>(align), 0, 0);
+        if (before < 0) Attr(DZ_ATTR_SPACE_BEFORE, DZ_SPACE_NONE, 0, 0);
+        else Attr(DZ_ATTR_SPACE_BEFORE, DZ_SPACE_GIVEN, before, 0);
+        Attr(DZ_ATTR_SPACE_AFTER, DZ_SPACE_GIVEN, 0, 0);
+        Attr(DZ_ATTR_LINE_SPACING, DZ_LINE_SPACING_DISTANCE, line, 0);
+        Attr(DZ_ATTR_INDENTS, left, 0, first);
+    }
+    void Font(uint32_t font, uint32_t points, uint32_t colour = kBlack, bool bold = false,
+              bool italic = false, bool underline = false) {
+        Call(SO_TEXT_COLOUR, {0, colour});
+        Call(SO_FONT_INDEX, {font});
+        Attr(DZ_ATTR_CHAR_SIZE, static_cast<int32_t>(points * 8), 0, 0);
+        Attr(DZ_ATTR_CHAR_STYLE, DZ_STYLE_BOLD, bold, 0);
+        Attr(DZ_ATTR_CHAR_STYLE, DZ_STYLE_ITALIC, italic, 0);
+        Attr(DZ_ATTR_CHAR_STYLE, DZ_STYLE_UNDERLINE, underline, 0);
+    }
+    // A paragraph's bullet: its span, then the level's definition.
+    void Bullet(uint32_t level, uint32_t font, uint32_t points, uint32_t colour, uint32_t ch,
+                int32_t left, int32_t first) {
+        Call(SO_TAG_OPEN, {DZ_TAG_BULLET, bullets_, 0});
+        Attr(DZ_ATTR_INDENTS, left, 0, std::min(left, first));
+        Call(SO_FONT_INDEX, {font});
+        Attr(DZ_ATTR_CHAR_SIZE, static_cast<int32_t>(points * 8), 0, 0);
+        Call(SO_TEXT_COLOUR, {0, colour});
+        Call(SO_CHAR, {ch});
+        Attr(DZ_ATTR_BULLET_END, DZ_PARAGRAPH_LEVEL_KIND, 0, 0);
+        Call(SO_TAG_CLOSE, {DZ_TAG_BULLET, 0xFFFFFFFFu});
+        SoBulletRecord r{};
+        r.hanging = static_cast<uint32_t>(std::abs(left - first));
+        r.number = bullets_++;
+        Call(SO_BULLET_DEFINE, {DZ_PARAGRAPH_LEVEL_KIND, level}, &r, sizeof r);
+    }
+    void Tabs(std::vector<std::pair<uint32_t, uint32_t>> stops) {
+        Attr(DZ_ATTR_TABS_BEGIN, 0, 0, 0);
+        for (const auto &[type, position] : stops) {
+            SoTabStopRecord r{type, type == DZ_TAB_DECIMAL ? DZ_TAB_DECIMAL_CHAR : 0u, 0, position};
+            Call(SO_TAB_STOP, {}, &r, sizeof r);
+        }
+        Attr(DZ_ATTR_TABS_END, 0, 0, 0);
+    }
+    // Characters: a tab and a line break as special characters, '\n' ends the paragraph. The
+    // level attribute comes with the first character of a paragraph.
+    void Text(const std::string &s, uint32_t level = 0, bool bulleted = false) {
+        bool started = false;
+        for (char ch : s) {
+            if (ch == '\n') {
+                Call(SO_BREAK, {DZ_BREAK_PARAGRAPH, 0});
+                Attr(DZ_ATTR_PARAGRAPH_LEVEL, DZ_PARAGRAPH_LEVEL_KIND, static_cast<int32_t>(level), 0);
+                started = false;
+                continue;
+            }
+            if (ch == '\t') {
+                Call(SO_SPECIAL_CHAR, {DZ_SPECIAL_TAB});
+                continue;
+            }
+            if (ch == '\v') {
+                Call(SO_SPECIAL_CHAR, {DZ_SPECIAL_LINE_BREAK});
+                continue;
+            }
+            if (!started && ch != ' ') {
+                Attr(DZ_ATTR_PARAGRAPH_LEVEL, DZ_PARAGRAPH_LEVEL_KIND, static_cast<int32_t>(level), bulleted);
+                started = true;
+            }
+            Call(SO_CHAR, {static_cast<uint8_t>(ch)});
+        }
+    }
+    void LinkTag(bool open, uint32_t link) {
+        const uint32_t payload[3] = {0, link, 0};
+        if (open) Call(SO_TAG_OPEN, {DZ_TAG_HYPERLINK, link, 0}, payload, sizeof payload);
+        else Call(SO_TAG_CLOSE, {DZ_TAG_HYPERLINK, 0xFFFFFFFFu});
+    }
+
+private:
+    static OutputCall Make(uint16_t id, std::initializer_list<uint32_t> args) {
+        OutputCall c;
+        c.id = id;
+        c.name = HostRoutineName(id);
+        for (uint32_t v : args) c.args[c.argCount++] = {ArgType::Unsigned, v};
+        return c;
+    }
+    void Call(uint16_t id, std::initializer_list<uint32_t> args, const void *payload = nullptr,
+              uint32_t size = 0) {
+        OutputCall c = Make(id, args);
+        if (payload != nullptr) {
+            c.hasPayload = true;
+            c.payload = static_cast<const uint8_t *>(payload);
+            c.payloadSize = size;
+        }
+        sink_.Output(c);
+    }
+    uint32_t Handle(OutputCall &c) {
+        c.hasHandle = true;
+        c.handle = next_++;
+        sink_.Output(c);
+        return c.handle;
+    }
+    void Vector(uint16_t routine, uint32_t code, const std::vector<int32_t> &words) {
+        OutputCall c = Make(routine, {});
+        c.hasCode = true;
+        c.code = code;
+        c.hasPayload = true;
+        c.payload = words.empty() ? nullptr : reinterpret_cast<const uint8_t *>(words.data());
+        c.payloadSize = static_cast<uint32_t>(words.size() * 4);
+        sink_.Output(c);
+    }
+
+    OutputSink &sink_;
+    uint32_t next_ = 1;
+    uint32_t bullets_ = 0;
+};
+
+struct Image {
+    cairo_surface_t *s = nullptr;
+    explicit Image(const std::string &path) { s = cairo_image_surface_create_from_png(path.c_str()); }
+    ~Image() { cairo_surface_destroy(s); }
+    bool Ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+    int W() const { return cairo_image_surface_get_width(s); }
+    int H() const { return cairo_image_surface_get_height(s); }
+    uint32_t At(int x, int y) const { // 0xRRGGBB
+        cairo_surface_flush(s);
+        const auto *row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        return reinterpret_cast<const uint32_t *>(row)[x] & 0xFFFFFF;
+    }
+    bool Ink(int x, int y) const {
+        const uint32_t p = At(x, y);
+        return ((p >> 16) & 0xFF) < 160 || ((p >> 8) & 0xFF) < 160 || (p & 0xFF) < 160;
+    }
+};
+
+// The box of a page's ink in master units; empty (right < left) when there is none.
+struct Ink {
+    int32_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int32_t lines = 0;   // bands of rows with ink, separated by rows without
+    int32_t redPixels = 0, darkPixels = 0;
+    int32_t W() const { return right - left; }
+    int32_t H() const { return bottom - top; }
+};
+
+// The ink inside a box of the page (master units; the whole page by default).
+Ink InkOf(const Image &img, int32_t l = 0, int32_t t = 0, int32_t r = kW, int32_t b = kH) {
+    Ink ink;
+    bool previous = false;
+    for (int y = t / 6; y < std::min(b / 6, img.H()); ++y) {
+        bool row = false;
+        for (int x = l / 6; x < std::min(r / 6, img.W()); ++x) {
+            if (!img.Ink(x, y)) continue;
+            row = true;
+            ink.left = std::min(ink.left, x * 6);
+            ink.right = std::max(ink.right, x * 6 + 6);
+            ink.top = std::min(ink.top, y * 6);
+            ink.bottom = std::max(ink.bottom, y * 6 + 6);
+            const uint32_t p = img.At(x, y);
+            if (((p >> 16) & 0xFF) > 160 && ((p >> 8) & 0xFF) < 100) ++ink.redPixels;
+            if (((p >> 16) & 0xFF) < 100) ++ink.darkPixels;
+        }
+        if (row && !previous) ++ink.lines;
+        previous = row;
+    }
+    return ink;
+}
+
+double DifferingShare(const Image &a, const Image &b) {
+    if (a.W() != b.W() || a.H() != b.H()) return 1;
+    size_t differ = 0;
+    for (int y = 0; y < a.H(); ++y)
+        for (int x = 0; x < a.W(); ++x) differ += a.Ink(x, y) != b.Ink(x, y);
+    return static_cast<double>(differ) / (static_cast<double>(a.W()) * a.H());
+}
+
+struct Rendered {
+    fs::path dir;
+    std::vector<std::string> warnings;
+    bool finished = false;
+};
+
+Rendered Render(const std::string &name, const std::function<void(TextFeed &)> &script,
+                RenderFormat format = RenderFormat::Png) {
+    Rendered r;
+    r.dir = fs::temp_directory_path() / ("dz-text-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(r.dir);
+    fs::create_directories(r.dir);
+    RenderOptions o;
+    o.format = format;
+    o.directory = r.dir.string();
+    o.stem = name;
+    NoStreams streams;
+    RenderSink sink(o, &streams, [&](const std::string &m) { r.warnings.push_back(m); });
+    TextFeed feed(sink);
+    feed.Fonts();
+    feed.Page();
+    script(feed);
+    feed.EndPage();
+    sink.Entry(EntryPoint::Close, 0);
+    r.finished = sink.Finish();
+    return r;
+}
+
+std::string ReadFile(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const char *kLong =
+    "A long paragraph runs on past the width of its frame, so that the renderer has to break it "
+    "into lines at the spaces between its words.";
+
+// One fixture page per way of placing text, and what its ink must show.
+struct TextCase {
+    const char *name;
+    std::function<void(TextFeed &)> page;
+    std::function<void(const Image &)> check;
+};
+
+std::vector<TextCase> Cases() {
+    std::vector<TextCase> cases;
+    cases.push_back({"text-bullets", [](TextFeed &f) {
+        f.Begin(96, 96, 2208, 1632, kTop);
+        // Level 0 hangs its bullet at 0 with the text at 288; level 1 has a red Wingdings
+        // bullet at 288 with the text at 576; the second level-0 paragraph has no bullet span
+        // of its own and shows its level's.
+        f.Paragraph(1, 288, 0);
+        f.Bullet(0, kArial, 20, kBlack, 0x2022, 288, 0);
+        f.Font(kArial, 20);
+        f.Text("First point\n", 0, true);
+        f.Paragraph(1, 576, 288);
+        f.Bullet(1, kWingdings, 16, kRed, 0xF06C, 576, 288);
+        f.Font(kArial, 16);
+        f.Text("A detail of it\n", 1, true);
+        f.Paragraph(1, 288, 0);
+        f.Font(kArial, 20);
+        f.Text("Second point", 0, true);
+        f.Text("\n");
+        f.End();
+    }, [](const Image &img) {
+        const Ink all = InkOf(img);
+        EXPECT_EQ(all.lines, 3);
+        // The bullets stand left of their text, the text at its margins.
+        const Ink bullets0 = InkOf(img, 96, 96, 96 + 280, 1632);
+        EXPECT_EQ(bullets0.lines, 2) << "a bullet for each level-0 paragraph";
+        const Ink text1 = InkOf(img, 96 + 576, 96, 2208, 1632);
+        EXPECT_EQ(text1.redPixels, 0) << "the bullet's colour stays with the bullet";
+        const Ink bullet1 = InkOf(img, 96 + 288, 96, 96 + 560, 1632);
+        EXPECT_GT(bullet1.redPixels, 10);
+        EXPECT_GE(InkOf(img, 96 + 300, 96, 2208, 1632).left, 96 + 288 + 6);
+    }});
+    cases.push_back({"text-title", [](TextFeed &f) {
+        f.Begin(192, 192, 2112, 864, kMiddle | kTitle);
+        f.Paragraph(3, 0, 0);
+        f.Font(kArial, 36, kBlack, true);
+        f.Text("A Title\n");
+        f.End();
+    }, [](const Image &img) {
+        const Ink ink = InkOf(img);
+        EXPECT_NEAR((ink.left + ink.right) / 2, (192 + 2112) / 2, 24);
+        EXPECT_NEAR((ink.top + ink.bottom) / 2, (192 + 864) / 2, 48);
+        EXPECT_EQ(ink.lines, 1);
+    }});
+    cases.push_back({"text-right", [](TextFeed &f) {
+        f.Begin(192, 192, 2112, 1536, kTop);
+        f.Paragraph(2, 0, 0);
+        f.Font(kTimes, 20, kBlack, false, true);
+        f.Text("Aligned to the right\vand broken once.\n");
+        f.End();
+    }, [](const Image &img) {
+        const Ink ink = InkOf(img);
+        EXPECT_NEAR(ink.right, 2112, 24);
+        EXPECT_GT(ink.left, 600);
+        EXPECT_EQ(ink.lines, 2);
+        // Both lines end at the frame's right.
+        EXPECT_NEAR(InkOf(img, 0, 0, kW, 192 + 200).right, 2112, 24);
+        EXPECT_NEAR(InkOf(img, 0, 192 + 200, kW, kH).right, 2112, 24);
+    }});
+    cases.push_back({"text-tabs", [](TextFeed &f) {
+        f.Begin(96, 96, 2208, 1632, kTop | kNoWrap);
+        f.Paragraph(1, 0, 0);
+        f.Tabs({{DZ_TAB_LEFT, 576}, {DZ_TAB_RIGHT, 1440}, {DZ_TAB_CENTRE, 1872}});
+        f.Font(kArial, 14);
+        f.Text("Name\tLeft\tRight\tMid\n");
+        f.Text("X\tLeft\tRightmost\tMiddle\n");
+        f.End();
+    }, [](const Image &img) {
+        for (int32_t row : {0, 1}) {
+            const int32_t t = 96 + row * 130, b = t + 130;
+            // The left stop starts its text at 96 + 576, the right stop ends it at 96 + 1440.
+            EXPECT_NEAR(InkOf(img, 96 + 500, t, 96 + 1000, b).left, 96 + 576, 18) << row;
+            EXPECT_NEAR(InkOf(img, 96 + 1000, t, 96 + 1500, b).right, 96 + 1440, 18) << row;
+            const Ink mid = InkOf(img, 96 + 1560, t, 2208, b);
+            EXPECT_NEAR((mid.left + mid.right) / 2, 96 + 1872, 24) << row;
+        }
+    }});
+    cases.push_back({"text-vertical", [](TextFeed &f) {
+        // A tall frame at 960,288 (288 wide, 1152 high) with its text running down the page:
+        // the frame turns about its top left, and the text flows in the turned frame.
+        f.Transform({{-900, 960, 288}, {0, 1104, 864}});
+        f.Begin(960, 0, 960 + 1152, 288, kTop);
+        f.Paragraph(1, 0, 0);
+        f.Font(kArial, 18);
+        f.Text("Vertical text\n");
+        f.End();
+        f.Record(DZ_VR_END_TRANSFORM);
+    }, [](const Image &img) {
+        const Ink ink = InkOf(img);
+        EXPECT_GT(ink.H(), 3 * ink.W());
+        EXPECT_GE(ink.left, 960 - 12);
+        EXPECT_GE(ink.top, 288 - 12);
+    }});
+    cases.push_back({"text-rotated", [](TextFeed &f) {
+        f.Transform({{300, 1152, 864}});
+        f.Begin(576, 720, 1728, 1008, kMiddle);
+        f.Paragraph(3, 0, 0);
+        f.Font(kArial, 20);
+        f.Text("Turned by thirty\n");
+        f.End();
+        f.Record(DZ_VR_END_TRANSFORM);
+    }, [](const Image &img) {
+        // Turned counter-clockwise: the line's left end is lower than its right end.
+        const Ink ink = InkOf(img);
+        EXPECT_GT(ink.H(), 300);
+        const Ink leftEnd = InkOf(img, ink.left, 0, ink.left + 120, kH);
+        const Ink rightEnd = InkOf(img, ink.right - 120, 0, ink.right, kH);
+        EXPECT_GT(leftEnd.top, rightEnd.top + 200);
+    }});
+    cases.push_back({"text-bottom", [](TextFeed &f) {
+        f.Record(DZ_VR_RECTANGLE, {384, 384, 1920, 1440}); // the frame's outline, for the eye
+        f.Begin(384, 384, 1920, 1440, kBottom);
+        f.Paragraph(1, 0, 0);
+        f.Font(kArial, 18);
+        f.Text("Anchored at\n");
+        f.Text("the bottom\n");
+        f.End();
+    }, [](const Image &img) {
+        const Ink ink = InkOf(img, 390, 390, 1914, 1434);
+        EXPECT_NEAR(ink.bottom, 1440, 60);
+        EXPECT_GT(ink.top, 1000);
+        EXPECT_EQ(ink.lines, 2);
+    }});
+    cases.push_back({"text-wrap", [](TextFeed &f) {
+        f.Begin(192, 96, 1344, 1632, kTop);
+        f.Paragraph(4, 0, 0, 200);
+        f.Font(kTimes, 14);
+        f.Text(std::string(kLong) + "\n");
+        f.End();
+        // The same paragraph in a frame that does not wrap runs on in one line.
+        f.Begin(192, 1500, 1344, 1700, kTop | kNoWrap);
+        f.Paragraph(1, 0, 0);
+        f.Font(kTimes, 16);
+        f.Text("One line that does not wrap at all\n");
+        f.End();
+    }, [](const Image &img) {
+        const Ink wrapped = InkOf(img, 0, 0, kW, 1480);
+        EXPECT_LE(wrapped.right, 1344 + 6);
+        EXPECT_GE(wrapped.lines, 4);
+        // Lines are the given distance apart, 200 master units; the ink of one is about the size.
+        EXPECT_NEAR(wrapped.H(), (wrapped.lines - 1) * 200 + 112, 40);
+        const Ink single = InkOf(img, 0, 1480, kW, kH);
+        EXPECT_EQ(single.lines, 1);
+        EXPECT_GT(single.right, 1344 + 200);
+    }});
+    return cases;
+}
+
+std::string GoldenPath(const std::string &name) {
+    return std::string(DZ_RENDER_GOLDEN_DIR) + "/" + name + ".png";
+}
+
+TEST(RenderText, EachFixturePageMatchesItsGoldenImageAndPlacesItsInk) {
+    const bool update = std::getenv("DZ_UPDATE_GOLDEN") != nullptr;
+    for (const TextCase &c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Rendered r = Render(c.name, c.page);
+        ASSERT_TRUE(r.finished);
+        EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
+        const std::string file = (r.dir / "slide-001.png").string();
+        Image img(file);
+        ASSERT_TRUE(img.Ok());
+        c.check(img);
+        if (update) fs::copy_file(file, GoldenPath(c.name), fs::copy_options::overwrite_existing);
+        Image golden(GoldenPath(c.name));
+        ASSERT_TRUE(golden.Ok()) << "no golden image " << GoldenPath(c.name);
+        EXPECT_LT(DifferingShare(img, golden), 0.01);
+        fs::remove_all(r.dir);
+    }
+}
+
+// The text of a PDF or SVG page is text a reader finds, and a hyperlinked run carries its
+// address in the PDF.
+TEST(RenderText, PdfAndSvgPagesHoldTheirTextAndPdfLinksTheirAddress) {
+    auto page = [](TextFeed &f) {
+        const uint32_t link = f.Hyperlink("https://example.org/it's");
+        f.Begin(192, 192, 2112, 1536, kTop);
+        f.Paragraph(1, 0, 0);
+        f.Font(kArial, 14);
+        f.Text("Searchable words ");
+        f.LinkTag(true, link);
+        f.Text("and a link");
+        f.LinkTag(false, link);
+        f.Text("\n");
+        f.End();
+    };
+    Rendered pdf = Render("textpdf", page, RenderFormat::Pdf);
+    ASSERT_TRUE(pdf.finished);
+    const std::string bytes = ReadFile(pdf.dir / "textpdf.pdf");
+    EXPECT_NE(bytes.find("/URI (https://example.org/it's)"), std::string::npos);
+    if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
+        const std::string out = (pdf.dir / "text.txt").string();
+        ASSERT_EQ(std::system(("pdftotext " + (pdf.dir / "textpdf.pdf").string() + " " + out).c_str()), 0);
+        EXPECT_NE(ReadFile(out).find("Searchable words and a link"), std::string::npos) << ReadFile(out);
+    }
+    Rendered svg = Render("textsvg", page, RenderFormat::Svg);
+    ASSERT_TRUE(svg.finished);
+    const std::string s = ReadFile(svg.dir / "slide-001.svg");
+    EXPECT_NE(s.find(">Searchable words </text>"), std::string::npos);
+    EXPECT_NE(s.find("<a xlink:href=\"https://example.org/it's\"><text"), std::string::npos);
+    EXPECT_NE(s.find(">and a link</text></a>"), std::string::npos);
+    EXPECT_NE(s.find("font-family=\"Arial\""), std::string::npos);
+    EXPECT_EQ(s.rfind("</svg>"), s.size() - 7); // still one document, closed once
+    fs::remove_all(pdf.dir);
+    fs::remove_all(svg.dir);
+}
+
+// An address that would run a script where the page is opened is no link; its text stays.
+TEST(RenderText, ScriptAddressesAreNoLinks) {
+    auto page = [](TextFeed &f) {
+        const uint32_t link = f.Hyperlink("javascript:alert(1)");
+        f.Begin(192, 192, 2112, 1536, kTop);
+        f.Paragraph(1, 0, 0);
+        f.Font(kArial, 14);
+        f.LinkTag(true, link);
+        f.Text("Click");
+        f.LinkTag(false, link);
+        f.Text("\n");
+        f.End();
+    };
+    Rendered pdf = Render("scriptpdf", page, RenderFormat::Pdf);
+    Rendered svg = Render("scriptsvg", page, RenderFormat::Svg);
+    EXPECT_EQ(ReadFile(pdf.dir / "scriptpdf.pdf").find("javascript"), std::string::npos);
+    const std::string s = ReadFile(svg.dir / "slide-001.svg");
+    EXPECT_EQ(s.find("javascript"), std::string::npos);
+    EXPECT_NE(s.find(">Click</text>"), std::string::npos);
+    fs::remove_all(pdf.dir);
+    fs::remove_all(svg.dir);
+}
+
+TEST(RenderText, SymbolFontCharactersShowTheirUnicodeCharacters) {
+    struct Case {
+        const char *font;
+        uint32_t ch, shows;
+    } cases[] = {
+        {"Wingdings", 0xF06C, 0x25CF}, // filled circle, by its private-use code
+        {"Wingdings", 0x6C, 0x25CF},   // and by its byte
+        {"wingdings", 0xF0A7, 0x25AA}, // small square; names compare without case
+        {"Wingdings", 0xF0D8, 0x27A2}, // arrowhead
+        {"Wingdings", 0xF0FC, 0x2714}, // check mark
+        {"Symbol", 0xF0B7, 0x2022},    // bullet
+        {"Symbol", 'a', 0x03B1},       // alpha
+        {"Symbol", 'W', 0x03A9},       // Omega
+        {"Arial", 0xF06C, 0},          // no symbol font
+        {"Wingdings", 0x2022, 0},      // outside the font's characters
+        {"Wingdings", 0xF010, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TextSymbolCharacter(c.font, c.ch), c.shows) << c.font << " " << std::hex << c.ch;
+}
+
+} // namespace
