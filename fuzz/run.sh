@@ -12,7 +12,7 @@
 # tests/regressions/NAME.fuzz (renderer: NAME.render) once the fault is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-usage() { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 smoke=0
 seconds=0
