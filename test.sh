@@ -38,5 +38,6 @@ if [ "$quick" = 0 ]; then
 
   step "fuzz smoke run"
   fuzz/run.sh --smoke
+  fuzz/run.sh --render --smoke
 fi
 step "done"

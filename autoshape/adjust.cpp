@@ -1,17 +1,20 @@
 // The formulas that turn a coordinate or angle term of a shape definition into a position for
-// the shape's anchor and adjust values. Products are exact (64-bit), divisions truncate toward
-// zero and are evaluated where written; results are taken as 32-bit values.
+// the shape's anchor and adjust values. Products are exact (128-bit: a term multiplies up to
+// three 32-bit values from the file, more than 64 bits hold), divisions truncate toward zero
+// and are evaluated where written; results are taken as 32-bit values.
 #include "autoshape/autoshape.h"
 #include "shapes/shapes.h"
 
 namespace {
 
-constexpr int64_t kFull = 21600;
-constexpr int64_t kBentArrowShaftMax = 6079;
+using Wide = __int128;
+
+constexpr Wide kFull = 21600;
+constexpr Wide kBentArrowShaftMax = 6079;
 constexpr int32_t kOutsideMargin = 54;
 
 // Adjust number k (1..10) of the object, when the file gave it.
-bool AdjustGiven(const DrawObject *object, int32_t k, int64_t *value) {
+bool AdjustGiven(const DrawObject *object, int32_t k, Wide *value) {
     if (k < 1 || k > 10) return false;
     const AdjustValue &a = object->adjust[k - 1];
     if (a.isSet == 0) return false;
@@ -20,10 +23,10 @@ bool AdjustGiven(const DrawObject *object, int32_t k, int64_t *value) {
 }
 
 
-int32_t Result(int64_t v) { return static_cast<int32_t>(v); }
+int32_t Result(Wide v) { return static_cast<int32_t>(v); }
 
 // The plain default of a term: a position in fortieths, or just outside either edge.
-int64_t DefaultPosition(int64_t origin, int64_t value, int64_t extent) {
+Wide DefaultPosition(Wide origin, Wide value, Wide extent) {
     if (value == kTermBeforeNear) return origin - kOutsideMargin;
     if (value == kTermPastFar) return origin + extent + kOutsideMargin;
     return origin + extent * value / 40;
@@ -34,28 +37,28 @@ int64_t DefaultPosition(int64_t origin, int64_t value, int64_t extent) {
 int32_t AUTOUTIL_AdjustPointIn(const int16_t *words, uint32_t *cursor, const DrawObject *object,
                                int32_t origin, int32_t extent, int32_t crossExtent) {
     auto Word = [words](uint32_t *c) { return words[(*c)++]; };
-    int64_t v = Word(cursor);
+    Wide v = Word(cursor);
     auto flags = static_cast<uint16_t>(Word(cursor));
     if ((flags & kTermSpecial) != 0)
         return AUTOUTIL_AdjustPointSpecialIn(words, cursor, object, origin, static_cast<int32_t>(v),
                                              extent, crossExtent);
-    int64_t p = 0;
-    int64_t q = 0;
+    Wide p = 0;
+    Wide q = 0;
     if ((flags & kTermOperand) != 0) p = Word(cursor);
     if ((flags & kTermScaleOperand) != 0) p = Word(cursor);
     if ((flags & kTermPercent) != 0) q = Word(cursor);
 
-    const int64_t o = origin;
-    const int64_t E = extent;
-    int64_t a = 0;
+    const Wide o = origin;
+    const Wide E = extent;
+    Wide a = 0;
     if (AdjustGiven(object, flags & kTermAdjustMask, &a) &&
         (flags & (kTermFromNear | kTermFromFar)) != 0) {
-        int64_t scale = kFull;
+        Wide scale = kFull;
         if ((flags & kTermScale10800) != 0) scale = 10800;
         if ((flags & kTermScale43200) != 0) scale = 43200;
-        int64_t e = E;
+        Wide e = E;
         if ((flags & kTermSmallerSide) != 0 && crossExtent < extent) e = crossExtent;
-        int64_t t = e * a / scale;
+        Wide t = e * a / scale;
         bool offset = (flags & kTermOffset) != 0;
         bool scaled = (flags & kTermScaleOperand) != 0;
         if ((flags & kTermFromNear) != 0) {
@@ -79,13 +82,13 @@ int32_t AUTOUTIL_AdjustPointSpecialIn(const int16_t *words, uint32_t *cursor,
                                       int32_t extent, int32_t crossExtent) {
     auto Word = [words](uint32_t *c) { return words[(*c)++]; };
     int16_t formula = Word(cursor);
-    const int64_t o = origin;
-    const int64_t E = extent;
-    const int64_t F = crossExtent;
-    const int64_t V = value;
-    const int64_t plain = o + E * V / 40;
-    int64_t a1 = 0;
-    int64_t a2 = 0;
+    const Wide o = origin;
+    const Wide E = extent;
+    const Wide F = crossExtent;
+    const Wide V = value;
+    const Wide plain = o + E * V / 40;
+    Wide a1 = 0;
+    Wide a2 = 0;
     bool has1 = AdjustGiven(object, 1, &a1);
     bool has2 = AdjustGiven(object, 2, &a2);
     switch (formula) {
@@ -93,16 +96,16 @@ int32_t AUTOUTIL_AdjustPointSpecialIn(const int16_t *words, uint32_t *cursor,
         if (!has1) return Result(plain);
         return Result(o + (((kFull - a1) * E / kFull) * 6) / 10);
     case 9: { // a square of the smaller side, centred on the extent
-        int64_t m = F < E ? F : E;
+        Wide m = F < E ? F : E;
         return Result(o + E / 2 - m / 2 + m * V / 40);
     }
     case 10:
     case 11: { // brace points either side of the brace's tip
-        int64_t u = 0;
+        Wide u = 0;
         if (has1) u = a1 * E / kFull;
         else if (formula == 10) u = (E * V / 40) / 4;
         else u = ((40 - V) * E / 40) / 4;
-        int64_t w = has2 ? a2 * E / kFull : E / 2;
+        Wide w = has2 ? a2 * E / kFull : E / 2;
         return Result(formula == 10 ? o + w - 2 * u : o + w + 2 * u);
     }
     case 16:
@@ -120,14 +123,14 @@ int32_t AUTOUTIL_AdjustPointSpecialIn(const int16_t *words, uint32_t *cursor,
                       2 * E * a2 / kFull);
     case 20: { // a callout position from the adjust it names, 1..10; 0 counts as not given
         int16_t j = Word(cursor);
-        int64_t a = 0;
+        Wide a = 0;
         if (!AdjustGiven(object, j, &a)) a = 0;
         if (a != 0) return Result(o + E * a / kFull);
         return Result(DefaultPosition(o, V, E));
     }
     case 24: { // a text edge from the adjust counted from 0; without it the extent itself
         int16_t j = Word(cursor);
-        int64_t s = 0;
+        Wide s = 0;
         if (!AdjustGiven(object, j + 1, &s)) s = E;
         return Result(o + E - E * s * V / 864000);
     }
@@ -141,7 +144,7 @@ int32_t AUTOUTIL_AdjustAngleIn(const int16_t *words, uint32_t *cursor, const Dra
     int32_t v = Word(cursor);
     auto flags = static_cast<uint16_t>(Word(cursor));
     if ((flags & kTermOperand) != 0) ++*cursor;
-    int64_t a = 0;
+    Wide a = 0;
     if (!AdjustGiven(object, flags & kTermAdjustMask, &a) || (flags & ~kTermAdjustMask) == 0)
         return v;
     if ((flags & kTermFromNear) != 0) {

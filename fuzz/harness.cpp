@@ -57,7 +57,8 @@ uint64_t InputSeed(const uint8_t *data, size_t size) {
     return h;
 }
 
-RunResult RunStorage(HostFile *root, uint32_t fileType, uint64_t seed) {
+RunResult RunStorage(HostFile *root, uint32_t fileType, uint64_t seed, const uint8_t *damage,
+                     size_t damageSize) {
     RunResult result;
     Random random{seed};
     // Most runs interrupt now and then, some often, some never.
@@ -77,6 +78,19 @@ RunResult RunStorage(HostFile *root, uint32_t fileType, uint64_t seed) {
     options.maxReadsPerSection = 1u << 22;
     options.maxCallsPerSection = 1ull << 26;
 
+    // One run in four hands the kept position back damaged: bytes of the input written over
+    // part of it, as a host whose copy of the area was overwritten would.
+    if (damage != nullptr && damageSize != 0 && random.Next() % 4 == 0) {
+        const uint64_t from = random.Next();
+        const uint64_t count = random.Next() % 16 + 1;
+        const uint64_t at = random.Next();
+        options.damageRevisit = [damage, damageSize, from, count, at](uint8_t *block, size_t size) {
+            if (size == 0) return;
+            for (uint64_t i = 0; i < count; ++i)
+                block[(at + i) % size] = damage[(from + i) % damageSize];
+        };
+    }
+
     FilterLibrary library;
     library.getRtns = &VwGetRtns;
     TouchingSink sink(result);
@@ -86,13 +100,14 @@ RunResult RunStorage(HostFile *root, uint32_t fileType, uint64_t seed) {
     result.saved = r.saved;
     result.seekResult = r.seekResult;
     result.reread = r.revisited;
+    result.damaged = r.damaged;
     if (r.status == DriveStatus::HostError) result.fault = r.error;
     return result;
 }
 
 RunResult RunInput(const uint8_t *data, size_t size) {
     dzfx::MemoryStorage storage(dzfx::SplitFuzzInput(data, size));
-    RunResult result = RunStorage(storage.Root(), DZ_FILETYPE_PP97_98, InputSeed(data, size));
+    RunResult result = RunStorage(storage.Root(), DZ_FILETYPE_PP97_98, InputSeed(data, size), data, size);
     // The filter closes every stream it opened, once, never the root, and uses none after
     // closing it; after a refused open nothing it opened is left open either.
     if (result.fault.empty()) {

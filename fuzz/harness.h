@@ -22,6 +22,7 @@ struct RunResult {
     bool saved = false;         // a section's position was saved
     int32_t seekResult = 0;     // VwStreamSeek on the saved position, when one was saved
     bool reread = false;        // the saved section was read again to its break
+    bool damaged = false;       // the saved position was handed back damaged
     std::string fault;          // a broken rule of the calling order or of the host handles
 };
 
@@ -29,13 +30,17 @@ struct RunResult {
 // SplitFuzzInput gives the streams, a MemoryStorage serves them at the root (file type 0x062D). The filter is opened, every section is announced and read to its
 // break, with polls answered 1 now and then; the position of one section is saved (tell, get
 // data) and, after the last section, restored (set data, seek) and that section read again;
-// then close. How often polls interrupt and which section is saved follow from the input's
+// then close. In one run in four the saved position is first overwritten in part with bytes of
+// the input. How often polls interrupt and which section is saved follow from the input's
 // bytes, so that a run is repeatable. Every routine argument passed by address is read in full,
 // so that the sanitizers see a payload the filter hands over beyond its memory.
 RunResult RunInput(const uint8_t *data, size_t size);
 
-// The same over any root storage and file type, with the choices drawn from `seed`.
-RunResult RunStorage(HostFile *root, uint32_t fileType, uint64_t seed);
+// The same over any root storage and file type, with the choices drawn from `seed`. When
+// `damage` is given, some runs write a few of its bytes over the saved position before it is
+// handed back; the seek must then refuse and leave the save area as it stood, or read soundly.
+RunResult RunStorage(HostFile *root, uint32_t fileType, uint64_t seed,
+                     const uint8_t *damage = nullptr, size_t damageSize = 0);
 
 // A hash of the input's bytes (the seed RunInput uses).
 uint64_t InputSeed(const uint8_t *data, size_t size);

@@ -630,9 +630,29 @@ DriveResult Driver::Run() {
 
     if (bounded && result_.saved) {
         // Back to the kept position once, its output forwarded like any other read.
+        std::vector<uint8_t> standing;
+        if (ctx_.options.damageRevisit) {
+            standing.assign(saveSize, 0);
+            ep_.getData(standing.data(), proc_);
+            ctx_.options.damageRevisit(revisit.data(), revisit.size());
+            result_.damaged = true;
+        }
         ep_.setData(revisit.data(), proc_);
         result_.seekResult = ep_.streamSeek(root_, proc_);
         ctx_.callsThisSection = 0;
+        if (result_.damaged && result_.seekResult != 0) {
+            std::vector<uint8_t> after(saveSize, 0);
+            ep_.getData(after.data(), proc_);
+            if (result_.seekResult != DZ_ERR_SEEK)
+                ctx_.Fail("VwStreamSeek answered a damaged saved position with " +
+                          std::to_string(result_.seekResult));
+            else if (after != standing) {
+                size_t at = 0;
+                while (after[at] == standing[at]) ++at;
+                ctx_.Fail("VwStreamSeek refused a damaged saved position but changed the save "
+                          "area (first at byte " + std::to_string(at) + ")");
+            }
+        }
         if (result_.seekResult == 0) {
             const uint32_t section = result_.sections < ctx_.options.revisitSection
                                          ? result_.sections

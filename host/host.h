@@ -159,6 +159,11 @@ struct DriveOptions {
     // the final break, goes back to it and reads it once more, as a host that shows a page
     // again does; that output goes to the sink too. 0: never.
     uint32_t revisitSection = 0;
+    // Called on the kept position before it is handed back, as a host whose saved copy was
+    // damaged would hand it back. The seek must then either refuse (DZ_ERR_SEEK) and leave
+    // the instance's save area as it stood, or take the position and read it to its break;
+    // anything else is a host-side error.
+    std::function<void(uint8_t *block, size_t size)> damageRevisit;
     uint32_t hostCharSet = kHostCharSet; // the host's character set
     // Bounds against a filter that never ends; exceeding one is a host-side error.
     uint32_t maxSections = 1u << 20;
@@ -181,6 +186,7 @@ struct DriveResult {
     bool saved = false;       // revisitSection: a section's position was saved
     int32_t seekResult = 0;   // revisitSection: VwStreamSeek on the saved position
     bool revisited = false;   // revisitSection: the saved section was read again to its break
+    bool damaged = false;     // damageRevisit: the kept position was damaged before the seek
     std::string error;      // for HostError
     FilterInfoBlock info{}; // as the filter left it after open
 };

@@ -4,15 +4,16 @@
 set -euo pipefail
 
 # The renderer of ppt97 draws with Cairo and decodes pictures with gdk-pixbuf, libwmf,
-# libemf2svg and librsvg (zlib for compressed ones); its tests check SVG and PDF pages with
-# rsvg-convert (librsvg2-bin) and pdfinfo (poppler-utils). Text is laid out with Pango in the
-# fonts fontconfig finds by the document's names: Liberation for Arial, Times New Roman and
-# Courier New, Carlito and Caladea for Calibri and Cambria, DejaVu for everything else.
+# libemf2svg and librsvg (zlib for compressed ones), and writes PNG pages with libpng; its
+# tests check SVG and PDF pages with rsvg-convert (librsvg2-bin) and pdfinfo (poppler-utils).
+# Text is laid out with Pango in the fonts fontconfig finds by the document's names:
+# Liberation for Arial, Times New Roman and Courier New, Carlito and Caladea for Calibri and
+# Cambria, DejaVu for everything else.
 packages=(build-essential cmake ninja-build pkg-config libgsf-1-dev libgsf-bin
           libgtest-dev libgmock-dev libxml2-dev groff-base
           libcairo2-dev libgdk-pixbuf-2.0-dev librsvg2-dev libwmf-dev libemf2svg-dev zlib1g-dev
-          libpango1.0-dev fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
-          fonts-dejavu librsvg2-bin poppler-utils "$@")
+          libpng-dev libpango1.0-dev fonts-liberation2 fonts-crosextra-carlito
+          fonts-crosextra-caladea fonts-dejavu librsvg2-bin poppler-utils "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,8 +9,10 @@
 #include <libwmf/svg.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 #include <mutex>
 #include <set>
 
@@ -21,6 +23,13 @@ namespace {
 // Raster pictures larger than this are scaled down while they are decoded: a slide drawn at
 // 300 dpi is 3000 pixels wide, and a picture of 4096 x 4096 takes 64 MiB.
 constexpr int kMaxPixelsPerSide = 4096;
+// A raster picture whose header declares more pixels than this is not decoded at all: the
+// decoders hold the whole picture before scaling it down, and a few bytes of header can
+// declare gigabytes of pixels.
+constexpr uint64_t kMaxDeclaredPixels = 64u * 1000u * 1000u;
+// Raster data is handed to the decoder in pieces of this size, so that a refused picture
+// stops being read at the piece that declared it.
+constexpr size_t kRasterPiece = 64u << 10;
 // Metafiles whose SVG would be larger than this are not drawn.
 constexpr size_t kMaxSvgBytes = 64u << 20;
 
@@ -60,7 +69,23 @@ cairo_surface_t *SurfaceFromPixbuf(GdkPixbuf *pb) {
     return s;
 }
 
-void SizePrepared(GdkPixbufLoader *loader, gint width, gint height, gpointer) {
+// What the decoder's header said, seen from its size-prepared signal.
+struct RasterHeader {
+    gint width = 0, height = 0;
+    bool tooLarge = false;
+};
+
+void SizePrepared(GdkPixbufLoader *loader, gint width, gint height, gpointer data) {
+    auto *header = static_cast<RasterHeader *>(data);
+    header->width = width;
+    header->height = height;
+    if (width > 0 && height > 0 &&
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxDeclaredPixels) {
+        // A size of 0 makes the decoders stop before they allocate the picture.
+        header->tooLarge = true;
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+        return;
+    }
     if (width <= kMaxPixelsPerSide && height <= kMaxPixelsPerSide) return;
     const double f = static_cast<double>(kMaxPixelsPerSide) / (width > height ? width : height);
     gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(width * f)),
@@ -69,9 +94,24 @@ void SizePrepared(GdkPixbufLoader *loader, gint width, gint height, gpointer) {
 
 void DecodeRaster(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
     GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
-    g_signal_connect(loader, "size-prepared", G_CALLBACK(SizePrepared), nullptr);
+    RasterHeader header;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(SizePrepared), &header);
     GError *error = nullptr;
-    bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error);
+    bool ok = true;
+    for (size_t at = 0; ok && !header.tooLarge && at < bytes.size(); at += kRasterPiece) {
+        const size_t piece = std::min(kRasterPiece, bytes.size() - at);
+        ok = gdk_pixbuf_loader_write(loader, bytes.data() + at, piece, &error);
+    }
+    if (header.tooLarge) {
+        if (error != nullptr) g_error_free(error);
+        error = nullptr;
+        gdk_pixbuf_loader_close(loader, nullptr);
+        g_object_unref(loader);
+        out->error = "the picture declares " + std::to_string(header.width) + " x " +
+                     std::to_string(header.height) + " pixels, more than the " +
+                     std::to_string(kMaxDeclaredPixels / 1000000) + " megapixels drawn";
+        return;
+    }
     if (!gdk_pixbuf_loader_close(loader, ok ? &error : nullptr)) ok = false;
     GdkPixbuf *pb = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (pb != nullptr) {
@@ -219,7 +259,22 @@ void DecodeSvg(const char *raw, size_t rawLength, DecodedPicture *out) {
 // libwmf keeps global state while it sets up its fonts; one conversion at a time.
 std::mutex gWmfLock;
 
+// The metafile's header (after the placeable header, when there is one) within the
+// metafile: libwmf allocates its record buffer from the largest record the header declares,
+// so a few bytes could otherwise make it ask for gigabytes.
+bool WmfHeaderFits(const std::vector<uint8_t> &bytes) {
+    const size_t base = bytes.size() >= 4 && Le32(bytes.data()) == 0x9AC6CDD7u ? 22 : 0;
+    if (bytes.size() < base + 18) return false;
+    const uint64_t headerWords = Le16(&bytes[base + 2]);
+    const uint64_t largestRecordWords = Le32(&bytes[base + 12]);
+    return headerWords * 2 <= bytes.size() - base && largestRecordWords * 2 <= bytes.size() - base;
+}
+
 void DecodeWmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
+    if (!WmfHeaderFits(bytes)) {
+        out->error = "the metafile's header declares more than the metafile holds";
+        return;
+    }
     std::lock_guard<std::mutex> lock(gWmfLock);
     wmfAPI *api = nullptr;
     wmfAPI_Options options{};

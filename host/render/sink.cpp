@@ -5,13 +5,17 @@
 // by the handles the host gave for them.
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <png.h>
+#include <zlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "host/render/render.h"
 
@@ -23,8 +27,10 @@ constexpr uint32_t kGradientSize = 20;
 constexpr uint32_t kAttributeLinkSet = 193, kAttributeLinkEnd = 194;
 enum : int32_t { kLinkStream = 1, kLinkFile = 2, kLinkRange = 8, kLinkAddress = 128,
                  kLinkLocation = 512, kLinkDeflate = 8192 };
-// Images are kept below Cairo's limit; a larger page is drawn at a lower resolution.
+// Images are kept below Cairo's limit, and their memory within 256 MB (64 megapixels of 4
+// bytes: a 10 x 7.5 inch slide at 900 dpi); a larger page is drawn at a lower resolution.
 constexpr double kMaxPixelsPerSide = 16384;
+constexpr double kMaxPagePixels = 64e6;
 // The default slide, 10 x 7.5 inches in master units.
 constexpr int32_t kDefaultPageWidth = 5760, kDefaultPageHeight = 4320;
 constexpr uint32_t kDefaultUnits = 576;
@@ -32,6 +38,71 @@ constexpr uint32_t kDefaultUnits = 576;
 std::string Join(const std::string &dir, const std::string &name) {
     if (dir.empty()) return name;
     return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// Writes a page (an RGB24 image) as an 8-bit RGB PNG. Pages are mostly flat colour: rows
+// filtered against the row above and run-length deflate at the fastest level make files about
+// as small as Cairo's own writer (adaptive filters, default deflate) at a fraction of its
+// time, which is most of the time a PNG page takes.
+bool WritePagePng(cairo_surface_t *surface, const std::string &path, std::string *error) {
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char *data = cairo_image_surface_get_data(surface);
+    if (data == nullptr || w <= 0 || h <= 0 ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24) {
+        *error = "the page has no pixels to write";
+        return false;
+    }
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(f);
+        *error = "out of memory";
+        return false;
+    }
+    std::vector<png_byte> row(static_cast<size_t>(w) * 3);
+    // libpng reports its failures by a long jump back here; nothing below owns memory that
+    // the jump would leave behind but the row, which lives outside.
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        *error = "the PNG writer failed";
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        const auto *px = reinterpret_cast<const uint32_t *>(data + static_cast<size_t>(y) * stride);
+        png_byte *out = row.data();
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = px[x];
+            *out++ = static_cast<png_byte>(v >> 16);
+            *out++ = static_cast<png_byte>(v >> 8);
+            *out++ = static_cast<png_byte>(v);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -212,15 +283,21 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
     case RenderFormat::Png: {
         double scale = options_.dpi / 72.0;
         const double longest = std::fmax(w, hgt) * scale;
-        if (longest > kMaxPixelsPerSide) {
-            scale *= kMaxPixelsPerSide / longest;
+        const double pixels = w * hgt * scale * scale;
+        const bool tooLarge = longest > kMaxPixelsPerSide || pixels > kMaxPagePixels;
+        if (tooLarge) {
+            scale *= std::fmin(kMaxPixelsPerSide / longest, std::sqrt(kMaxPagePixels / pixels));
             if (warn_)
                 warn_(label + ": the page is too large for " +
                       std::to_string(static_cast<int>(options_.dpi)) +
                       " dpi; drawn at a lower resolution");
         }
-        const int pw = std::max(1, static_cast<int>(std::lround(w * scale)));
-        const int ph = std::max(1, static_cast<int>(std::lround(hgt * scale)));
+        // Rounded down when the bound decided the size, so that the image stays within it.
+        const auto side = [tooLarge](double v) {
+            return std::max(1, static_cast<int>(tooLarge ? std::floor(v) : std::lround(v)));
+        };
+        const int pw = side(w * scale);
+        const int ph = side(hgt * scale);
         target_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
         cr_ = cairo_create(target_);
         cairo_scale(cr_, scale, scale);
@@ -297,9 +374,8 @@ void RenderSink::EndPage() {
         page.error = std::string("drawing failed: ") + cairo_status_to_string(status);
     if (target != nullptr) {
         if (page.error.empty() && options_.format == RenderFormat::Png) {
-            status = cairo_surface_write_to_png(target, path.c_str());
-            if (status != CAIRO_STATUS_SUCCESS)
-                page.error = "cannot write " + path + ": " + cairo_status_to_string(status);
+            std::string why;
+            if (!WritePagePng(target, path, &why)) page.error = "cannot write " + path + ": " + why;
         } else if (options_.format == RenderFormat::Svg) {
             cairo_surface_finish(target);
             status = cairo_surface_status(target);

@@ -233,14 +233,16 @@ dzfx::Bytes Mutant(const dzfx::Bytes &doc, const std::vector<size_t> &headers, u
     return m;
 }
 
-constexpr int kShards = 8;
+constexpr int kShards = 12;
 constexpr int kMutantsPerDeck = 300;
 
 // Decks of different kinds that are read to the end today: notes pages, masters, bullets,
-// links, backgrounds, Chinese text, headers and footers.
+// links, backgrounds, Chinese text, headers and footers, pictures with and without crops,
+// freeforms, and text on several masters.
 const char *const kMutatedDecks[] = {"SampleShow.ppt",  "WithMaster.ppt",  "bullets.ppt",
                                      "WithLinks.ppt",   "backgrounds.ppt", "54880_chinese.ppt",
-                                     "bug58159_headers-and-footers.ppt"};
+                                     "bug58159_headers-and-footers.ppt", "pictures.ppt",
+                                     "54541_cropped_bitmap.ppt", "customGeo.ppt", "master_text.ppt"};
 
 class MutationSweep : public ::testing::TestWithParam<int> {
 protected:

@@ -95,4 +95,33 @@ TEST_F(TextTool, JsonAndSeveralFilesWithOneUnreadable) {
     EXPECT_NE(r.err.find("--format takes plain or json"), std::string::npos) << r.err;
 }
 
+// Many files at once: text and info write each file's output and messages in the order of
+// the files given, whatever order they finish in, and end with the worst file's code.
+TEST_F(TextTool, ManyFilesAtOnceKeepTheirOrderAndTheWorstCode) {
+    const std::string missing = ::testing::TempDir() + "dz_text_missing.ppt";
+    const std::string refused = ::testing::TempDir() + "dz_text_refused_" + std::to_string(getpid()) + ".ppt";
+    std::string error;
+    ASSERT_TRUE(WriteCompoundFile(Arrange(StreamSet{{"Other", Bytes(64, 1)}}), refused, &error)) << error;
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i) files.push_back(i % 13 == 5 ? missing : i % 17 == 9 ? refused : path_);
+    for (const char *command : {"text", "info"}) {
+        std::vector<std::string> one = {e2e::ToolPath(), command, "--jobs", "1"};
+        std::vector<std::string> many = {e2e::ToolPath(), command, "--jobs", "8"};
+        one.insert(one.end(), files.begin(), files.end());
+        many.insert(many.end(), files.begin(), files.end());
+        const e2e::ProcessResult a = e2e::RunProcess(one);
+        const e2e::ProcessResult b = e2e::RunProcess(many);
+        ASSERT_TRUE(a.exited && b.exited) << command;
+        EXPECT_EQ(a.code, 3) << command << ": the refused file's code is the worst";
+        EXPECT_EQ(b.code, a.code) << command;
+        EXPECT_EQ(b.out, a.out) << command;
+        EXPECT_EQ(b.err, a.err) << command;
+        EXPECT_NE(a.out.find(missing), std::string::npos) << command;
+    }
+    const e2e::ProcessResult bad = e2e::RunProcess({e2e::ToolPath(), "text", "--jobs", "0", path_});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("--jobs needs a whole number from 1 to 256"), std::string::npos) << bad.err;
+    std::remove(refused.c_str());
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -762,6 +763,81 @@ TEST(RenderFixturePages, AnUndrawablePictureIsAPlaceholderWithAWarningAndOtherPa
     Image page3((r.dir / "slide-003.png").string());
     ASSERT_TRUE(page3.Ok());
     EXPECT_TRUE(Near(PixelAt(page3, 150, 150), kBlue));
+    fs::remove_all(r.dir);
+}
+
+// A page larger than the renderer's image bound (64 megapixels, 16384 pixels a side) is
+// drawn at a lower resolution with a warning: a slide of 2000 x 1500 inches, and one longer
+// than Cairo allows but narrow. A slide of its usual size is drawn at the resolution asked
+// (16 dpi here).
+TEST(RenderFixturePages, APageTooLargeIsDrawnAtALowerResolutionWithinTheBound) {
+    struct Case {
+        const char *name;
+        int32_t w, h; // master units, 576 to the inch
+        int width, height;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"huge", 2000 * 576, 1500 * 576, 9238, 6928, true},
+        {"long", 1200 * 576, 10 * 576, 16384, 137, true},
+        {"usual", kW, kH, 192, 144, false},
+    };
+    for (const Case &c : cases) {
+        Rendered r = Render(std::string("large-") + c.name, [&](Feed &f) {
+            f.Section(false, c.w, c.h);
+            PlainShape(f, kRed);
+            f.Record(DZ_VR_RECTANGLE, {0, 0, c.w / 2, c.h / 2});
+            f.Break(true);
+        });
+        ASSERT_EQ(r.pages.size(), 1u) << c.name;
+        EXPECT_TRUE(r.pages[0].ok) << c.name << ": " << r.pages[0].error;
+        EXPECT_EQ(r.warnings.size(), c.warned ? 1u : 0u) << c.name;
+        Image img((r.dir / "slide-001.png").string());
+        ASSERT_TRUE(img.Ok()) << c.name;
+        EXPECT_NEAR(img.W(), c.width, 1) << c.name;
+        EXPECT_NEAR(img.H(), c.height, 1) << c.name;
+        EXPECT_LE(static_cast<double>(img.W()) * img.H(), 64e6) << c.name;
+        EXPECT_TRUE(Near(img.At(img.W() / 4, img.H() / 4), kRed)) << c.name;
+        fs::remove_all(r.dir);
+    }
+}
+
+// A picture whose header declares more pixels than the renderer draws (64 megapixels) is
+// refused before it is decoded: a placeholder and a warning naming the size, at once.
+TEST(RenderFixturePages, APictureDeclaringTooManyPixelsIsAPlaceholderWithoutBeingDecoded) {
+    // A PNG of 100000 x 100000 pixels (the header only), and a DIB of 20000 x 20000.
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                0, 0x01, 0x86, 0xA0, 0, 0x01, 0x86, 0xA0, 8, 6, 0, 0, 0};
+    const uLong crc = crc32(crc32(0, nullptr, 0), png.data() + 12, 17);
+    for (int shift : {24, 16, 8, 0}) png.push_back(static_cast<uint8_t>(crc >> shift));
+    png.insert(png.end(), {0, 0, 0x10, 0, 'I', 'D', 'A', 'T'}); // the pixels start
+    png.resize(png.size() + 4096, 0);
+    std::vector<uint8_t> dib;
+    for (uint32_t v : {40u, 20000u, 20000u, 0x00180001u, 0u, 0u, 0u, 0u, 0u, 0u})
+        for (int k = 0; k < 4; ++k) dib.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    dib.resize(dib.size() + 4096, 0x7F);
+    MemoryStreams streams;
+    const auto started = std::chrono::steady_clock::now();
+    Rendered r = Render("too-many-pixels", [&](Feed &f) {
+        const uint32_t pngLink = f.Link(streams.Add(png), static_cast<uint32_t>(png.size()), false);
+        const uint32_t dibLink = f.Link(streams.Add(dib), static_cast<uint32_t>(dib.size()), false);
+        f.Section();
+        f.Picture(DZ_TAG_PICTURE, 5, pngLink, 600, 600);
+        f.Place(5, 48, 48, 600, 600);
+        f.Picture(DZ_TAG_PICTURE, 6, dibLink, 300, 300);
+        f.Place(6, 700, 48, 300, 300);
+        f.Break(true);
+    }, &streams);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(r.finished);
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_TRUE(r.pages[0].ok) << r.pages[0].error;
+    ASSERT_EQ(r.warnings.size(), 2u);
+    EXPECT_NE(r.warnings[0].find("100000 x 100000 pixels"), std::string::npos) << r.warnings[0];
+    EXPECT_NE(r.warnings[1].find("20000 x 20000 pixels"), std::string::npos) << r.warnings[1];
+    for (const std::string &w : r.warnings) EXPECT_NE(w.find("placeholder"), std::string::npos) << w;
+    EXPECT_LT(seconds, 2.0) << "the pictures were decoded before they were refused";
     fs::remove_all(r.dir);
 }
 

@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz/harness.h"
+#include "host/host.h"
+#include "tests/support/memory_storage.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -67,6 +71,58 @@ TEST(Regressions, TheHarnessReadsAWholeDocumentAndRefusesNoise) {
     const dzfuzz::RunResult refused = dzfuzz::RunInput(noise, sizeof noise);
     EXPECT_EQ(refused.openResult, DZ_ERR_NOT_PRESENTATION);
     EXPECT_TRUE(refused.fault.empty()) << refused.fault;
+}
+
+// A host hands back a saved position it has damaged: the seek refuses it and the save area
+// stays as it stood, or it takes the position and the page reads to its break. Whichever it
+// does, the host sees no broken rule.
+TEST(Regressions, ADamagedSavedPositionIsRefusedOrReadSoundly) {
+    dzfx::Presentation p;
+    p.AddMainMaster();
+    for (uint32_t i = 0; i < 3; ++i) {
+        dzfx::Drawing d(i + 2);
+        d.Add({.type = dzfx::kShapeRectangle, .anchor = {576, 576, 1152, 1152}});
+        p.AddSlide({d.Build()});
+    }
+    const dzfx::StreamSet streams = p.Build().streams;
+    struct Case {
+        const char *name;
+        std::function<void(uint8_t *, size_t)> damage;
+        bool refused; // the seek must refuse this damage
+    };
+    const Case cases[] = {
+        {"untouched", [](uint8_t *, size_t) {}, false},
+        {"every byte 0xFF", [](uint8_t *b, size_t n) { std::memset(b, 0xFF, n); }, true},
+        {"every byte 0x7F", [](uint8_t *b, size_t n) { std::memset(b, 0x7F, n); }, true},
+        {"every byte zero", [](uint8_t *b, size_t n) { std::memset(b, 0, n); }, false},
+        {"the second half 0xFF", [](uint8_t *b, size_t n) { std::memset(b + n / 2, 0xFF, n - n / 2); },
+         false},
+    };
+    for (const Case &c : cases) {
+        dzfx::MemoryStorage storage(streams);
+        DriveOptions options;
+        options.fileType = DZ_FILETYPE_PP97_98;
+        options.revisitSection = 2;
+        options.damageRevisit = c.damage;
+        FilterLibrary library;
+        library.getRtns = &VwGetRtns;
+        struct Quiet : OutputSink {
+            void Output(const OutputCall &) override {}
+        } sink;
+        const DriveResult r = HostDriveDocument(library, storage.Root(), options, sink);
+        EXPECT_EQ(r.status, DriveStatus::Done) << c.name << ": " << r.error;
+        EXPECT_TRUE(r.damaged) << c.name;
+        EXPECT_TRUE(r.seekResult == 0 || r.seekResult == DZ_ERR_SEEK) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(r.seekResult, DZ_ERR_SEEK) << c.name;
+        }
+        if (r.seekResult == 0) {
+            EXPECT_TRUE(r.revisited) << c.name;
+        }
+        if (std::string(c.name) == "untouched") {
+            EXPECT_EQ(r.seekResult, 0);
+        }
+    }
 }
 
 } // namespace

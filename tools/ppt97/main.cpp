@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,8 @@ const char kInfoHelp[] =
     "Options:\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
+    "  --jobs N             read N files at a time, 1 to 256 (default: the machine's\n"
+    "                       cores); the output keeps the order of the files given\n"
     "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
     "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
     "                       from the directory of ppt97)\n"
@@ -165,6 +168,8 @@ const char kTextHelp[] =
     "  --format F           plain (default) or json\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
+    "  --jobs N             read N files at a time, 1 to 256 (default: the machine's\n"
+    "                       cores); the output keeps the order of the files given\n"
     "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
     "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
     "                       from the directory of ppt97)\n"
@@ -202,7 +207,8 @@ const char kRenderHelp[] =
     "  --pages LIST         only these slides, by number: 1,3-5 (with --notes, the notes\n"
     "                       pages of the same numbers)\n"
     "  --notes              draw the notes pages too\n"
-    "  --jobs N             render N files at a time (default 1)\n"
+    "  --jobs N             render N files at a time, 1 to 256 (default: the machine's\n"
+    "                       cores)\n"
     "  --progress           show progress (file 3/40, slide 12) on standard error even\n"
     "                       when it is not a terminal; on a terminal it is always shown\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
@@ -252,12 +258,16 @@ const char kPicturesHelp[] =
 
 // The file being read on this thread, for messages of the compound-file library.
 thread_local const char *gCurrentFile = "";
+// Where this thread's messages about its file go: standard error, or, when several files are
+// read at once, the file's own buffer, written after the messages of the files before it.
+thread_local FILE *tMessages = nullptr;
+FILE *Messages() { return tMessages != nullptr ? tMessages : stderr; }
 
 // libgsf reports damaged compound files through the GLib log; say which file it means.
 void LogToStderr(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
     const char *kind = (level & G_LOG_LEVEL_CRITICAL) != 0 ? "critical" : "warning";
     if ((level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0) return;
-    std::fprintf(stderr, "ppt97: %s: %s %s: %s\n", gCurrentFile, domain != nullptr ? domain : "",
+    std::fprintf(Messages(), "ppt97: %s: %s %s: %s\n", gCurrentFile, domain != nullptr ? domain : "",
                  kind, message != nullptr ? message : "");
 }
 
@@ -267,7 +277,7 @@ struct Options {
     Command command = Command::Trace;
     RenderOptions render;
     std::string output;
-    unsigned jobs = 1;
+    unsigned jobs = 0; // 0: the machine's cores
     bool progress = false;
     bool textJson = false;
     bool polls = false;
@@ -371,7 +381,7 @@ int ParseOptions(int argc, char **argv, Options *o) {
             o->render.notes = true;
         } else if (render && arg == "--progress" && !hasValue) {
             o->progress = true;
-        } else if (render && arg == "--jobs") {
+        } else if (!trace && arg == "--jobs") {
             const char *v = takeValue();
             unsigned long long n = 0;
             if (!ParseNumber(v, 256, &n) || n == 0)
@@ -430,7 +440,7 @@ int TraceFile(const FilterLibrary &library, const Options &o, const std::string 
     std::string error;
     HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
     if (root == nullptr) {
-        std::fprintf(stderr, "ppt97: %s: cannot be read as a compound document: %s\n",
+        std::fprintf(Messages(), "ppt97: %s: cannot be read as a compound document: %s\n",
                      file.c_str(), error.c_str());
         return kExitUnreadable;
     }
@@ -443,26 +453,26 @@ int TraceFile(const FilterLibrary &library, const Options &o, const std::string 
 
     int code = kExitOk;
     if (r.status == DriveStatus::Refused) {
-        std::fprintf(stderr, "ppt97: %s: the filter refused the file: code %d (%s)\n",
+        std::fprintf(Messages(), "ppt97: %s: the filter refused the file: code %d (%s)\n",
                      file.c_str(), r.openResult, HostOpenResultMeaning(r.openResult));
         return kExitRefused;
     }
     if (r.status == DriveStatus::HostError) {
-        std::fprintf(stderr, "ppt97: %s: host-side check failed: %s\n", file.c_str(),
+        std::fprintf(Messages(), "ppt97: %s: host-side check failed: %s\n", file.c_str(),
                      r.error.c_str());
         code = kExitHostCheck;
     }
     if (o.check && !checker.Finish()) {
         for (const std::string &m : checker.Messages())
-            std::fprintf(stderr, "ppt97: %s: check: %s\n", file.c_str(), m.c_str());
+            std::fprintf(Messages(), "ppt97: %s: check: %s\n", file.c_str(), m.c_str());
         const uint64_t more = checker.Violations() - checker.Messages().size();
         if (more != 0)
-            std::fprintf(stderr, "ppt97: %s: check: %llu more violations\n", file.c_str(),
+            std::fprintf(Messages(), "ppt97: %s: check: %llu more violations\n", file.c_str(),
                          static_cast<unsigned long long>(more));
         code = kExitHostCheck;
     }
     if (several && code == kExitOk)
-        std::fprintf(stderr, "ppt97: %s: read to the end, %u sections\n", file.c_str(),
+        std::fprintf(Messages(), "ppt97: %s: read to the end, %u sections\n", file.c_str(),
                      r.sections);
     return code;
 }
@@ -474,7 +484,7 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
     std::string error;
     HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
     if (root == nullptr) {
-        std::fprintf(stderr, "ppt97: %s: cannot be read as a compound document: %s\n",
+        std::fprintf(Messages(), "ppt97: %s: cannot be read as a compound document: %s\n",
                      file.c_str(), error.c_str());
         line += ",\"error\":";
         TraceAppendJsonString(line, "cannot be read as a compound document: " + error);
@@ -489,7 +499,7 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
     line += ",\"open\":" + std::to_string(r.openResult);
     int code = kExitOk;
     if (r.status == DriveStatus::Refused) {
-        std::fprintf(stderr, "ppt97: %s: the filter refused the file: code %d (%s)\n",
+        std::fprintf(Messages(), "ppt97: %s: the filter refused the file: code %d (%s)\n",
                      file.c_str(), r.openResult, HostOpenResultMeaning(r.openResult));
         line += ",\"error\":";
         TraceAppendJsonString(line, std::string("the filter refused the file: ") +
@@ -499,7 +509,7 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
     }
     info.AppendJsonMembers(line);
     if (r.status == DriveStatus::HostError) {
-        std::fprintf(stderr, "ppt97: %s: host-side check failed: %s\n", file.c_str(),
+        std::fprintf(Messages(), "ppt97: %s: host-side check failed: %s\n", file.c_str(),
                      r.error.c_str());
         line += ",\"error\":";
         TraceAppendJsonString(line, "host-side check failed: " + r.error);
@@ -521,7 +531,7 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
         writer.Line("=== " + file);
     }
     auto fail = [&](int code, const std::string &message) {
-        std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), message.c_str());
+        std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), message.c_str());
         if (o.textJson) {
             out += ",\"error\":";
             TraceAppendJsonString(out, message);
@@ -540,7 +550,7 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
                                       " (" + HostOpenResultMeaning(r.openResult) + ")");
     int code = kExitOk;
     if (r.status == DriveStatus::HostError) {
-        std::fprintf(stderr, "ppt97: %s: host-side check failed: %s\n", file.c_str(), r.error.c_str());
+        std::fprintf(Messages(), "ppt97: %s: host-side check failed: %s\n", file.c_str(), r.error.c_str());
         code = kExitHostCheck;
     }
     if (o.textJson) {
@@ -753,7 +763,7 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
             }
         }
     };
-    const unsigned jobs = std::min<size_t>(o.jobs, o.files.size());
+    const unsigned jobs = static_cast<unsigned>(std::min<size_t>(o.jobs, o.files.size()));
     std::vector<std::thread> threads;
     for (unsigned j = 1; j < jobs; ++j) threads.emplace_back(work);
     work();
@@ -902,6 +912,148 @@ int PicturesFiles(const FilterLibrary &library, const Options &o) {
     return worst;
 }
 
+// ---- trace, info and text over the files -------------------------------------------------
+
+// Reads one file for trace, info or text into `writer`; the host's running out of memory is
+// that file's failure.
+int ReadFile(const FilterLibrary &library, const Options &o, const std::string &file,
+             TraceWriter &writer, bool several) {
+    gCurrentFile = file.c_str();
+    try {
+        return o.command == Command::Trace  ? TraceFile(library, o, file, writer, several)
+               : o.command == Command::Text ? TextFile(library, o, file, writer, several)
+                                            : InfoFile(library, o, file, writer);
+    } catch (...) {
+        std::fprintf(Messages(), "ppt97: %s: the host ran out of memory\n", file.c_str());
+        return kExitHostCheck;
+    }
+}
+
+// One file's output and messages, kept until those of the files before it are written.
+struct FileResult {
+    std::string out;
+    std::string messages;
+    int code = kExitOk;
+    bool done = false;
+};
+
+// Reads the file into memory buffers: its output and its messages.
+FileResult ReadFileBuffered(const FilterLibrary &library, const Options &o, const std::string &file,
+                            bool several) {
+    FileResult result;
+    char *outBytes = nullptr, *messageBytes = nullptr;
+    size_t outSize = 0, messageSize = 0;
+    FILE *out = open_memstream(&outBytes, &outSize);
+    FILE *messages = open_memstream(&messageBytes, &messageSize);
+    if (out == nullptr || messages == nullptr) {
+        if (out != nullptr) std::fclose(out);
+        if (messages != nullptr) std::fclose(messages);
+        std::free(outBytes);
+        std::free(messageBytes);
+        result.messages = "ppt97: " + file + ": the host ran out of memory\n";
+        result.code = kExitHostCheck;
+        return result;
+    }
+    tMessages = messages;
+    {
+        TraceWriter writer(out, o.polls);
+        result.code = ReadFile(library, o, file, writer, several);
+        if (!writer.Flush()) result.code = std::max(result.code, kExitHostCheck);
+    }
+    tMessages = nullptr;
+    const bool outOk = std::fclose(out) == 0;
+    std::fclose(messages);
+    try {
+        result.out.assign(outBytes != nullptr ? outBytes : "", outSize);
+        result.messages.assign(messageBytes != nullptr ? messageBytes : "", messageSize);
+    } catch (...) {
+        result.out.clear();
+        result.messages = "ppt97: " + file + ": the host ran out of memory\n";
+        result.code = kExitHostCheck;
+    }
+    if (!outOk) result.code = std::max(result.code, kExitHostCheck);
+    std::free(outBytes);
+    std::free(messageBytes);
+    return result;
+}
+
+// Reads the files with `jobs` threads; each file's output and messages are written in the
+// order of the files given, as soon as every file before it is written. A slow file holds
+// back the writing, not the reading: the others are read on, up to kReadAhead files beyond
+// the one waited for, so that the buffered output stays bounded.
+int ReadFilesInParallel(const FilterLibrary &library, const Options &o, unsigned jobs) {
+    constexpr size_t kReadAhead = 1024;
+    const size_t count = o.files.size();
+    std::vector<FileResult> results(count);
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t next = 0;    // the next file to read
+    size_t written = 0; // files written so far
+    auto work = [&]() {
+        for (;;) {
+            size_t i = 0;
+            {
+                std::unique_lock<std::mutex> g(lock);
+                changed.wait(g, [&] { return next >= count || next < written + kReadAhead; });
+                if (next >= count) return;
+                i = next++;
+            }
+            FileResult r = ReadFileBuffered(library, o, o.files[i], true);
+            {
+                std::lock_guard<std::mutex> g(lock);
+                results[i] = std::move(r);
+                results[i].done = true;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned j = 0; j < jobs; ++j) threads.emplace_back(work);
+
+    int worst = kExitOk;
+    bool outputFailed = false;
+    for (size_t i = 0; i < count; ++i) {
+        FileResult r;
+        {
+            std::unique_lock<std::mutex> g(lock);
+            changed.wait(g, [&] { return results[i].done; });
+            r = std::move(results[i]);
+            results[i] = FileResult{};
+            written = i + 1;
+        }
+        changed.notify_all();
+        if (!r.out.empty() && std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size())
+            outputFailed = true;
+        if (std::fflush(stdout) != 0) outputFailed = true;
+        if (!r.messages.empty()) std::fwrite(r.messages.data(), 1, r.messages.size(), stderr);
+        worst = std::max(worst, r.code);
+    }
+    for (std::thread &t : threads) t.join();
+    if (outputFailed) {
+        std::fprintf(stderr, "ppt97: writing to standard output failed\n");
+        worst = std::max(worst, kExitUsage);
+    }
+    return worst;
+}
+
+// trace (always one file at a time: its output is large), info and text.
+int ReadFiles(const FilterLibrary &library, const Options &o) {
+    const unsigned jobs = static_cast<unsigned>(std::min<size_t>(o.jobs, o.files.size()));
+    if (o.command != Command::Trace && jobs > 1) return ReadFilesInParallel(library, o, jobs);
+    int worst = kExitOk;
+    TraceWriter writer(stdout, o.polls);
+    const bool several = o.files.size() > 1;
+    for (const std::string &file : o.files) {
+        worst = std::max(worst, ReadFile(library, o, file, writer, several));
+        if (several) writer.Flush();
+    }
+    if (!writer.Flush()) {
+        std::fprintf(stderr, "ppt97: writing to standard output failed\n");
+        worst = std::max(worst, kExitUsage);
+    }
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -934,34 +1086,10 @@ int main(int argc, char **argv) {
                                                       G_LOG_FLAG_RECURSION),
                           LogToStderr, nullptr);
 
-    int worst = kExitOk;
-    if (o.command == Command::Render || o.command == Command::Pictures) {
-        worst = o.command == Command::Render ? RenderFiles(library, o) : PicturesFiles(library, o);
-        HostUnloadFilter(&library);
-        return worst;
-    }
-    {
-        TraceWriter writer(stdout, o.polls);
-        const bool several = o.files.size() > 1;
-        for (const std::string &file : o.files) {
-            int code = kExitOk;
-            gCurrentFile = file.c_str();
-            try {
-                code = o.command == Command::Trace  ? TraceFile(library, o, file, writer, several)
-                       : o.command == Command::Text ? TextFile(library, o, file, writer, several)
-                                                    : InfoFile(library, o, file, writer);
-            } catch (...) {
-                std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", file.c_str());
-                code = kExitHostCheck;
-            }
-            if (code > worst) worst = code;
-            if (several) writer.Flush();
-        }
-        if (!writer.Flush()) {
-            std::fprintf(stderr, "ppt97: writing to standard output failed\n");
-            if (worst < kExitUsage) worst = kExitUsage;
-        }
-    }
+    if (o.jobs == 0) o.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
+    const int worst = o.command == Command::Render     ? RenderFiles(library, o)
+                      : o.command == Command::Pictures ? PicturesFiles(library, o)
+                                                       : ReadFiles(library, o);
     std::fflush(stdout);
     HostUnloadFilter(&library);
     return worst;

@@ -1,0 +1,95 @@
+// The renderer's fuzz harness: one picture's data into the decoders, or one presentation
+// through the filter into the renderer sink.
+#include "fuzz/render_harness.h"
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "dozud_iz97.h"
+#include "host/host.h"
+#include "host/render/render.h"
+#include "tests/support/memory_storage.h"
+
+namespace dzfuzz {
+
+namespace {
+
+// The largest picture the renderer inflates, as ppt97 render allows.
+constexpr size_t kMaxInflated = 64u << 20;
+// The page a decoded picture is drawn onto.
+constexpr int kPagePixels = 64;
+
+RenderRunResult RenderPicture(const uint8_t *data, size_t size) {
+    RenderRunResult result;
+    const uint8_t flags = data[0];
+    std::vector<uint8_t> bytes(data + 1, data + size);
+    if ((flags & kRenderDeflated) != 0) {
+        std::vector<uint8_t> inflated;
+        if (!PictureInflate(bytes, kMaxInflated, &inflated)) {
+            result.error = "the compressed picture data is damaged";
+            return result;
+        }
+        bytes.swap(inflated);
+    }
+    DecodedPicture picture;
+    PictureDecode(bytes, PictureSniff(bytes, (flags & kRenderDibFormat) != 0), &picture);
+    if (!picture.Ok()) {
+        result.error = picture.error;
+        return result;
+    }
+    cairo_surface_t *page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPagePixels, kPagePixels);
+    cairo_t *cr = cairo_create(page);
+    if (picture.image != nullptr) {
+        const double w = cairo_image_surface_get_width(picture.image);
+        const double h = cairo_image_surface_get_height(picture.image);
+        cairo_scale(cr, kPagePixels / (w > 0 ? w : 1), kPagePixels / (h > 0 ? h : 1));
+        cairo_set_source_surface(cr, picture.image, 0, 0);
+        cairo_paint(cr);
+    } else {
+        cairo_scale(cr, kPagePixels, kPagePixels);
+        picture.drawUnit(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(page);
+    result.decoded = true;
+    return result;
+}
+
+RenderRunResult RenderDocument(const uint8_t *data, size_t size, const std::string &directory) {
+    RenderRunResult result;
+    dzfx::MemoryStorage storage(dzfx::SplitFuzzInput(data + 1, size - 1));
+    RenderOptions options;
+    options.format = RenderFormat::Png;
+    options.dpi = 8; // pages of 80 x 60 pixels: the drawing is what is tried, not the pixels
+    options.notes = true;
+    options.directory = directory;
+    options.stem = "fuzz";
+    DriveResult r;
+    {
+        HostFilePictureStreams streams(storage.Root());
+        RenderSink sink(options, &streams, [](const std::string &) {});
+        DriveOptions drive;
+        drive.fileType = DZ_FILETYPE_PP97_98;
+        drive.maxSections = 1u << 12;
+        drive.maxReadsPerSection = 1u << 20;
+        drive.maxCallsPerSection = 1ull << 22;
+        FilterLibrary library;
+        library.getRtns = &VwGetRtns;
+        r = HostDriveDocument(library, storage.Root(), drive, sink);
+        sink.Finish();
+        result.pages = static_cast<uint32_t>(sink.Pages().size());
+    }
+    if (r.status == DriveStatus::HostError) result.fault = r.error;
+    return result;
+}
+
+} // namespace
+
+RenderRunResult RenderInput(const uint8_t *data, size_t size, const std::string &directory) {
+    if (size == 0) return {};
+    if ((data[0] & kRenderDocument) != 0) return RenderDocument(data, size, directory);
+    return RenderPicture(data, size);
+}
+
+} // namespace dzfuzz
