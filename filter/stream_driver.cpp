@@ -117,7 +117,7 @@ int32_t VwStreamOpen(HostFile *file, uint32_t fileType, void * /*ignored*/, Filt
                      FilterProc *proc) {
     FILTERUTIL_Initialize(info, static_cast<uint16_t>(fileType), proc);
     if (AUTOUTIL_CreateShapeTable(proc) != 0) return DZ_ERR_INTERNAL;
-    const int32_t opened = OLE2Open(file, &proc->state.storage, proc);
+    const int32_t opened = OLE2Open(file, &proc->state.storage);
     if (opened == DZ_ERR_ENCRYPTED) return DZ_ERR_ENCRYPTED;
     if (opened != 0) return DZ_ERR_NOT_PRESENTATION;
     SLIDEUTIL_CreatePersistentDirectory(proc);
@@ -230,12 +230,12 @@ int16_t VwStreamSeek(HostFile * /*file*/, FilterProc *proc) {
 
 void VwStreamClose(HostFile * /*file*/, FilterProc *proc) {
     FilterState &st = proc->state;
-    for (StreamSlot &slot : st.storage.streams) OLE2DestroyStream(&slot, proc);
+    for (StreamSlot &slot : st.storage.streams) OLE2DestroyStream(&slot);
     LIST_DestroyMasterShapesList(&st.shapes.masters, proc);
     LIST_Release(&st.presentation.masters);
     LIST_Release(&st.paint.masterColorSchemes);
     LIST_DestroySlideTableEntryList(&st.presentation.slideTable, proc);
-    LIST_DestroyOffsetList(&st.presentation.persistentDirectory, proc);
+    LIST_DestroyOffsetList(&st.presentation.persistentDirectory);
     DRAWUTIL_DestroyObject(&st.render.pageBackground, proc);
     LIST_DestroyPicEntryList(&st.render.pictures, proc);
     DRAWUTIL_DestroyObject(&st.shapes.documentDefault, proc);

@@ -33,6 +33,5 @@ void LIST_Release(ListHeader *list) {
 }
 
 bool LIST_ResizeOffsetList(ListHeader *list) { return LIST_ResizeOf<uint32_t>(list); }
-void LIST_DestroyOffsetList(ListHeader *list, FilterProc *) { LIST_Release(list); }
+void LIST_DestroyOffsetList(ListHeader *list) { LIST_Release(list); }
 
-void LIST_DestroyGroupList(ListHeader *list, FilterProc *) { LIST_Release(list); }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-struct FilterProc;
 
 struct ListHeader {
     void *items;      // element 0; the address all users index
@@ -51,20 +50,18 @@ template <class T> inline bool LIST_ResizeOf(ListHeader *list) {
 // own nothing this is the whole destroy routine.
 void LIST_Release(ListHeader *list);
 
-// Destroys the first count elements with the owner's routine (unless the array is borrowed),
-// then releases the list.
-template <class T>
-inline void LIST_DestroyEach(ListHeader *list, void (*destroyElement)(T *, FilterProc *),
-                             FilterProc *proc) {
+// Destroys the first count elements with the owner's routine, which takes what the owner
+// passes along (unless the array is borrowed), then releases the list.
+template <class T, class Context>
+inline void LIST_DestroyEach(ListHeader *list, void (*destroyElement)(T *, Context *),
+                             Context *context) {
     if (list->allocation != nullptr && list->borrowed == 0) {
         T *elements = LIST_Items<T>(*list);
-        for (uint32_t i = 0; i < list->count; ++i) destroyElement(&elements[i], proc);
+        for (uint32_t i = 0; i < list->count; ++i) destroyElement(&elements[i], context);
     }
     LIST_Release(list);
 }
 
-// The kinds whose elements own nothing and belong to no room: the persist directory's offsets,
-// and the group transform records of a shape (184 bytes each; the list is never grown).
+// The kind whose elements own nothing and belong to no room: the persist directory's offsets.
 bool LIST_ResizeOffsetList(ListHeader *list);
-void LIST_DestroyOffsetList(ListHeader *list, FilterProc *proc);
-void LIST_DestroyGroupList(ListHeader *list, FilterProc *proc);
+void LIST_DestroyOffsetList(ListHeader *list);

@@ -22,7 +22,7 @@ void FillRequest(HostOpenRequest *request, HostFile *parent, const char16_t *nam
 } // namespace
 
 int32_t OLE2OpenStream(HostFile *storage, const char16_t *name, StreamSlot *slot,
-                       int32_t queryCode, int32_t openMode, FilterProc * /*proc*/) {
+                       int32_t queryCode, int32_t openMode) {
     ClearSlot(slot);
     if (storage->query(storage, queryCode, 0) != 0) {
         // The handle itself is the stream.
@@ -51,7 +51,7 @@ int32_t OLE2OpenStream(HostFile *storage, const char16_t *name, StreamSlot *slot
     return 0;
 }
 
-void OLE2DestroyStream(StreamSlot *slot, FilterProc * /*proc*/) {
+void OLE2DestroyStream(StreamSlot *slot) {
     if (slot->reader != nullptr) {
         HostFile *file = VwCharToBlock(slot->reader);
         if (slot->ownedHandle != 0 && file != nullptr) file->close(file);
@@ -59,7 +59,7 @@ void OLE2DestroyStream(StreamSlot *slot, FilterProc * /*proc*/) {
     ClearSlot(slot);
 }
 
-int32_t OLE2Open(HostFile *file, StorageState *storage, FilterProc *proc) {
+int32_t OLE2Open(HostFile *file, StorageState *storage) {
     StorageState &st = *storage;
     for (StreamSlot &slot : st.streams) ClearSlot(&slot);
     if (file == nullptr) return -5;
@@ -78,31 +78,29 @@ int32_t OLE2Open(HostFile *file, StorageState *storage, FilterProc *proc) {
     };
 
     StreamSlot &document = st.streams[kStreamDocument];
-    if (OLE2OpenStream(parent, kEncryptedSummary, &document, DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM,
-                       proc) == 0) {
+    if (OLE2OpenStream(parent, kEncryptedSummary, &document, DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM) == 0) {
         // An encrypted document, or a handle that is itself a stream: nothing else is opened.
-        OLE2DestroyStream(&document, proc);
+        OLE2DestroyStream(&document);
         closeSubStorage();
         return -4;
     }
-    if (OLE2OpenStream(parent, Pp97Init.document, &document, DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM,
-                       proc) != 0) {
+    if (OLE2OpenStream(parent, Pp97Init.document, &document, DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM) != 0) {
         closeSubStorage();
         return -5;
     }
     if (OLE2OpenStream(parent, Pp97Init.currentUser, &st.streams[kStreamCurrentUser],
-                       DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM, proc) != 0) {
-        OLE2DestroyStream(&document, proc);
+                       DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM) != 0) {
+        OLE2DestroyStream(&document);
         closeSubStorage();
         return -5;
     }
     if (OLE2OpenStream(parent, Pp97Init.pictures, &st.streams[kStreamPictures],
-                       DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM, proc) == 0)
+                       DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM) == 0)
         st.picturesPresent = 1;
     OLE2OpenStream(parent, Pp97Init.summary, &st.streams[kStreamSummary], DZ_QUERY_IS_STREAM,
-                   DZ_OPEN_STREAM, proc);
+                   DZ_OPEN_STREAM);
     OLE2OpenStream(parent, Pp97Init.docSummary, &st.streams[kStreamDocSummary],
-                   DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM, proc);
+                   DZ_QUERY_IS_STREAM, DZ_OPEN_STREAM);
     closeSubStorage();
     return 0;
 }

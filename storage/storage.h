@@ -6,7 +6,6 @@
 
 #include "dozud_iz97.h"
 
-struct FilterProc;
 
 constexpr uint32_t kReaderBufferSize = 2048;
 
@@ -68,10 +67,10 @@ struct StorageState {
 // --- compound-file streams ---------------------------------------------------------------------
 // Opens the streams of the document into storage, by its file-type id. Returns 0, -4 for an
 // encrypted document (or a handle that is itself a stream), -5 when a required stream is missing.
-int32_t OLE2Open(HostFile *file, StorageState *storage, FilterProc *proc);
+int32_t OLE2Open(HostFile *file, StorageState *storage);
 int32_t OLE2OpenStream(HostFile *storage, const char16_t *name, StreamSlot *slot,
-                       int32_t queryCode, int32_t openMode, FilterProc *proc);
-void OLE2DestroyStream(StreamSlot *slot, FilterProc *proc);
+                       int32_t queryCode, int32_t openMode);
+void OLE2DestroyStream(StreamSlot *slot);
 
 // --- buffered reader ---------------------------------------------------------------------------
 BufferedReader *VwBlockToChar(HostFile *file);

@@ -40,7 +40,7 @@ TEST(BaseLayer, ListsStringsAndTablesNeedNoInstance) {
     ASSERT_NE(added, nullptr);
     *added = 7;
     EXPECT_EQ(list.count, 1);
-    LIST_DestroyOffsetList(&list, nullptr);
+    LIST_DestroyOffsetList(&list);
     EXPECT_EQ(list.allocation, nullptr);
 
     const uint16_t text[] = {'a', 'b', 0};

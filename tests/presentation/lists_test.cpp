@@ -39,7 +39,7 @@ TEST(Lists, GrowthRule) {
         auto *items = static_cast<uint32_t *>(list.items);
         for (uint32_t i = 0; i < oldCapacity; ++i) EXPECT_EQ(items[i], 0xA5A5A5A5u) << "kept " << i;
         for (uint32_t i = oldCapacity; i < list.capacity; ++i) EXPECT_EQ(items[i], 0u) << "zero " << i;
-        LIST_DestroyOffsetList(&list, nullptr);
+        LIST_DestroyOffsetList(&list);
         EXPECT_EQ(list.items, nullptr);
         EXPECT_EQ(list.capacity, 0);
     }
@@ -53,7 +53,7 @@ TEST(Lists, CapacityPast65535IsRefusedAndTheListIsUnchanged) {
     EXPECT_FALSE(ResizeTo(list, 65530)); // 65528 + 8 would pass the limit
     EXPECT_EQ(list.capacity, 65528);
     EXPECT_EQ(list.items, array);
-    LIST_DestroyOffsetList(&list, nullptr);
+    LIST_DestroyOffsetList(&list);
 }
 
 TEST(Lists, AppendDropsTheElementWhenTheListCannotGrow) {
@@ -64,14 +64,14 @@ TEST(Lists, AppendDropsTheElementWhenTheListCannotGrow) {
     uint32_t *added = LIST_Append<uint32_t, LIST_ResizeOffsetList>(&list);
     EXPECT_EQ(added, nullptr);
     EXPECT_EQ(list.count, 65527);
-    LIST_DestroyOffsetList(&list, nullptr);
+    LIST_DestroyOffsetList(&list);
 
     ListHeader fresh{};
     added = LIST_Append<uint32_t, LIST_ResizeOffsetList>(&fresh);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(*added, 0u);
     EXPECT_EQ(fresh.count, 1);
-    LIST_DestroyOffsetList(&fresh, nullptr);
+    LIST_DestroyOffsetList(&fresh);
 }
 
 TEST(Lists, BorrowedAndZeroHeadersAreDestroyedWithoutFreeing) {
@@ -80,13 +80,13 @@ TEST(Lists, BorrowedAndZeroHeadersAreDestroyedWithoutFreeing) {
     static_cast<uint32_t *>(owner.items)[2] = 7;
     ListHeader borrowed = owner;
     borrowed.borrowed = 1;
-    LIST_DestroyOffsetList(&borrowed, nullptr);
+    LIST_DestroyOffsetList(&borrowed);
     EXPECT_EQ(borrowed.items, nullptr);
     EXPECT_EQ(static_cast<uint32_t *>(owner.items)[2], 7u) << "the owner's array is untouched";
-    LIST_DestroyOffsetList(&owner, nullptr);
+    LIST_DestroyOffsetList(&owner);
 
     ListHeader zero{};
-    LIST_DestroyOffsetList(&zero, nullptr);
+    LIST_DestroyOffsetList(&zero);
     LIST_DestroySlideTableEntryList(&zero, nullptr);
     EXPECT_EQ(zero.allocation, nullptr);
 }

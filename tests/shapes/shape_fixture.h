@@ -123,7 +123,7 @@ struct ShapeTest : ::testing::Test {
         DRAWUTIL_DestroyObject(&object, proc);
         dzfx::ReleaseMasters(proc);
         LIST_DestroySlideTableEntryList(&st.presentation.slideTable, proc);
-        LIST_DestroyOffsetList(&st.presentation.persistentDirectory, proc);
+        LIST_DestroyOffsetList(&st.presentation.persistentDirectory);
         DRAWUTIL_DestroyObject(&st.shapes.documentDefault, proc);
         CloseStream();
         VwFreeProc(proc);
