@@ -158,6 +158,48 @@ cairo_surface_t *WithoutColour(cairo_surface_t *image, uint32_t colour) {
     return copy;
 }
 
+
+// Gives a surface the identity by which SVG and PDF pages embed it once, however many pages
+// show it: each page's drawing takes a snapshot of the pictures it shows, and snapshots
+// share nothing else. Identities name the picture's data link and what is drawn of it, so
+// they are unique within a document. Cairo drops a picture's identity when a part of it is
+// drawn, so it is given again before the picture is drawn whole.
+void SetIdentity(cairo_surface_t *surface, const std::string &id) {
+    const unsigned char *data = nullptr;
+    unsigned long size = 0;
+    cairo_surface_get_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, &data, &size);
+    if (data != nullptr) return;
+    auto *copy = new std::string(id);
+    cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID,
+                                reinterpret_cast<const unsigned char *>(copy->data()),
+                                copy->size(),
+                                [](void *p) { delete static_cast<std::string *>(p); }, copy);
+}
+
+std::string PictureIdentity(uint32_t handle, bool keyed, uint32_t colour) {
+    return "picture-" + std::to_string(handle) +
+           (keyed ? "-clear-" + std::to_string(colour) : std::string());
+}
+
+// The pixels x0..x1, y0..y1 of a picture (or of its copy with the clear colour).
+cairo_surface_t *VisiblePart(cairo_surface_t *image, uint32_t handle, bool keyed,
+                             uint32_t colour, int x0, int y0, int x1, int y1) {
+    cairo_surface_t *part = cairo_surface_create_for_rectangle(image, x0, y0, x1 - x0, y1 - y0);
+    SetIdentity(part, PictureIdentity(handle, keyed, colour) + "-part-" + std::to_string(x0) +
+                          "-" + std::to_string(y0) + "-" + std::to_string(x1) + "-" +
+                          std::to_string(y1));
+    return part;
+}
+
+// The picture with its clear colour, made once for the colour last asked for.
+cairo_surface_t *KeyedImage(DecodedPicture *pic, uint32_t colour) {
+    if (pic->keyedImage != nullptr && pic->keyedColour == colour) return pic->keyedImage;
+    if (pic->keyedImage != nullptr) cairo_surface_destroy(pic->keyedImage);
+    pic->keyedImage = WithoutColour(pic->image, colour);
+    pic->keyedColour = colour;
+    return pic->keyedImage;
+}
+
 } // namespace
 
 double PageCanvas::WidthPoints(const SoVectorSectionHeader &h) {
@@ -850,7 +892,8 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
         // Tiles of the size given, from the shape's corner; otherwise the picture stretched
         // over the shape.
         double tw = x2 - x1, th = y2 - y1;
-        cairo_extend_t extend = CAIRO_EXTEND_PAD;
+        // Padded on pixels only, as pictures are (see DrawPicture).
+        cairo_extend_t extend = OnPixels() ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE;
         if (tiling.mode == 0 && tiling.width > 0 && tiling.height > 0) {
             tw = tiling.width;
             th = tiling.height;
@@ -874,6 +917,7 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
             cairo_destroy(t);
             own = true;
         }
+        if (!own) SetIdentity(tile, PictureIdentity(it->second.words[kObjDataHandle], false, 0));
         const double iw = cairo_image_surface_get_width(tile),
                      ih = cairo_image_surface_get_height(tile);
         cairo_pattern_t *p = cairo_pattern_create_for_surface(tile);
@@ -1187,8 +1231,9 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
     if (pic->image != nullptr) {
         const double iw = cairo_image_surface_get_width(pic->image),
                      ih = cairo_image_surface_get_height(pic->image);
-        cairo_surface_t *image = pic->image;
-        if (w[kObjFlags] & kObjTransparentGiven) image = WithoutColour(image, w[kObjTransparent]);
+        const bool keyed = (w[kObjFlags] & kObjTransparentGiven) != 0;
+        cairo_surface_t *image =
+            keyed ? KeyedImage(pic, w[kObjTransparent]) : pic->image;
         // The visible pixels alone, when the crops or the page's edges cut into the picture,
         // so that the cut-off part neither bleeds into the frame's edges when the picture is
         // scaled nor makes an SVG or PDF page carry a picture far larger than the page.
@@ -1206,18 +1251,30 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
         y0 = std::max(y0, std::floor(cy0));
         x1 = std::min(x1, std::ceil(cx1));
         y1 = std::min(y1, std::ceil(cy1));
-        cairo_surface_t *visible = nullptr;
         const bool shown = x1 - x0 >= 1 && y1 - y0 >= 1; // any of it inside the frame and page
-        if (shown && (x0 > 0 || y0 > 0 || x1 < iw || y1 < ih)) {
-            visible = cairo_surface_create_for_rectangle(image, x0, y0, x1 - x0, y1 - y0);
+        // On pixels the edge pixels are padded outward, so that the frame's edges take no
+        // blend with transparency; SVG and PDF pages take the picture as it is, since a padded
+        // picture is a new one on every page that shows it.
+        const bool pixels = OnPixels();
+        // A JPEG goes into SVG and PDF pages whole, as stored, under the frame's clip: cutting
+        // it would make its pixels a new, far larger picture.
+        const unsigned char *jpeg = nullptr;
+        unsigned long jpegSize = 0;
+        if (!pixels) cairo_surface_get_mime_data(image, CAIRO_MIME_TYPE_JPEG, &jpeg, &jpegSize);
+        if (shown && jpeg == nullptr && (x0 > 0 || y0 > 0 || x1 < iw || y1 < ih)) {
+            cairo_surface_t *visible =
+                VisiblePart(image, w[kObjDataHandle], keyed, w[kObjTransparent],
+                            static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                            static_cast<int>(y1));
             cairo_set_source_surface(cr_, visible, x0, y0);
+            cairo_surface_destroy(visible); // the source holds it
         } else {
+            SetIdentity(image, PictureIdentity(w[kObjDataHandle], keyed, w[kObjTransparent]));
             cairo_set_source_surface(cr_, image, 0, 0);
         }
-        cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_extend(cairo_get_source(cr_),
+                                 pixels ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
         if (shown) cairo_paint(cr_);
-        if (visible != nullptr) cairo_surface_destroy(visible);
-        if (image != pic->image) cairo_surface_destroy(image);
     } else {
         cairo_translate(cr_, px, py);
         cairo_scale(cr_, pw, ph);

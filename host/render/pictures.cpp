@@ -371,6 +371,7 @@ const char *PictureKindName(PictureKind kind) {
 }
 
 DecodedPicture::~DecodedPicture() {
+    if (keyedImage != nullptr) cairo_surface_destroy(keyedImage);
     if (image != nullptr) cairo_surface_destroy(image);
 }
 

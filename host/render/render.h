@@ -78,6 +78,10 @@ struct DecodedPicture {
     double width = 0, height = 0;      // natural size, pixels or the picture's own units
     std::function<void(cairo_t *)> drawUnit; // vector pictures: draws into the unit square
     std::string error;                 // why it is empty
+    // Raster pictures with a clear colour: the copy for the colour last drawn, kept so that a
+    // picture shown on many pages is one surface, which SVG and PDF pages embed once.
+    cairo_surface_t *keyedImage = nullptr; // the picture with its clear colour, owned
+    uint32_t keyedColour = 0;
 
     DecodedPicture() = default;
     DecodedPicture(const DecodedPicture &) = delete;
@@ -218,6 +222,10 @@ private:
 
     void DrawPicture(uint32_t objectId, double left, double top, double width, double height);
     DecodedPicture *Picture(const PictureObject &object, std::string *why);
+    // Whether the page is drawn on pixels (PNG) rather than into SVG or PDF.
+    bool OnPixels() const {
+        return cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_IMAGE;
+    }
     void Placeholder(double left, double top, double width, double height);
     std::string KindOf(const PictureObject &object) const; // for warnings: "PICT", "linked file"
 

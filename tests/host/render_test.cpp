@@ -980,6 +980,60 @@ TEST(RenderFixturePages, NotesPagesFollowTheSlidesInThePdfAndHaveTheirOwnFiles) 
     for (const Rendered *r : {&png, &slidesOnly, &pdf}) fs::remove_all(r->dir);
 }
 
+// A picture shown on every page, cropped and with a clear colour as a master's picture often
+// is, goes into the PDF once per form it is shown in, not once per page.
+TEST(RenderFixturePages, APictureShownOnManyPagesIsEmbeddedOnceInThePdf) {
+    MemoryStreams streams;
+    const std::vector<uint8_t> png = TwoColourPng();
+    auto deck = [&](Feed &f) {
+        const uint32_t link = f.Link(streams.Add(png), static_cast<uint32_t>(png.size()), false);
+        for (int page = 0; page < 4; ++page) {
+            f.Section();
+            f.Record(DZ_VR_NULL_PEN, {5, 0, 0, 0});
+            // Cropped by half on the left, then whole with red clear, then cropped and clear.
+            f.Picture(DZ_TAG_PICTURE, 10, link, 800, 200, 400, 0, 0, 0);
+            f.Place(10, 48, 48, 400, 200);
+            f.Picture(DZ_TAG_PICTURE, 11, link, 400, 200, 0, 0, 0, 0, nullptr, Host(kRed));
+            f.Place(11, 48, 300, 400, 200);
+            f.Picture(DZ_TAG_PICTURE, 12, link, 800, 200, 400, 0, 0, 0, nullptr, Host(kRed));
+            f.Place(12, 48, 550, 400, 200);
+            f.Break(page == 3);
+        }
+    };
+    Rendered pdf = Render("shared-pictures", deck, &streams, RenderFormat::Pdf);
+    ASSERT_TRUE(pdf.finished);
+    EXPECT_TRUE(pdf.warnings.empty());
+    const std::string path = (pdf.dir / "shared-pictures.pdf").string();
+    ASSERT_TRUE(fs::exists(path));
+    FILE *p = popen(("pdfimages -list '" + path + "' 2>/dev/null").c_str(), "r");
+    std::string list;
+    char buf[512];
+    while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) list += buf;
+    if (p == nullptr || pclose(p) != 0 || list.empty()) GTEST_SKIP() << "pdfimages is not available";
+    // Lines after the two heading lines: page, number, type, width, height, colour, components,
+    // bits, encoding, interpolation, object, generation, ...
+    std::istringstream lines(list);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::set<std::string> objects;
+    std::set<std::string> pages;
+    size_t shown = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (w.size() < 11 || w[2] == "smask") continue;
+        ++shown;
+        pages.insert(w[0]);
+        objects.insert(w[10]);
+    }
+    EXPECT_EQ(pages.size(), 4u) << list;
+    EXPECT_EQ(shown, 12u) << list;
+    EXPECT_EQ(objects.size(), 3u) << list;
+    fs::remove_all(pdf.dir);
+}
+
 TEST(RenderPages, ListsOfSlideNumbers) {
     struct Case {
         const char *list;
