@@ -47,7 +47,10 @@ cairo_surface_t *SurfaceFromPixbuf(GdkPixbuf *pb) {
     const int n = gdk_pixbuf_get_n_channels(pb), rs = gdk_pixbuf_get_rowstride(pb);
     const bool alpha = gdk_pixbuf_get_has_alpha(pb);
     if (gdk_pixbuf_get_bits_per_sample(pb) != 8 || n < 3) return nullptr;
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    // An opaque picture is opaque to Cairo too, which then neither looks for transparency
+    // in it nor gives SVG and PDF pages a mask for it.
+    cairo_surface_t *s =
+        cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return nullptr;
@@ -59,8 +62,13 @@ cairo_surface_t *SurfaceFromPixbuf(GdkPixbuf *pb) {
     for (int y = 0; y < h; ++y) {
         const guchar *p = src + static_cast<size_t>(y) * rs;
         auto *q = reinterpret_cast<uint32_t *>(dst + static_cast<size_t>(y) * ds);
+        if (!alpha) {
+            for (int x = 0; x < w; ++x, p += n)
+                q[x] = 0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+            continue;
+        }
         for (int x = 0; x < w; ++x, p += n) {
-            const uint32_t a = alpha ? p[3] : 255;
+            const uint32_t a = p[3];
             const uint32_t r = p[0] * a / 255, g = p[1] * a / 255, b = p[2] * a / 255;
             q[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
