@@ -2,7 +2,9 @@
 # What a user runs, timed on one core: ppt97 text, ppt97 render to PNG and to PDF over the
 # corpus decks the filter reads, and LibreOffice converting the same decks to PDF
 # (soffice --headless --convert-to pdf, one call for all of them, its profile made before
-# the clock starts), one after the other in one run. Prints a Markdown table.
+# the clock starts), one after the other in one run; then both conversions to PDF again over
+# the decks that show no picture, where neither program decodes or compresses pictures.
+# Prints a Markdown table.
 #   bench/compare.sh [--cpu N] [--corpus DIR] [--no-office]
 #     --cpu N      the core the commands are pinned to (default: the last one)
 #     --corpus DIR the decks (default: $PPT97_CORPUS, else ../shared/corpus/poi)
@@ -45,8 +47,8 @@ slides=$("$tool" info --jobs 1 "${decks[@]}" 2>/dev/null |
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", b - a}'; }
 pdfpages() { local n=0 f p; for f in "$@"; do p=$(pdfinfo "$f" 2>/dev/null | sed -n 's/^Pages: *//p'); n=$((n + ${p:-0})); done; echo $n; }
-row() { # name seconds pages
-  awk -v name="$1" -v s="$2" -v pages="$3" -v decks="${#decks[@]}" -v mb="$bytes" 'BEGIN {
+row() { # name seconds pages [decks]
+  awk -v name="$1" -v s="$2" -v pages="$3" -v decks="${4:-${#decks[@]}}" 'BEGIN {
     printf "| %s | %d | %d | %.2f | %.1f | %.1f | %.2f |\n", name, decks, pages, s, decks / s,
            pages / s, 1000 * s / pages }'
 }
@@ -65,19 +67,40 @@ pdf_s=$(seconds "$start" "$end")
 mapfile -t ours < <(find "$work/pdf" -name '*.pdf')
 pdf_pages=$(pdfpages "${ours[@]}")
 
+# The decks that show no picture: ppt97 pictures marks each stored picture a page uses.
+plain=()
+for f in "${decks[@]}"; do
+  rm -rf "$work/pics"
+  "$tool" pictures --jobs 1 -o "$work/pics" "$f" 2>/dev/null | grep -q '"used":true' || plain+=("$f")
+done
+[ ${#plain[@]} -gt 0 ] || { echo "bench/compare.sh: every deck in $corpus shows pictures" >&2; exit 1; }
+start=$(now)
+"${pin[@]}" "$tool" render --jobs 1 --format pdf -o "$work/pdf-plain" "${plain[@]}" >/dev/null 2>&1 || true
+end=$(now)
+plain_s=$(seconds "$start" "$end")
+mapfile -t ours < <(find "$work/pdf-plain" -name '*.pdf')
+plain_pages=$(pdfpages "${ours[@]}")
+
+office_convert() { # output directory, decks...
+  local out=$1
+  shift
+  timeout 3600 "${pin[@]}" soffice "-env:UserInstallation=$profile" --headless --norestore \
+    --convert-to pdf --outdir "$out" "$@" >/dev/null 2>&1 || true
+}
 if [ "$office" = 1 ]; then
   profile="file://$work/office-profile"
   # The profile is made once, before the clock starts, as on a user's machine.
   mkdir -p "$work/warm"
   timeout 300 soffice "-env:UserInstallation=$profile" --headless --norestore --convert-to pdf \
     --outdir "$work/warm" "${decks[0]}" >/dev/null 2>&1 || true
-  start=$(now)
-  timeout 3600 "${pin[@]}" soffice "-env:UserInstallation=$profile" --headless --norestore \
-    --convert-to pdf --outdir "$work/office" "${decks[@]}" >/dev/null 2>&1 || true
-  end=$(now)
+  start=$(now); office_convert "$work/office" "${decks[@]}"; end=$(now)
   office_s=$(seconds "$start" "$end")
   mapfile -t theirs < <(find "$work/office" -name '*.pdf')
   office_pages=$(pdfpages "${theirs[@]}")
+  start=$(now); office_convert "$work/office-plain" "${plain[@]}"; end=$(now)
+  office_plain_s=$(seconds "$start" "$end")
+  mapfile -t theirs < <(find "$work/office-plain" -name '*.pdf')
+  office_plain_pages=$(pdfpages "${theirs[@]}")
 fi
 
 echo "Decks: ${#decks[@]} of $corpus ($bytes bytes, $slides slides); one core (cpu $cpu);" \
@@ -90,7 +113,13 @@ row "ppt97 render --format png (96 dpi)" "$png_s" "$png_pages"
 row "ppt97 render --format pdf" "$pdf_s" "$pdf_pages"
 if [ "$office" = 1 ]; then
   row "soffice --headless --convert-to pdf" "$office_s" "$office_pages"
-  awk -v a="$office_s" -v ap="$office_pages" -v b="$pdf_s" -v bp="$pdf_pages" -v c="$png_s" -v cp="$png_pages" 'BEGIN {
-    printf "\nPer page, LibreOffice to PDF takes %.0f times as long as ppt97 render to PDF and %.0f times as long as ppt97 render to PNG.\n",
-           (a / ap) / (b / bp), (a / ap) / (c / cp) }'
+fi
+row "ppt97 render --format pdf, decks without pictures" "$plain_s" "$plain_pages" "${#plain[@]}"
+if [ "$office" = 1 ]; then
+  row "soffice --headless --convert-to pdf, decks without pictures" "$office_plain_s" \
+    "$office_plain_pages" "${#plain[@]}"
+  awk -v a="$office_s" -v ap="$office_pages" -v b="$pdf_s" -v bp="$pdf_pages" -v c="$png_s" -v cp="$png_pages" \
+      -v d="$office_plain_s" -v dp="$office_plain_pages" -v e="$plain_s" -v ep="$plain_pages" 'BEGIN {
+    printf "\nPer page, LibreOffice to PDF takes %.1f times as long as ppt97 render to PDF and %.1f times as long as ppt97 render to PNG; on the decks without pictures, %.1f times as long as ppt97 render to PDF.\n",
+           (a / ap) / (b / bp), (a / ap) / (c / cp), (d / dp) / (e / ep) }'
 fi
