@@ -22,8 +22,7 @@ constexpr double kHairlineUnits = 6;
 // One pixel of an 8 x 8 pattern covers 1/96 inch, as on a screen.
 constexpr double kPatternPixelPoints = 0.75;
 
-// Raster modes of record 0x105.
-constexpr uint32_t kRasterCopy = 13;
+// Raster modes of record 0x105 (any other mode, 13 among them, copies).
 constexpr uint32_t kRasterMask = 9;   // semi-transparent fill: the masking pass
 constexpr uint32_t kRasterMerge = 15; // semi-transparent fill: the merging pass
 
@@ -48,9 +47,6 @@ constexpr uint32_t kItemRotate = 0x2, kItemOffsetX = 0x4, kItemOffsetY = 0x8,
                    kItemScaleX = 0x10, kItemScaleY = 0x20;
 constexpr uint32_t kGradientSwap = 0x80000000u;
 constexpr uint32_t kGradientRadial = 2;
-
-// Data-link attributes (routine 99, code 193).
-constexpr uint32_t kAttributeLinkSet = 193, kAttributeLinkEnd = 194;
 
 // Picture object words (the 160-byte record as 32-bit words).
 enum : unsigned { kObjFlags = 1, kObjHasData = 2, kObjFormat = 3, kObjFullHeight = 4, kObjFullWidth = 5,
