@@ -187,6 +187,32 @@ cairo_surface_t *VisiblePart(cairo_surface_t *image, uint32_t handle, bool keyed
     return part;
 }
 
+// SVG pages carry each picture as its PNG or JPEG bytes. A picture that keeps none (a DIB, a
+// copy with a clear colour) is encoded as PNG once, for every page that shows it.
+void KeepEncoded(cairo_surface_t *image) {
+    const unsigned char *data = nullptr;
+    unsigned long size = 0;
+    cairo_surface_get_mime_data(image, CAIRO_MIME_TYPE_JPEG, &data, &size);
+    if (data == nullptr) cairo_surface_get_mime_data(image, CAIRO_MIME_TYPE_PNG, &data, &size);
+    if (data != nullptr) return;
+    auto *bytes = new std::vector<unsigned char>();
+    const cairo_status_t status = cairo_surface_write_to_png_stream(
+        image,
+        [](void *closure, const unsigned char *d, unsigned int n) {
+            auto *v = static_cast<std::vector<unsigned char> *>(closure);
+            v->insert(v->end(), d, d + n);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        bytes);
+    if (status != CAIRO_STATUS_SUCCESS || bytes->empty()) {
+        delete bytes;
+        return;
+    }
+    cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_PNG, bytes->data(), bytes->size(),
+                                [](void *p) { delete static_cast<std::vector<unsigned char> *>(p); },
+                                bytes);
+}
+
 // The picture with its clear colour, made once for the colour last asked for.
 cairo_surface_t *KeyedImage(DecodedPicture *pic, uint32_t colour) {
     if (pic->keyedImage != nullptr && pic->keyedColour == colour) return pic->keyedImage;
@@ -914,6 +940,7 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
             own = true;
         }
         if (!own) SetIdentity(tile, PictureIdentity(it->second.words[kObjDataHandle], false, 0));
+        if (!own && OnSvg()) KeepEncoded(tile);
         const double iw = cairo_image_surface_get_width(tile),
                      ih = cairo_image_surface_get_height(tile);
         cairo_pattern_t *p = cairo_pattern_create_for_surface(tile);
@@ -1251,13 +1278,16 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
         // On pixels the edge pixels are padded outward, so that the frame's edges take no
         // blend with transparency; SVG and PDF pages take the picture as it is, since a padded
         // picture is a new one on every page that shows it.
-        const bool pixels = OnPixels();
+        const bool pixels = OnPixels(), svg = OnSvg();
         // A JPEG goes into SVG and PDF pages whole, as stored, under the frame's clip: cutting
-        // it would make its pixels a new, far larger picture.
+        // it would make its pixels a new, far larger picture. SVG pages take every picture
+        // whole, as the PNG or JPEG bytes it keeps, since a part would be encoded anew on each.
         const unsigned char *jpeg = nullptr;
         unsigned long jpegSize = 0;
         if (!pixels) cairo_surface_get_mime_data(image, CAIRO_MIME_TYPE_JPEG, &jpeg, &jpegSize);
-        if (shown && jpeg == nullptr && (x0 > 0 || y0 > 0 || x1 < iw || y1 < ih)) {
+        if (svg) KeepEncoded(image);
+        const bool whole = jpeg != nullptr || svg;
+        if (shown && !whole && (x0 > 0 || y0 > 0 || x1 < iw || y1 < ih)) {
             cairo_surface_t *visible =
                 VisiblePart(image, w[kObjDataHandle], keyed, w[kObjTransparent],
                             static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),

@@ -222,9 +222,12 @@ private:
 
     void DrawPicture(uint32_t objectId, double left, double top, double width, double height);
     DecodedPicture *Picture(const PictureObject &object, std::string *why);
-    // Whether the page is drawn on pixels (PNG) rather than into SVG or PDF.
+    // Whether the page is drawn on pixels (PNG), or into SVG, rather than into PDF.
     bool OnPixels() const {
         return cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_IMAGE;
+    }
+    bool OnSvg() const {
+        return cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_SVG;
     }
     void Placeholder(double left, double top, double width, double height);
     std::string KindOf(const PictureObject &object) const; // for warnings: "PICT", "linked file"

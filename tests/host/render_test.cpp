@@ -981,7 +981,8 @@ TEST(RenderFixturePages, NotesPagesFollowTheSlidesInThePdfAndHaveTheirOwnFiles) 
 }
 
 // A picture shown on every page, cropped and with a clear colour as a master's picture often
-// is, goes into the PDF once per form it is shown in, not once per page.
+// is, goes into the PDF once per form it is shown in, not once per page, and into each SVG
+// page as the same bytes.
 TEST(RenderFixturePages, APictureShownOnManyPagesIsEmbeddedOnceInThePdf) {
     MemoryStreams streams;
     const std::vector<uint8_t> png = TwoColourPng();
@@ -1032,6 +1033,45 @@ TEST(RenderFixturePages, APictureShownOnManyPagesIsEmbeddedOnceInThePdf) {
     EXPECT_EQ(shown, 12u) << list;
     EXPECT_EQ(objects.size(), 3u) << list;
     fs::remove_all(pdf.dir);
+
+    // SVG pages stand alone, so each carries its pictures; but whole, as the bytes stored (the
+    // PNG as the document holds it) or encoded once (the copy with red clear), never a part of
+    // them encoded anew for every page.
+    Rendered svg = Render("shared-pictures-svg", deck, &streams, RenderFormat::Svg);
+    ASSERT_TRUE(svg.finished);
+    ASSERT_EQ(svg.pages.size(), 4u);
+    auto base64 = [](const std::vector<uint8_t> &b) {
+        static const char kDigits[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        for (size_t i = 0; i < b.size(); i += 3) {
+            const uint32_t v = (uint32_t{b[i]} << 16) |
+                               (i + 1 < b.size() ? uint32_t{b[i + 1]} << 8 : 0) |
+                               (i + 2 < b.size() ? b[i + 2] : 0);
+            out += kDigits[v >> 18];
+            out += kDigits[(v >> 12) & 63];
+            out += i + 1 < b.size() ? kDigits[(v >> 6) & 63] : '=';
+            out += i + 2 < b.size() ? kDigits[v & 63] : '=';
+        }
+        return out;
+    };
+    const std::string stored = base64(png);
+    std::set<std::string> first;
+    for (const RenderedPage &page : svg.pages) {
+        std::ifstream in(svg.dir / page.file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::set<std::string> payloads;
+        const std::string mark = "base64,";
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+            const size_t from = at + mark.size();
+            payloads.insert(text.substr(from, text.find('"', from) - from));
+        }
+        EXPECT_EQ(payloads.size(), 2u) << page.file;
+        EXPECT_EQ(payloads.count(stored), 1u) << page.file;
+        if (first.empty()) first = payloads;
+        EXPECT_EQ(payloads, first) << page.file;
+    }
+    fs::remove_all(svg.dir);
 }
 
 TEST(RenderPages, ListsOfSlideNumbers) {
