@@ -256,28 +256,26 @@ void TEXT_DisplayStringUsingNewStyle(DrawObject *object, const uint16_t *text, u
         const bool last = i + 1 == length;
         // The level style is applied at most once after a character: where a paragraph run, a
         // character run and the first paragraph end meet, it is applied once, so that the
-        // paragraph gets one bullet. Runs whose counts end before the text keep the last run.
-        bool levelApplied = false;
-        if (inPara >= paraLeft && !last && pi + 1 < paragraphCount) {
+        // paragraph gets one bullet, and with the character run that starts there, whose size
+        // its spacings and bullet are reckoned for. Runs whose counts end before the text
+        // keep the last run.
+        const bool paragraphMoves = inPara >= paraLeft && !last && pi + 1 < paragraphCount;
+        const bool runMoves = inRun >= runLeft && !last && fi + 1 < characterCount;
+        const bool afterBreak = ts.paragraphBroken != 0 && !last && firstAfterBreak;
+        if (paragraphMoves) {
             p = &paragraphs[++pi];
             TakeRuler(p, object);
-            STYLE_ApplyTextLevelStyle(&p->levelStyle, f, proc);
-            levelApplied = true;
             paraLeft = p->count;
             inPara = 0;
         }
-        if (inRun >= runLeft && !last && fi + 1 < characterCount) {
+        if (runMoves) {
             f = &characters[++fi];
-            if (!levelApplied) STYLE_ApplyTextLevelStyle(&p->levelStyle, f, proc);
-            levelApplied = true;
-            STYLE_ApplyFontStyle(object, f, proc);
             runLeft = f->count;
             inRun = 0;
         }
-        if (ts.paragraphBroken != 0 && !last && firstAfterBreak) {
-            if (!levelApplied) STYLE_ApplyTextLevelStyle(&p->levelStyle, f, proc);
-            firstAfterBreak = false;
-        }
+        if (paragraphMoves || runMoves || afterBreak) STYLE_ApplyTextLevelStyle(&p->levelStyle, f, proc);
+        if (runMoves) STYLE_ApplyFontStyle(object, f, proc);
+        if (afterBreak) firstAfterBreak = false;
     }
     SoBreak(DZ_BREAK_PARAGRAPH, 0, proc);
     SoAttribute(DZ_ATTR_PARAGRAPH_LEVEL, DZ_PARAGRAPH_LEVEL_KIND, p->levelStyle.level, 0, proc);

@@ -315,6 +315,29 @@ TEST(TextOutput, TwoParagraphsInTheirRunsGiveTheWholeSequence) {
     EXPECT_EQ(w.text().paragraphStarted, 0);
 }
 
+TEST(TextOutput, WhereBothRunsEndTheLevelStyleIsReckonedForTheRunThatStarts) {
+    // "Ab" at 20 points, then "C" at 10 points in a paragraph run of its own: the second
+    // paragraph's level style, given once where both runs end, gives its line distance and
+    // space before for 10 points (100 percent of a line is 95 units, 20 percent 19), the size
+    // its first run is drawn at.
+    Record style = Record::Atom(kRtStyleTextPropAtom);
+    style.U32(3).U16(0).U32(0).U32(2).U16(0).U32(0);
+    style.U32(3).U32(kCharSize).U16(20).U32(2).U32(kCharSize).U16(10);
+    Walked w(Deck({style.Tag("style")}));
+    ASSERT_EQ(w.result, DZ_OK);
+    SetBodyMaster(w);
+    DrawObject o = BodyBox(w.proc);
+    o.styleAtomOffset = w.HeaderOffset("style");
+    Display(w, o, u"Ab\rC");
+    std::vector<std::string> spacing;
+    for (const std::string &line : w.rec.trace.lines)
+        if (line.find("\"a\":[14,") != std::string::npos || line.find("\"a\":[98,") != std::string::npos ||
+            line.find("\"a\":[9,") != std::string::npos)
+            spacing.push_back(line);
+    EXPECT_EQ(Trace(spacing), Trace({Attribute(98, 2, 0, 0), Attribute(14, 3, 191, 0), Attribute(9, 160, 0, 0),
+                                     Attribute(98, 1, 19, 0), Attribute(14, 3, 95, 0), Attribute(9, 80, 0, 0)}));
+}
+
 TEST(TextOutput, BulletsOfEveryParagraphAreNumberedOnce) {
     // Three bulleted paragraphs, each in a paragraph run and a character run of its own: the
     // run boundaries meet at every paragraph end, and each paragraph still gets one bullet.
