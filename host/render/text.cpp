@@ -63,7 +63,7 @@ struct ParaStyle {
     int32_t left = 0, first = 0;  // left margin and first-line position, from the frame's left
     int32_t lineDistance = 0;     // line to line, master units; 0: the font's own
     uint32_t lineSize = kDefaultSize; // the size the distance was given for
-    bool lineSizeNext = false;    // that size is the next one given (at the text's start)
+    bool lineSizeNext = false;    // that size is the next one given
     int32_t before = 0, after = 0;
     std::vector<SoTabStopRecord> tabs;
     int32_t defaultTab = kDefaultTab;
@@ -240,7 +240,6 @@ struct PangoTextLayer::State {
     std::vector<Paragraph> paragraphs;
     Paragraph current;
     std::vector<std::string> addresses; // hyperlink addresses of the text's runs
-    bool sizeGiven = false;       // a character size was given in this text
     std::u16string pendingUnits;  // a high surrogate waiting for its pair
 
     explicit State(RenderDocument *d) : doc(d) {
@@ -270,7 +269,6 @@ struct PangoTextLayer::State {
         lastBullet = Bullet{};
         levelBullets.clear();
         addresses.clear();
-        sizeGiven = false;
     }
 
     void Character(uint32_t ch) {
@@ -321,6 +319,7 @@ struct PangoTextLayer::State {
     }
 
     void AddRun(size_t start, const CharStyle &s) {
+        para.lineSizeNext = false; // the paragraph has begun: its first run's size is known
         if (!current.runs.empty() && current.runs.back().end == start &&
             current.runs.back().style == s) {
             current.runs.back().end = current.text.size();
@@ -340,6 +339,7 @@ struct PangoTextLayer::State {
     }
 
     void EndParagraph() {
+        para.lineSizeNext = false;
         current.para = para;
         current.end = style;
         paragraphs.push_back(std::move(current));
@@ -365,7 +365,6 @@ struct PangoTextLayer::State {
         case DZ_ATTR_CHAR_SIZE:
             if (a <= 0) break;
             s.size = static_cast<uint32_t>(a);
-            if (!inBullet) sizeGiven = true;
             if (!inBullet && para.lineSizeNext) {
                 para.lineSize = s.size;
                 para.lineSizeNext = false;
@@ -387,11 +386,14 @@ struct PangoTextLayer::State {
             }
             break;
         case DZ_ATTR_LINE_SPACING:
-            // The distance is reckoned for the size of the run in force, which at a text's
-            // start is the one given next.
+            // A paragraph's line distance is the one given before its first character,
+            // reckoned for the size given next (the size of its first run; without one, the
+            // size in force). Given again at a later run of the paragraph, for that run's
+            // size, it says the same of the paragraph and is passed over.
+            if (!current.runs.empty()) break;
             para.lineDistance = b > 0 ? b : 0;
             para.lineSize = style.size;
-            para.lineSizeNext = !sizeGiven;
+            para.lineSizeNext = true;
             break;
         case DZ_ATTR_SPACE_BEFORE: para.before = a == DZ_SPACE_GIVEN ? b : 0; break;
         case DZ_ATTR_SPACE_AFTER:

@@ -433,6 +433,34 @@ std::vector<TextCase> Cases() {
         EXPECT_GT(ink.top, 1000);
         EXPECT_EQ(ink.lines, 2);
     }});
+    cases.push_back({"text-paragraph-sizes", [](TextFeed &f) {
+        // As the filter gives them, a paragraph's line distance comes before the size of its
+        // first run, which it is reckoned for, and again at each later run, reckoned for that
+        // run: 18 points ("First", ended by a mark of 10 points), an empty paragraph of 8
+        // points, and 18 points again.
+        f.Begin(192, 96, 1920, 1632, kTop);
+        f.Paragraph(1, 0, 0, 172);
+        f.Font(kArial, 18);
+        f.Text("First");
+        f.Paragraph(1, 0, 0, 95);
+        f.Font(kArial, 10);
+        f.Text("\n");
+        f.Paragraph(1, 0, 0, 76);
+        f.Font(kArial, 8);
+        f.Text("\n");
+        f.Paragraph(1, 0, 0, 172);
+        f.Font(kArial, 18);
+        f.Text("Second\n");
+        f.End();
+    }, [](const Image &img) {
+        const Ink first = InkOf(img, 0, 96, kW, 96 + 180);
+        const Ink second = InkOf(img, 0, 96 + 180, kW, kH);
+        EXPECT_EQ(first.lines, 1);
+        EXPECT_EQ(second.lines, 1);
+        // The first line is 172 master units high and the empty paragraph 76: neither is
+        // reckoned against the size of another paragraph's run.
+        EXPECT_NEAR(second.top - first.top, 172 + 76, 16);
+    }});
     cases.push_back({"text-wrap", [](TextFeed &f) {
         f.Begin(192, 96, 1344, 1632, kTop);
         f.Paragraph(4, 0, 0, 200);
