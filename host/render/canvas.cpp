@@ -270,8 +270,14 @@ void PageCanvas::Output(const OutputCall &call) {
     switch (call.id) {
     case SO_VECTOR_SETTING: Setting(call); break;
     case SO_VECTOR_RECORD: Record(call); break;
-    case SO_TAG_OPEN: PictureTag(call, true); break;
-    case SO_TAG_CLOSE: PictureTag(call, false); break;
+    case SO_TAG_OPEN:
+        PictureTag(call, true);
+        if (!inText_) LinkTag(call, true);
+        break;
+    case SO_TAG_CLOSE:
+        PictureTag(call, false);
+        if (!inText_) LinkTag(call, false);
+        break;
     case SO_PICTURE: PictureRecord(call); break;
     case SO_PLACE_OBJECT: PlaceObject(call); break;
     default: break;
@@ -961,6 +967,7 @@ bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {
 void PageCanvas::FillPath(cairo_path_t *path) {
     if (rasterMode_ == kRasterMask) return; // the masking pass of a semi-transparent fill
     if (brush_.style == kBrushHollow) return;
+    LinkCovers(path);
     cairo_matrix_t shape;
     cairo_get_matrix(cr_, &shape);
     cairo_save(cr_);
@@ -991,6 +998,7 @@ void PageCanvas::StrokePath(cairo_path_t *path, bool open) {
     // The outline of a semi-transparent shape comes with its last pass.
     if (rasterMode_ == kRasterMask || rasterMode_ == kRasterMerge) return;
     if (!PenVisible()) return;
+    LinkCovers(path);
     const double w = PenWidthDevice();
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
@@ -1110,6 +1118,54 @@ void PageCanvas::PictureTag(const OutputCall &call, bool open) {
     }
 }
 
+void PageCanvas::LinkTag(const OutputCall &call, bool open) {
+    if (call.Arg(0) != DZ_TAG_HYPERLINK) return;
+    const bool pdf = cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_PDF;
+    if (!open) {
+        if (pdf && !link_.empty() && linkDrawn_ && linkX1_ > linkX0_ && linkY1_ > linkY0_) {
+            cairo_save(cr_);
+            cairo_identity_matrix(cr_);
+            RenderLinkArea(cr_, link_, linkX0_, linkY0_, linkX1_, linkY1_);
+            cairo_restore(cr_);
+        }
+        link_.clear();
+        return;
+    }
+    link_.clear();
+    linkDrawn_ = false;
+    // {0, link handle, name handle}: the address is the string the link targets.
+    if (!pdf || call.payload == nullptr || call.WordCount() < 3) return;
+    const auto link = doc_->links.find(static_cast<uint32_t>(call.Word(1)));
+    if (link == doc_->links.end()) return;
+    const auto address = doc_->strings.find(link->second.target);
+    if (address == doc_->strings.end() || !RenderLinkableAddress(address->second)) return;
+    link_ = address->second;
+}
+
+void PageCanvas::LinkCovers(double x0, double y0, double x1, double y1) {
+    if (link_.empty() || !(x1 > x0) || !(y1 > y0)) return;
+    if (!linkDrawn_) {
+        linkX0_ = x0, linkY0_ = y0, linkX1_ = x1, linkY1_ = y1;
+        linkDrawn_ = true;
+        return;
+    }
+    linkX0_ = std::min(linkX0_, x0), linkY0_ = std::min(linkY0_, y0);
+    linkX1_ = std::max(linkX1_, x1), linkY1_ = std::max(linkY1_, y1);
+}
+
+void PageCanvas::LinkCovers(cairo_path_t *devicePath) {
+    if (link_.empty() || devicePath == nullptr) return;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_new_path(cr_);
+    cairo_append_path(cr_, devicePath);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
+    cairo_new_path(cr_);
+    cairo_restore(cr_);
+    LinkCovers(x0, y0, x1, y1);
+}
+
 void PageCanvas::PictureRecord(const OutputCall &call) {
     PictureObject o;
     if (!Load(call, &o.words)) return;
@@ -1220,6 +1276,13 @@ void PageCanvas::Placeholder(double left, double top, double width, double heigh
 
 void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width, double height) {
     if (width == 0 || height == 0) return;
+    if (!link_.empty()) {
+        double dx[4] = {left, left + width, left, left + width};
+        double dy[4] = {top, top, top + height, top + height};
+        for (int k = 0; k < 4; ++k) cairo_user_to_device(cr_, &dx[k], &dy[k]);
+        LinkCovers(*std::min_element(dx, dx + 4), *std::min_element(dy, dy + 4),
+                   *std::max_element(dx, dx + 4), *std::max_element(dy, dy + 4));
+    }
     auto it = objects_.find(id);
     std::string why;
     DecodedPicture *pic = nullptr;

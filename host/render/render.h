@@ -264,6 +264,15 @@ private:
     uint32_t pictureTag_ = 0;                     // tag open: 0, picture or texture
     uint32_t pictureTagId_ = 0;
     bool inText_ = false;
+
+    // A shape's own hyperlink (a tag around the whole shape, outside its text): on PDF pages
+    // the area of what the shape draws links to the address when the tag ends.
+    void LinkTag(const OutputCall &call, bool open);
+    void LinkCovers(cairo_path_t *devicePath);
+    void LinkCovers(double x0, double y0, double x1, double y1); // device space
+    std::string link_;                  // the address, empty when no shape link is open
+    bool linkDrawn_ = false;
+    double linkX0_ = 0, linkY0_ = 0, linkX1_ = 0, linkY1_ = 0;
 };
 
 // ------------------------------------------------------------------------------------------
@@ -296,6 +305,13 @@ private:
 // documents rendered side by side take this lock wherever fonts are used: laying out and
 // drawing a text, and writing a page (a PDF or SVG embeds its fonts then).
 std::recursive_mutex &RenderFontLock();
+
+// Only addresses of the web, of files on servers and of mail become links in a page: a page
+// is opened in viewers and browsers, where a script address would run.
+bool RenderLinkableAddress(std::string_view address);
+// Makes the area x0..x1, y0..y1 of a PDF page (device space) a link to the address.
+void RenderLinkArea(cairo_t *cr, const std::string &address, double x0, double y0, double x1,
+                    double y1);
 
 // The Unicode character that a character of a symbol font (Symbol, Wingdings) shows, or 0 when
 // the font is no symbol font or the character is not one it is known to show.

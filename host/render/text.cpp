@@ -201,16 +201,30 @@ uint32_t SymbolFont(uint32_t c) {
     }
 }
 
+} // namespace
+
 // Only addresses of the web, of files on servers and of mail become links in a page: a page
 // is opened in viewers and browsers, where a script address would run.
-bool LinkableAddress(std::string_view address) {
+bool RenderLinkableAddress(std::string_view address) {
     for (std::string_view scheme : {"http:", "https:", "ftp:", "mailto:"})
         if (address.size() > scheme.size() && SameName(address.substr(0, scheme.size()), scheme))
             return true;
     return false;
 }
 
-} // namespace
+void RenderLinkArea(cairo_t *cr, const std::string &address, double x0, double y0, double x1,
+                    double y1) {
+    // The address inside the single quotes of the tag's attributes.
+    std::string attributes = "uri='";
+    for (char c : address) {
+        if (c == '\'' || c == '\\') attributes += '\\';
+        attributes += c;
+    }
+    attributes += "' rect=[" + std::to_string(x0) + " " + std::to_string(y0) + " " +
+                  std::to_string(x1 - x0) + " " + std::to_string(y1 - y0) + "]";
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+}
 
 uint32_t TextSymbolCharacter(std::string_view font, uint32_t ch) {
     // Symbol fonts are addressed either by their byte or in the private range at 0xF000.
@@ -447,7 +461,7 @@ struct PangoTextLayer::State {
         const auto link = doc->links.find(static_cast<uint32_t>(c.Word(1)));
         if (link == doc->links.end()) return;
         const auto address = doc->strings.find(link->second.target);
-        if (address == doc->strings.end() || !LinkableAddress(address->second)) return;
+        if (address == doc->strings.end() || !RenderLinkableAddress(address->second)) return;
         addresses.push_back(address->second);
         style.link = static_cast<int>(addresses.size() - 1);
     }
@@ -580,16 +594,6 @@ void SetColour(cairo_t *cr, uint32_t colour) {
                          ((colour >> 16) & 0xFF) / 255.0);
 }
 
-// A hyperlink address inside the single quotes of a Cairo tag's attributes.
-std::string QuotedUri(const std::string &uri) {
-    std::string out = "uri='";
-    for (char c : uri) {
-        if (c == '\'' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '\'';
-    return out;
-}
 
 void AppendXml(std::string &out, std::string_view text) {
     for (char c : text) {
@@ -831,14 +835,9 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
                 // Link areas are given in device space.
                 double dx[4] = {x0, x1, x0, x1}, dy[4] = {y0, y0, y1, y1};
                 for (int k = 0; k < 4; ++k) cairo_user_to_device(cr, &dx[k], &dy[k]);
-                const double minX = *std::min_element(dx, dx + 4), maxX = *std::max_element(dx, dx + 4);
-                const double minY = *std::min_element(dy, dy + 4), maxY = *std::max_element(dy, dy + 4);
-                const std::string attributes =
-                    QuotedUri(addresses[static_cast<size_t>(run.style.link)]) + " rect=[" +
-                    std::to_string(minX) + " " + std::to_string(minY) + " " +
-                    std::to_string(maxX - minX) + " " + std::to_string(maxY - minY) + "]";
-                cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
-                cairo_tag_end(cr, CAIRO_TAG_LINK);
+                RenderLinkArea(cr, addresses[static_cast<size_t>(run.style.link)],
+                               *std::min_element(dx, dx + 4), *std::min_element(dy, dy + 4),
+                               *std::max_element(dx, dx + 4), *std::max_element(dy, dy + 4));
             }
         }
     }

@@ -72,6 +72,7 @@ public:
     }
 
     void Record(uint32_t code, std::vector<int32_t> words = {}) { Vector(SO_VECTOR_RECORD, code, words); }
+    void Setting(uint32_t code, std::vector<int32_t> words = {}) { Vector(SO_VECTOR_SETTING, code, words); }
     void Attr(uint32_t code, int32_t a, int32_t b, int32_t d) {
         Call(SO_ATTRIBUTE, {code, static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(d)});
     }
@@ -546,6 +547,41 @@ TEST(RenderText, PdfAndSvgPagesHoldTheirTextAndPdfLinksTheirAddress) {
 }
 
 // An address that would run a script where the page is opened is no link; its text stays.
+// A shape's own hyperlink (its tag around the whole shape) makes what the shape draws a link
+// on a PDF page: here a filled rectangle, (576, 576)-(1152, 864) in master units.
+TEST(RenderText, AShapesHyperlinkMakesItsAreaALinkInThePdf) {
+    auto page = [](TextFeed &f) {
+        const uint32_t link = f.Hyperlink("https://example.org/shape");
+        const uint32_t script = f.Hyperlink("javascript:alert(1)");
+        f.LinkTag(true, link);
+        f.Setting(DZ_VS_BRUSH, {0, 0x0000FF, 0});
+        f.Record(DZ_VR_RECTANGLE, {576, 576, 1152, 864});
+        f.LinkTag(false, link);
+        // A shape linked to a script address is drawn but links nowhere.
+        f.LinkTag(true, script);
+        f.Record(DZ_VR_RECTANGLE, {1440, 576, 1728, 864});
+        f.LinkTag(false, script);
+    };
+    Rendered pdf = Render("shapelink", page, RenderFormat::Pdf);
+    ASSERT_TRUE(pdf.finished);
+    const std::string bytes = ReadFile(pdf.dir / "shapelink.pdf");
+    EXPECT_EQ(bytes.find("javascript"), std::string::npos);
+    const size_t uri = bytes.find("/URI (https://example.org/shape)");
+    ASSERT_NE(uri, std::string::npos);
+    // The annotation's rectangle, in points from the page's bottom left: 72 to 144 across,
+    // 216 - 108 to 216 - 72 up.
+    const size_t rect = bytes.rfind("/Rect [", uri);
+    ASSERT_NE(rect, std::string::npos);
+    std::istringstream numbers(bytes.substr(rect + 7, 80));
+    double r[4] = {};
+    for (double &v : r) numbers >> v;
+    EXPECT_NEAR(r[0], 72, 1.5);
+    EXPECT_NEAR(r[1], 108, 1.5);
+    EXPECT_NEAR(r[2], 144, 1.5);
+    EXPECT_NEAR(r[3], 144, 1.5);
+    fs::remove_all(pdf.dir);
+}
+
 TEST(RenderText, ScriptAddressesAreNoLinks) {
     auto page = [](TextFeed &f) {
         const uint32_t link = f.Hyperlink("javascript:alert(1)");
