@@ -328,7 +328,48 @@ void DecodeWmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
 // libemf2svg makes no promise about threads either.
 std::mutex gEmfLock;
 
-void DecodeEmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
+// libemf2svg refuses a stretched block transfer without a source bitmap (a fill of its
+// destination with the brush, as charts paint their bars), although it draws the same
+// transfer unstretched: with no source there is nothing to stretch, so such records become
+// the unstretched kind (the same fields, less the source size) and the header's byte count
+// follows. Other records are copied as they are; the walk stops at a record that does not fit.
+std::vector<uint8_t> EmfWithoutSourcelessStretches(const std::vector<uint8_t> &emf) {
+    constexpr uint32_t kStretchBlt = 77, kBitBlt = 76;
+    constexpr size_t kStretchSize = 108, kBitBltSize = 100;
+    constexpr size_t kBmiSize = 84, kBitsSize = 92; // cbBmiSrc and cbBitsSrc in the record
+    std::vector<uint8_t> out;
+    size_t at = 0;
+    bool changed = false;
+    while (at + 8 <= emf.size()) {
+        const uint32_t type = Le32(&emf[at]), size = Le32(&emf[at + 4]);
+        if (size < 8 || size % 4 != 0 || size > emf.size() - at) break;
+        if (type == kStretchBlt && size == kStretchSize && Le32(&emf[at + kBmiSize]) == 0 &&
+            Le32(&emf[at + kBitsSize]) == 0) {
+            if (!changed) out.assign(emf.begin(), emf.begin() + static_cast<long>(at));
+            changed = true;
+            const size_t from = out.size();
+            out.insert(out.end(), emf.begin() + static_cast<long>(at),
+                       emf.begin() + static_cast<long>(at + kBitBltSize));
+            out[from] = kBitBlt;
+            out[from + 4] = kBitBltSize;
+            out[from + 5] = out[from + 6] = out[from + 7] = 0;
+        } else if (changed) {
+            out.insert(out.end(), emf.begin() + static_cast<long>(at),
+                       emf.begin() + static_cast<long>(at + size));
+        }
+        at += size;
+    }
+    if (!changed) return emf;
+    out.insert(out.end(), emf.begin() + static_cast<long>(at), emf.end());
+    if (out.size() >= 52) {
+        const uint32_t total = static_cast<uint32_t>(out.size());
+        for (int k = 0; k < 4; ++k) out[48 + k] = static_cast<uint8_t>(total >> (8 * k));
+    }
+    return out;
+}
+
+void DecodeEmf(const std::vector<uint8_t> &stored, DecodedPicture *out) {
+    const std::vector<uint8_t> bytes = EmfWithoutSourcelessStretches(stored);
     std::unique_lock<std::mutex> lock(gEmfLock);
     generatorOptions options{};
     options.nameSpace = const_cast<char *>("");

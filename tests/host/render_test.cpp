@@ -289,7 +289,9 @@ std::vector<uint8_t> GreenWmf() {
 }
 
 // An enhanced metafile that fills its 100 x 100 bounds with a green brush.
-std::vector<uint8_t> GreenEmf() {
+// A green square; with blockFill its fill is a stretched block transfer without a source (the
+// brush copied over the destination, as charts fill their bars) instead of a rectangle.
+std::vector<uint8_t> GreenEmf(bool blockFill = false) {
     std::vector<uint8_t> r;
     auto rec = [&](uint32_t type, std::vector<uint32_t> params) {
         Le32(r, type);
@@ -298,7 +300,14 @@ std::vector<uint8_t> GreenEmf() {
     };
     rec(39, {1, 0, 0x0000FF00, 0}); // CreateBrushIndirect: object 1, solid, RGB(0, 255, 0)
     rec(37, {1});                   // SelectObject
-    rec(43, {0, 0, 99, 99});        // Rectangle
+    if (blockFill) {
+        // StretchBlt: bounds, destination 0,0 100 x 100, PATCOPY, source 0,0, the identity
+        // transform, no colour, no bitmap (offsets and sizes 0), source size 0 x 0.
+        rec(77, {0, 0, 99, 99, 0, 0, 100, 100, 0x00F00021, 0, 0, 0x3F800000, 0, 0, 0x3F800000,
+                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    } else {
+        rec(43, {0, 0, 99, 99}); // Rectangle
+    }
     rec(14, {0, 16, 20});           // end
     std::vector<uint8_t> m;
     const uint32_t total = static_cast<uint32_t>(88 + r.size());
@@ -1124,6 +1133,26 @@ TEST(RenderPictures, KindsAreKnownByTheirBytesAndInflationIsBounded) {
 
 // The picture bytes come from the document's own streams, at the root or, by a name with a
 // backslash, inside a storage, and only within what the stream holds.
+TEST(RenderPictures, AMetafileFillingWithABlockTransferWithoutSourceIsDrawn) {
+    for (bool blockFill : {false, true}) {
+        SCOPED_TRACE(blockFill ? "block transfer" : "rectangle");
+        DecodedPicture pic;
+        PictureDecode(GreenEmf(blockFill), PictureKind::Emf, &pic);
+        ASSERT_TRUE(pic.Ok()) << pic.error;
+        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
+        cairo_t *cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_scale(cr, 40, 40);
+        pic.drawUnit(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        const auto *row = cairo_image_surface_get_data(s) + 20 * cairo_image_surface_get_stride(s);
+        EXPECT_EQ(reinterpret_cast<const uint32_t *>(row)[20] & 0xFFFFFF, 0x00FF00u);
+        cairo_surface_destroy(s);
+    }
+}
+
 TEST(RenderPictures, StreamsAreReadThroughTheHostFileRoutines) {
     dzfx::Storage storage;
     storage.streams.push_back({"Pictures", dzfx::Bytes{1, 2, 3, 4, 5, 6}});
