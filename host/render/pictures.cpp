@@ -278,6 +278,30 @@ bool WmfHeaderFits(const std::vector<uint8_t> &bytes) {
     return headerWords * 2 <= bytes.size() - base && largestRecordWords * 2 <= bytes.size() - base;
 }
 
+// Whether a metafile has a record that draws: lines, curves, shapes, text, bitmaps or
+// regions. One that only selects fonts, pens and states, or carries comments (escapes),
+// shows nothing (libwmf refuses it).
+// The walk stops at a record that does not fit; what it has not seen is taken to draw.
+bool WmfDraws(const std::vector<uint8_t> &bytes) {
+    static constexpr uint16_t kDrawing[] = {
+        0x0213, 0x0325, 0x0324, 0x0538, 0x041B, 0x061C, 0x0418, 0x0817, 0x081A, 0x0830,
+        0x0521, 0x0A32, 0x062F, 0x041F, 0x061D, 0x0922, 0x0B23, 0x0940, 0x0B41, 0x0F43,
+        0x0D33, 0x0228, 0x012B, 0x0429, 0x012A, 0x0419, 0x0548};
+    const size_t base = bytes.size() >= 4 && Le32(bytes.data()) == 0x9AC6CDD7u ? 22 : 0;
+    if (bytes.size() < base + 18) return true;
+    size_t at = base + static_cast<size_t>(Le16(&bytes[base + 2])) * 2;
+    while (at + 6 <= bytes.size()) {
+        const uint64_t size = static_cast<uint64_t>(Le32(&bytes[at])) * 2;
+        const uint16_t function = Le16(&bytes[at + 4]);
+        if (function == 0) return false; // the end record
+        for (uint16_t d : kDrawing)
+            if (function == d) return true;
+        if (size < 6 || size > bytes.size() - at) return true;
+        at += static_cast<size_t>(size);
+    }
+    return true;
+}
+
 void DecodeWmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
     if (!WmfHeaderFits(bytes)) {
         out->error = "the metafile's header declares more than the metafile holds";
@@ -319,7 +343,8 @@ void DecodeWmf(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
     wmf_mem_close(api);
     wmf_api_destroy(api);
     if (svg.empty()) {
-        out->error = "the metafile cannot be converted";
+        if (WmfDraws(bytes)) out->error = "the metafile cannot be converted";
+        else out->drawUnit = [](cairo_t *) {}; // nothing to draw: an empty picture
         return;
     }
     DecodeSvg(svg.data(), svg.size(), out);

@@ -263,18 +263,21 @@ std::vector<uint8_t> GreenYellowDib() {
 
 // A metafile that fills its window of 100 x 100 with a green brush, without a placeable
 // header, as a WMF picture is stored.
-std::vector<uint8_t> GreenWmf() {
+// Without drawn, the metafile only selects its brush and carries a comment, as a word
+// processor's empty placeholder does: it draws nothing.
+std::vector<uint8_t> GreenWmf(bool drawn = true) {
     std::vector<uint8_t> r;
     auto rec = [&](uint16_t fn, std::vector<uint16_t> params) {
         Le32(r, static_cast<uint32_t>(3 + params.size()));
         Le16(r, fn);
         for (uint16_t p : params) Le16(r, p);
     };
+    rec(0x0626, {0x000F, 4, 0x6F57, 0x6472}); // Escape: a comment of 4 bytes, "Word"
     rec(0x020B, {0, 0});                    // SetWindowOrg
     rec(0x020C, {100, 100});                // SetWindowExt
     rec(0x02FC, {0, 0xFF00, 0x0000, 0});    // CreateBrushIndirect: solid, RGB(0, 255, 0)
     rec(0x012D, {0});                       // SelectObject
-    rec(0x041B, {100, 100, 0, 0});          // Rectangle: bottom, right, top, left
+    if (drawn) rec(0x041B, {100, 100, 0, 0}); // Rectangle: bottom, right, top, left
     rec(0x0000, {});                        // end
     std::vector<uint8_t> m;
     Le16(m, 1);
@@ -288,9 +291,9 @@ std::vector<uint8_t> GreenWmf() {
     return m;
 }
 
-// An enhanced metafile that fills its 100 x 100 bounds with a green brush.
-// A green square; with blockFill its fill is a stretched block transfer without a source (the
-// brush copied over the destination, as charts fill their bars) instead of a rectangle.
+// An enhanced metafile that fills its 100 x 100 bounds with a green brush; with blockFill its
+// fill is a stretched block transfer without a source (the brush copied over the destination,
+// as charts fill their bars) instead of a rectangle.
 std::vector<uint8_t> GreenEmf(bool blockFill = false) {
     std::vector<uint8_t> r;
     auto rec = [&](uint32_t type, std::vector<uint32_t> params) {
@@ -1133,6 +1136,27 @@ TEST(RenderPictures, KindsAreKnownByTheirBytesAndInflationIsBounded) {
 
 // The picture bytes come from the document's own streams, at the root or, by a name with a
 // backslash, inside a storage, and only within what the stream holds.
+TEST(RenderPictures, AMetafileThatDrawsNothingIsAnEmptyPictureNotAPlaceholder) {
+    DecodedPicture pic;
+    PictureDecode(GreenWmf(false), PictureKind::Wmf, &pic);
+    ASSERT_TRUE(pic.Ok()) << pic.error;
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
+    cairo_t *cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, 40, 40);
+    pic.drawUnit(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const auto *row = cairo_image_surface_get_data(s) + 20 * cairo_image_surface_get_stride(s);
+    EXPECT_EQ(reinterpret_cast<const uint32_t *>(row)[20] & 0xFFFFFF, 0xFFFFFFu);
+    cairo_surface_destroy(s);
+    // The same metafile with its rectangle draws it.
+    DecodedPicture drawn;
+    PictureDecode(GreenWmf(), PictureKind::Wmf, &drawn);
+    EXPECT_TRUE(drawn.Ok()) << drawn.error;
+}
+
 TEST(RenderPictures, AMetafileFillingWithABlockTransferWithoutSourceIsDrawn) {
     for (bool blockFill : {false, true}) {
         SCOPED_TRACE(blockFill ? "block transfer" : "rectangle");
