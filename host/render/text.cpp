@@ -255,6 +255,7 @@ struct PangoTextLayer::State {
     Paragraph current;
     std::vector<std::string> addresses; // hyperlink addresses of the text's runs
     std::u16string pendingUnits;  // a high surrogate waiting for its pair
+    std::string scriptSymbolFont; // the symbol font last given for the Latin script, if any
 
     explicit State(RenderDocument *d) : doc(d) {
         std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
@@ -275,6 +276,7 @@ struct PangoTextLayer::State {
 
     void Reset() {
         style = CharStyle{};
+        scriptSymbolFont.clear();
         para = ParaStyle{};
         inBullet = false;
         bullet = Bullet{};
@@ -303,7 +305,12 @@ struct PangoTextLayer::State {
     // what they show (the run is then drawn in a font that has them).
     void Append(std::string &text, CharStyle &s, uint32_t ch) {
         ch &= 0xFFFF;
-        if (const uint32_t mapped = TextSymbolCharacter(s.font, ch); mapped != 0) {
+        uint32_t mapped = TextSymbolCharacter(s.font, ch);
+        // A character of the symbol range whose run's own font is no symbol font shows in the
+        // symbol font the run names for its script.
+        if (mapped == 0 && ch >= 0xF020 && ch <= 0xF0FF && !scriptSymbolFont.empty())
+            mapped = TextSymbolCharacter(scriptSymbolFont, ch);
+        if (mapped != 0) {
             s.symbol = true;
             AppendUtf8(text, mapped);
             return;
@@ -374,6 +381,13 @@ struct PangoTextLayer::State {
             case DZ_STYLE_LOWERED: s.lowered = b != 0; break;
             case DZ_STYLE_RAISED: s.raised = b != 0; break;
             default: break;
+            }
+            break;
+        case DZ_ATTR_SCRIPT_FONT:
+            if (b == DZ_SCRIPT_LATIN) {
+                const auto f = doc->fonts.find(static_cast<uint32_t>(a));
+                const bool symbolFont = f != doc->fonts.end() && TextSymbolCharacter(f->second, 'A') != 0;
+                scriptSymbolFont = symbolFont ? f->second : std::string();
             }
             break;
         case DZ_ATTR_CHAR_SIZE:

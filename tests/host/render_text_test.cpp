@@ -28,7 +28,7 @@ namespace {
 // A page of 4 x 3 inches: 384 x 288 pixels at 96 dpi, 6 master units a pixel.
 constexpr int32_t kW = 2304, kH = 1728;
 constexpr uint32_t kBlack = 0x000000, kRed = 0x0000FF; // host colours: red in the low byte
-enum : uint32_t { kArial = 0, kTimes = 1, kWingdings = 2 };
+enum : uint32_t { kArial = 0, kTimes = 1, kWingdings = 2, kSymbol = 3 };
 constexpr uint32_t kTop = 0x10, kBottom = 0x20, kMiddle = 0x40, kTitle = 0x100, kNoWrap = 0x4;
 
 class NoStreams : public PictureStreams {
@@ -49,8 +49,8 @@ public:
     void EndPage() { Call(SO_BREAK, {DZ_BREAK_LAST_SECTION, 0}); }
     void Fonts() {
         Call(SO_FONT_TABLE_OPEN, {});
-        const char *names[] = {"Arial", "Times New Roman", "Wingdings"};
-        for (uint32_t i = 0; i < 3; ++i) {
+        const char *names[] = {"Arial", "Times New Roman", "Wingdings", "Symbol"};
+        for (uint32_t i = 0; i < 4; ++i) {
             OutputCall c = Make(SO_FONT_DECLARE, {i, 1, 0, static_cast<uint32_t>(std::strlen(names[i])),
                                                   DZ_CHARSET_UNICODE});
             c.args[2].type = ArgType::Text;
@@ -73,6 +73,7 @@ public:
 
     void Record(uint32_t code, std::vector<int32_t> words = {}) { Vector(SO_VECTOR_RECORD, code, words); }
     void Setting(uint32_t code, std::vector<int32_t> words = {}) { Vector(SO_VECTOR_SETTING, code, words); }
+    void Char(uint32_t ch) { Call(SO_CHAR, {ch}); }
     void Attr(uint32_t code, int32_t a, int32_t b, int32_t d) {
         Call(SO_ATTRIBUTE, {code, static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(d)});
     }
@@ -601,6 +602,34 @@ TEST(RenderText, ScriptAddressesAreNoLinks) {
     EXPECT_EQ(s.find("javascript"), std::string::npos);
     EXPECT_NE(s.find(">Click</text>"), std::string::npos);
     fs::remove_all(pdf.dir);
+    fs::remove_all(svg.dir);
+}
+
+// A character of the symbol range in a run of a plain font shows in the symbol font the run
+// gives for the Latin script, as an equation's epsilon does; without one it stays as it is.
+TEST(RenderText, SymbolCharactersOfAPlainRunShowInItsScriptSymbolFont) {
+    auto page = [](TextFeed &f) {
+        f.Begin(192, 192, 2112, 1536, kTop);
+        f.Paragraph(1, 0, 0);
+        f.Attr(DZ_ATTR_SCRIPT_FONT, kSymbol, DZ_SCRIPT_LATIN, 0);
+        f.Font(kArial, 20);
+        f.Char(0xF065);
+        f.Text("4\n");
+        f.End();
+        f.Begin(192, 800, 2112, 1536, kTop);
+        f.Paragraph(1, 0, 0);
+        f.Font(kArial, 20);
+        f.Char(0xF065);
+        f.Text("5\n");
+        f.End();
+    };
+    Rendered svg = Render("scriptsymbol", page, RenderFormat::Svg);
+    ASSERT_TRUE(svg.finished);
+    const std::string s = ReadFile(svg.dir / "slide-001.svg");
+    // The epsilon is a run of its own, in a font that has it; the second text has none.
+    const size_t epsilon = s.find(">\u03B5</text>");
+    EXPECT_NE(epsilon, std::string::npos) << s.substr(s.find("<text"), 600);
+    EXPECT_EQ(s.find("\u03B5", epsilon + 3), std::string::npos);
     fs::remove_all(svg.dir);
 }
 
