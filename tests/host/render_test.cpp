@@ -1136,10 +1136,9 @@ TEST(RenderPictures, KindsAreKnownByTheirBytesAndInflationIsBounded) {
 
 // The picture bytes come from the document's own streams, at the root or, by a name with a
 // backslash, inside a storage, and only within what the stream holds.
-TEST(RenderPictures, AMetafileThatDrawsNothingIsAnEmptyPictureNotAPlaceholder) {
-    DecodedPicture pic;
-    PictureDecode(GreenWmf(false), PictureKind::Wmf, &pic);
-    ASSERT_TRUE(pic.Ok()) << pic.error;
+// The colour (0xRRGGBB) at the centre of a white 40 x 40 image with a vector picture drawn
+// over all of it.
+uint32_t CentreWhenDrawn(const DecodedPicture &pic) {
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
     cairo_t *cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -1149,8 +1148,16 @@ TEST(RenderPictures, AMetafileThatDrawsNothingIsAnEmptyPictureNotAPlaceholder) {
     cairo_destroy(cr);
     cairo_surface_flush(s);
     const auto *row = cairo_image_surface_get_data(s) + 20 * cairo_image_surface_get_stride(s);
-    EXPECT_EQ(reinterpret_cast<const uint32_t *>(row)[20] & 0xFFFFFF, 0xFFFFFFu);
+    const uint32_t centre = reinterpret_cast<const uint32_t *>(row)[20] & 0xFFFFFF;
     cairo_surface_destroy(s);
+    return centre;
+}
+
+TEST(RenderPictures, AMetafileThatDrawsNothingIsAnEmptyPictureNotAPlaceholder) {
+    DecodedPicture pic;
+    PictureDecode(GreenWmf(false), PictureKind::Wmf, &pic);
+    ASSERT_TRUE(pic.Ok()) << pic.error;
+    EXPECT_EQ(CentreWhenDrawn(pic), 0xFFFFFFu);
     // The same metafile with its rectangle draws it.
     DecodedPicture drawn;
     PictureDecode(GreenWmf(), PictureKind::Wmf, &drawn);
@@ -1163,17 +1170,7 @@ TEST(RenderPictures, AMetafileFillingWithABlockTransferWithoutSourceIsDrawn) {
         DecodedPicture pic;
         PictureDecode(GreenEmf(blockFill), PictureKind::Emf, &pic);
         ASSERT_TRUE(pic.Ok()) << pic.error;
-        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
-        cairo_t *cr = cairo_create(s);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_scale(cr, 40, 40);
-        pic.drawUnit(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
-        const auto *row = cairo_image_surface_get_data(s) + 20 * cairo_image_surface_get_stride(s);
-        EXPECT_EQ(reinterpret_cast<const uint32_t *>(row)[20] & 0xFFFFFF, 0x00FF00u);
-        cairo_surface_destroy(s);
+        EXPECT_EQ(CentreWhenDrawn(pic), 0x00FF00u);
     }
 }
 
