@@ -60,12 +60,18 @@ start=$(now)
 end=$(now)
 png_s=$(seconds "$start" "$end")
 png_pages=$(find "$work/png" -name 'slide-*.png' | wc -l)
-start=$(now)
-"${pin[@]}" "$tool" render --jobs 1 --format pdf -o "$work/pdf" "${decks[@]}" >/dev/null 2>&1 || true
-end=$(now)
-pdf_s=$(seconds "$start" "$end")
-mapfile -t ours < <(find "$work/pdf" -name '*.pdf')
-pdf_pages=$(pdfpages "${ours[@]}")
+# ppt97 render to PDF of the decks given into the directory; sets pdf_s and pdf_pages.
+ours_pdf() { # output directory, decks...
+  local out=$1 start end
+  shift
+  start=$(now)
+  "${pin[@]}" "$tool" render --jobs 1 --format pdf -o "$out" "$@" >/dev/null 2>&1 || true
+  end=$(now)
+  pdf_s=$(seconds "$start" "$end")
+  mapfile -t ours < <(find "$out" -name '*.pdf')
+  pdf_pages=$(pdfpages "${ours[@]}")
+}
+ours_pdf "$work/pdf" "${decks[@]}"
 
 # The decks that show no picture: ppt97 pictures marks each stored picture a page uses.
 plain=()
@@ -74,12 +80,10 @@ for f in "${decks[@]}"; do
   "$tool" pictures --jobs 1 -o "$work/pics" "$f" 2>/dev/null | grep -q '"used":true' || plain+=("$f")
 done
 [ ${#plain[@]} -gt 0 ] || { echo "bench/compare.sh: every deck in $corpus shows pictures" >&2; exit 1; }
-start=$(now)
-"${pin[@]}" "$tool" render --jobs 1 --format pdf -o "$work/pdf-plain" "${plain[@]}" >/dev/null 2>&1 || true
-end=$(now)
-plain_s=$(seconds "$start" "$end")
-mapfile -t ours < <(find "$work/pdf-plain" -name '*.pdf')
-plain_pages=$(pdfpages "${ours[@]}")
+all_pdf_s=$pdf_s all_pdf_pages=$pdf_pages
+ours_pdf "$work/pdf-plain" "${plain[@]}"
+plain_s=$pdf_s plain_pages=$pdf_pages
+pdf_s=$all_pdf_s pdf_pages=$all_pdf_pages
 
 office_convert() { # output directory, decks...
   local out=$1
