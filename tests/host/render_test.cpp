@@ -1174,6 +1174,35 @@ TEST(RenderPictures, AMetafileFillingWithABlockTransferWithoutSourceIsDrawn) {
     }
 }
 
+// On an SVG page an EMF goes in as pixels (Cairo's SVG page would keep part of each clipped
+// group librsvg draws it with); a WMF stays drawn as vectors.
+TEST(RenderFixturePages, AnEmfOnAnSvgPageIsDrawnAsPixels) {
+    MemoryStreams streams;
+    const std::vector<uint8_t> emf = GreenEmf(true), wmf = GreenWmf();
+    Rendered svg = Render("svg-metafiles", [&](Feed &f) {
+        const uint32_t emfLink = f.Link(streams.Add(emf), static_cast<uint32_t>(emf.size()), false);
+        const uint32_t wmfLink = f.Link(streams.Add(wmf), static_cast<uint32_t>(wmf.size()), false);
+        f.Section();
+        f.Record(DZ_VR_NULL_PEN, {5, 0, 0, 0});
+        f.Picture(DZ_TAG_PICTURE, 10, emfLink, 200, 200);
+        f.Place(10, 48, 48, 200, 200);
+        f.Picture(DZ_TAG_PICTURE, 11, wmfLink, 200, 200);
+        f.Place(11, 300, 48, 200, 200);
+        f.Break(true);
+    }, &streams, RenderFormat::Svg);
+    ASSERT_TRUE(svg.finished);
+    EXPECT_TRUE(svg.warnings.empty()) << svg.warnings.front();
+    ASSERT_EQ(svg.pages.size(), 1u);
+    std::ifstream in(svg.dir / svg.pages[0].file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t images = 0;
+    for (size_t at = text.find("data:image/png;base64,"); at != std::string::npos;
+         at = text.find("data:image/png;base64,", at + 1))
+        ++images;
+    EXPECT_EQ(images, 1u) << "the EMF as pixels, the WMF as paths";
+    fs::remove_all(svg.dir);
+}
+
 TEST(RenderPictures, StreamsAreReadThroughTheHostFileRoutines) {
     dzfx::Storage storage;
     storage.streams.push_back({"Pictures", dzfx::Bytes{1, 2, 3, 4, 5, 6}});
