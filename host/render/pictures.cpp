@@ -258,9 +258,16 @@ void DecodeSvg(const char *raw, size_t rawLength, DecodedPicture *out) {
     out->width = w > 0 ? w : 1;
     out->height = hgt > 0 ? hgt : 1;
     out->vector = std::shared_ptr<void>(h, [](void *p) { g_object_unref(p); });
-    out->drawUnit = [h](cairo_t *cr) {
-        const RsvgRectangle unit{0, 0, 1, 1};
-        rsvg_handle_render_document(h, cr, &unit, nullptr);
+    // The document's own box fills the unit square whatever its proportions (the frame a page
+    // gives a picture stretches it); a viewport of another shape would keep the proportions
+    // and leave bands.
+    const double dw = out->width, dh = out->height;
+    out->drawUnit = [h, dw, dh](cairo_t *cr) {
+        cairo_save(cr);
+        cairo_scale(cr, 1 / dw, 1 / dh);
+        const RsvgRectangle viewport{0, 0, dw, dh};
+        rsvg_handle_render_document(h, cr, &viewport, nullptr);
+        cairo_restore(cr);
     };
 }
 

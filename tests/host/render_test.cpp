@@ -265,7 +265,7 @@ std::vector<uint8_t> GreenYellowDib() {
 // header, as a WMF picture is stored.
 // Without drawn, the metafile only selects its brush and carries a comment, as a word
 // processor's empty placeholder does: it draws nothing.
-std::vector<uint8_t> GreenWmf(bool drawn = true) {
+std::vector<uint8_t> GreenWmf(bool drawn = true, uint16_t width = 100) {
     std::vector<uint8_t> r;
     auto rec = [&](uint16_t fn, std::vector<uint16_t> params) {
         Le32(r, static_cast<uint32_t>(3 + params.size()));
@@ -274,10 +274,10 @@ std::vector<uint8_t> GreenWmf(bool drawn = true) {
     };
     rec(0x0626, {0x000F, 4, 0x6F57, 0x6472}); // Escape: a comment of 4 bytes, "Word"
     rec(0x020B, {0, 0});                    // SetWindowOrg
-    rec(0x020C, {100, 100});                // SetWindowExt
+    rec(0x020C, {100, width});              // SetWindowExt: height, width
     rec(0x02FC, {0, 0xFF00, 0x0000, 0});    // CreateBrushIndirect: solid, RGB(0, 255, 0)
     rec(0x012D, {0});                       // SelectObject
-    if (drawn) rec(0x041B, {100, 100, 0, 0}); // Rectangle: bottom, right, top, left
+    if (drawn) rec(0x041B, {100, width, 0, 0}); // Rectangle: bottom, right, top, left
     rec(0x0000, {});                        // end
     std::vector<uint8_t> m;
     Le16(m, 1);
@@ -1136,9 +1136,9 @@ TEST(RenderPictures, KindsAreKnownByTheirBytesAndInflationIsBounded) {
 
 // The picture bytes come from the document's own streams, at the root or, by a name with a
 // backslash, inside a storage, and only within what the stream holds.
-// The colour (0xRRGGBB) at the centre of a white 40 x 40 image with a vector picture drawn
-// over all of it.
-uint32_t CentreWhenDrawn(const DecodedPicture &pic) {
+// The colour (0xRRGGBB) at a point (the centre by default) of a white 40 x 40 image with a
+// vector picture drawn over all of it.
+uint32_t CentreWhenDrawn(const DecodedPicture &pic, int x = 20, int y = 20) {
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
     cairo_t *cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -1147,8 +1147,8 @@ uint32_t CentreWhenDrawn(const DecodedPicture &pic) {
     pic.drawUnit(cr);
     cairo_destroy(cr);
     cairo_surface_flush(s);
-    const auto *row = cairo_image_surface_get_data(s) + 20 * cairo_image_surface_get_stride(s);
-    const uint32_t centre = reinterpret_cast<const uint32_t *>(row)[20] & 0xFFFFFF;
+    const auto *row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    const uint32_t centre = reinterpret_cast<const uint32_t *>(row)[x] & 0xFFFFFF;
     cairo_surface_destroy(s);
     return centre;
 }
@@ -1162,6 +1162,16 @@ TEST(RenderPictures, AMetafileThatDrawsNothingIsAnEmptyPictureNotAPlaceholder) {
     DecodedPicture drawn;
     PictureDecode(GreenWmf(), PictureKind::Wmf, &drawn);
     EXPECT_TRUE(drawn.Ok()) << drawn.error;
+}
+
+// A picture fills its frame whatever the proportions of either: a metafile twice as wide as
+// high, drawn into a square, covers it to the edges, without bands above and below.
+TEST(RenderPictures, AMetafileIsStretchedToItsFrame) {
+    DecodedPicture wide;
+    PictureDecode(GreenWmf(true, 200), PictureKind::Wmf, &wide);
+    ASSERT_TRUE(wide.Ok()) << wide.error;
+    for (const auto &[x, y] : {std::pair{20, 20}, std::pair{20, 3}, std::pair{20, 36}, std::pair{3, 3}})
+        EXPECT_EQ(CentreWhenDrawn(wide, x, y), 0x00FF00u) << x << "," << y;
 }
 
 TEST(RenderPictures, AMetafileFillingWithABlockTransferWithoutSourceIsDrawn) {
