@@ -643,6 +643,7 @@ TEST(RenderText, SymbolFontCharactersShowTheirUnicodeCharacters) {
         {"wingdings", 0xF0A7, 0x25AA}, // small square; names compare without case
         {"Wingdings", 0xF0D8, 0x27A2}, // arrowhead
         {"Wingdings", 0xF0FC, 0x2714}, // check mark
+        {"Wingdings", 0xF077, 0x25C6}, // medium diamond, drawn as the black diamond DejaVu has
         {"Symbol", 0xF0B7, 0x2022},    // bullet
         {"Symbol", 'a', 0x03B1},       // alpha
         {"Symbol", 'W', 0x03A9},       // Omega
