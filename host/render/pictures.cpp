@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <mutex>
@@ -400,14 +401,41 @@ std::vector<uint8_t> EmfWithoutSourcelessStretches(const std::vector<uint8_t> &e
     return out;
 }
 
+// The picture's frame is the header's frame (hundredths of a millimetre), which a page fills;
+// its bounds are only where the records draw, possibly a small part of it (a column of ticks
+// in a wide frame). libemf2svg sizes its drawing by the bounds, so they are set to the frame
+// in device pixels, from the header's device size in pixels and millimetres.
+void EmfBoundsToFrame(std::vector<uint8_t> *emf) {
+    std::vector<uint8_t> &e = *emf;
+    if (e.size() < 88) return;
+    const auto at = [&](size_t o) { return static_cast<int64_t>(static_cast<int32_t>(Le32(&e[o]))); };
+    const int64_t devX = at(72), devY = at(76), mmX = at(80), mmY = at(84);
+    if (devX <= 0 || devY <= 0 || mmX <= 0 || mmY <= 0) return;
+    const int64_t frame[4] = {at(24), at(28), at(32), at(36)};
+    if (frame[2] <= frame[0] || frame[3] <= frame[1]) return;
+    int64_t box[4];
+    for (int k = 0; k < 4; ++k) {
+        const int64_t dev = k % 2 == 0 ? devX : devY, mm = k % 2 == 0 ? mmX : mmY;
+        const double v = static_cast<double>(frame[k]) * static_cast<double>(dev) /
+                         (static_cast<double>(mm) * 100.0);
+        if (!(std::fabs(v) < 1e7)) return;
+        box[k] = std::llround(v);
+    }
+    if (box[2] <= box[0] || box[3] <= box[1]) return;
+    for (int k = 0; k < 4; ++k)
+        for (int b = 0; b < 4; ++b)
+            e[8 + 4 * k + b] = static_cast<uint8_t>(static_cast<uint32_t>(box[k]) >> (8 * b));
+}
+
 void DecodeEmf(const std::vector<uint8_t> &stored, DecodedPicture *out) {
-    const std::vector<uint8_t> bytes = EmfWithoutSourcelessStretches(stored);
+    std::vector<uint8_t> bytes = EmfWithoutSourcelessStretches(stored);
+    EmfBoundsToFrame(&bytes);
     std::unique_lock<std::mutex> lock(gEmfLock);
     generatorOptions options{};
     options.nameSpace = const_cast<char *>("");
     options.svgDelimiter = true;
     options.emfplus = true;
-    // The picture's own frame, from the header's bounds in device units.
+    // The picture's own frame, from the header's bounds in device units (set to the frame).
     int32_t w = 0, h = 0;
     if (bytes.size() >= 24) {
         w = static_cast<int32_t>(Le32(&bytes[16])) - static_cast<int32_t>(Le32(&bytes[8]));

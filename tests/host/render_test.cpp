@@ -293,8 +293,9 @@ std::vector<uint8_t> GreenWmf(bool drawn = true, uint16_t width = 100) {
 
 // An enhanced metafile that fills its 100 x 100 bounds with a green brush; with blockFill its
 // fill is a stretched block transfer without a source (the brush copied over the destination,
-// as charts fill their bars) instead of a rectangle.
-std::vector<uint8_t> GreenEmf(bool blockFill = false) {
+// as charts fill their bars) instead of a rectangle. With a drawn width below 100 the rectangle
+// and the header's bounds cover only the left part of the frame.
+std::vector<uint8_t> GreenEmf(bool blockFill = false, uint32_t drawnWidth = 100) {
     std::vector<uint8_t> r;
     auto rec = [&](uint32_t type, std::vector<uint32_t> params) {
         Le32(r, type);
@@ -309,13 +310,13 @@ std::vector<uint8_t> GreenEmf(bool blockFill = false) {
         rec(77, {0, 0, 99, 99, 0, 0, 100, 100, 0x00F00021, 0, 0, 0x3F800000, 0, 0, 0x3F800000,
                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     } else {
-        rec(43, {0, 0, 99, 99}); // Rectangle
+        rec(43, {0, 0, drawnWidth - 1, 99}); // Rectangle
     }
     rec(14, {0, 16, 20});           // end
     std::vector<uint8_t> m;
     const uint32_t total = static_cast<uint32_t>(88 + r.size());
-    for (uint32_t v : {1u, 88u, 0u, 0u, 99u, 99u, 0u, 0u, 2646u, 2646u, 0x464D4520u, 0x10000u,
-                       total, 5u})
+    for (uint32_t v : {1u, 88u, 0u, 0u, drawnWidth - 1, 99u, 0u, 0u, 2646u, 2646u, 0x464D4520u,
+                       0x10000u, total, 5u})
         Le32(m, v);
     Le16(m, 2); // handles
     Le16(m, 0);
@@ -1172,6 +1173,13 @@ TEST(RenderPictures, AMetafileIsStretchedToItsFrame) {
     ASSERT_TRUE(wide.Ok()) << wide.error;
     for (const auto &[x, y] : {std::pair{20, 20}, std::pair{20, 3}, std::pair{20, 36}, std::pair{3, 3}})
         EXPECT_EQ(CentreWhenDrawn(wide, x, y), 0x00FF00u) << x << "," << y;
+    // The frame is the metafile's own frame, not the bounds of what it draws: an EMF drawing
+    // in the left half of its frame fills the left half of the picture.
+    DecodedPicture half;
+    PictureDecode(GreenEmf(false, 50), PictureKind::Emf, &half);
+    ASSERT_TRUE(half.Ok()) << half.error;
+    EXPECT_EQ(CentreWhenDrawn(half, 10, 20), 0x00FF00u);
+    EXPECT_EQ(CentreWhenDrawn(half, 30, 20), 0xFFFFFFu);
 }
 
 TEST(RenderPictures, AMetafileFillingWithABlockTransferWithoutSourceIsDrawn) {
