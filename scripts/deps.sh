@@ -6,14 +6,22 @@ set -euo pipefail
 # The renderer of ppt97 draws with Cairo and decodes pictures with gdk-pixbuf, libwmf,
 # libemf2svg and librsvg (zlib for compressed ones), and writes PNG pages with libpng; its
 # tests check SVG and PDF pages with rsvg-convert (librsvg2-bin) and pdfinfo (poppler-utils).
-# Text is laid out with Pango in the fonts fontconfig finds by the document's names:
-# Liberation for Arial, Times New Roman and Courier New, Carlito and Caladea for Calibri and
-# Cambria, DejaVu for everything else.
+# Text is laid out with Pango in the fonts fontconfig finds by the document's names, and
+# characters a font lacks in the renderer's fallback list (host/render/text.cpp):
+#   fonts-liberation2        Arial, Times New Roman and Courier New (metric twins)
+#   fonts-crosextra-carlito  Calibri;  fonts-crosextra-caladea  Cambria
+#   fonts-dejavu             Latin, Greek, Cyrillic, and the default for other names
+#   fonts-noto-core          Arabic, Hebrew, Thai, Devanagari and the other scripts of Noto
+#                            (one 42 MB package with one design for every script, where the
+#                            per-script packages are many designs and still leave scripts out)
+#   fonts-noto-cjk           Chinese, Japanese and Korean, with supplementary-plane ideographs
+#   fonts-symbola            symbols, arrows and dingbats that Symbol and Wingdings text maps to
 packages=(build-essential cmake ninja-build pkg-config libgsf-1-dev libgsf-bin
           libgtest-dev libgmock-dev libxml2-dev groff-base
           libcairo2-dev libgdk-pixbuf-2.0-dev librsvg2-dev libwmf-dev libemf2svg-dev zlib1g-dev
           libpng-dev libpango1.0-dev fonts-liberation2 fonts-crosextra-carlito
-          fonts-crosextra-caladea fonts-dejavu librsvg2-bin poppler-utils "$@")
+          fonts-crosextra-caladea fonts-dejavu fonts-noto-core fonts-noto-cjk fonts-symbola
+          librsvg2-bin poppler-utils "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -560,11 +560,58 @@ void PangoTextLayer::EndText(cairo_t *cr) {
 
 namespace {
 
+// Families tried, in order, for a character the run's own font lacks, one or two per script,
+// all installed by the set-up: Latin, Greek and Cyrillic in DejaVu (fonts-dejavu) and Noto Sans;
+// Arabic, Hebrew, Thai and Devanagari in Noto (fonts-noto-core); Chinese, Japanese and Korean,
+// with the ideographs of the supplementary planes, in Noto Sans CJK (fonts-noto-cjk); symbols,
+// arrows and dingbats in Noto Sans Symbols (fonts-noto-core) and Symbola (fonts-symbola).
+constexpr const char *kFallbackFamilies =
+    "DejaVu Sans,Noto Sans,Noto Sans Arabic,Noto Sans Hebrew,Noto Sans Thai,"
+    "Noto Sans Devanagari,Noto Sans CJK JP,Noto Sans Symbols,Noto Sans Symbols2,Symbola";
+
+// East Asian fonts of Windows and the Mac, which decks name and no free system has, by the Noto
+// CJK family of the same style and region.
+struct FontSubstitute {
+    const char *name;
+    const char *family;
+};
+constexpr FontSubstitute kEastAsianFonts[] = {
+    {"MS Mincho", "Noto Serif CJK JP"},        {"MS PMincho", "Noto Serif CJK JP"},
+    {"\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D", "Noto Serif CJK JP"},
+    {"\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE6\x98\x8E\xE6\x9C\x9D", "Noto Serif CJK JP"},
+    {"MS Gothic", "Noto Sans CJK JP"},         {"MS PGothic", "Noto Sans CJK JP"},
+    {"MS UI Gothic", "Noto Sans CJK JP"},      {"Meiryo", "Noto Sans CJK JP"},
+    {"Meiryo UI", "Noto Sans CJK JP"},         {"Yu Gothic", "Noto Sans CJK JP"},
+    {"Yu Mincho", "Noto Serif CJK JP"},        {"HG Mincho", "Noto Serif CJK JP"},
+    {"\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "Noto Sans CJK JP"},
+    {"\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "Noto Sans CJK JP"},
+    {"SimSun", "Noto Serif CJK SC"},           {"NSimSun", "Noto Serif CJK SC"},
+    {"\xE5\xAE\x8B\xE4\xBD\x93", "Noto Serif CJK SC"},
+    {"SimHei", "Noto Sans CJK SC"},            {"\xE9\xBB\x91\xE4\xBD\x93", "Noto Sans CJK SC"},
+    {"Microsoft YaHei", "Noto Sans CJK SC"},   {"\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91", "Noto Sans CJK SC"},
+    {"KaiTi", "Noto Serif CJK SC"},            {"FangSong", "Noto Serif CJK SC"},
+    {"MingLiU", "Noto Serif CJK TC"},          {"PMingLiU", "Noto Serif CJK TC"},
+    {"\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94", "Noto Serif CJK TC"},
+    {"Microsoft JhengHei", "Noto Sans CJK TC"},
+    {"Batang", "Noto Serif CJK KR"},           {"BatangChe", "Noto Serif CJK KR"},
+    {"Gungsuh", "Noto Serif CJK KR"},          {"Gulim", "Noto Sans CJK KR"},
+    {"GulimChe", "Noto Sans CJK KR"},          {"Dotum", "Noto Sans CJK KR"},
+    {"Malgun Gothic", "Noto Sans CJK KR"},     {"\xEB\xB0\x94\xED\x83\x95", "Noto Serif CJK KR"},
+    {"\xEA\xB5\xB4\xEB\xA6\xBC", "Noto Sans CJK KR"},
+    {"Arial Unicode MS", "Noto Sans CJK JP"},
+};
+
 std::string Family(const CharStyle &s) {
-    if (s.symbol || s.font.empty()) return s.symbol ? "DejaVu Sans" : "Arial";
+    if (s.symbol || s.font.empty())
+        return std::string(s.symbol ? "DejaVu Sans" : "Arial") + "," + kFallbackFamilies;
     std::string name = s.font;
     std::replace(name.begin(), name.end(), ',', ' '); // a comma would start a list of families
-    return name;
+    for (const FontSubstitute &f : kEastAsianFonts)
+        if (SameName(name, f.name)) {
+            name = f.family;
+            break;
+        }
+    return name + "," + kFallbackFamilies;
 }
 
 PangoFontDescription *Describe(const CharStyle &s, double scale = 1) {

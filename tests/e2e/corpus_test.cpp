@@ -184,7 +184,7 @@ long Member(const std::string &json, const std::string &key, size_t from = 0) {
 TEST(CorpusSweep, InfoAgreesWithTheSlidesAndNotesInTheRecords) {
     E2E_REQUIRE_CORPUS(corpus);
     const auto table = PageTable(corpus);
-    if (table.empty()) GTEST_SKIP() << "the page table needs python3 and gsf";
+    if (table.empty()) GTEST_SKIP() << "the page table needs python3 (python3) and gsf (libgsf-bin)";
     int compared = 0;
     for (const std::string &file : e2e::CorpusFiles(corpus)) {
         const std::string name = e2e::BaseName(file);

@@ -224,9 +224,13 @@ bool Drawable(const std::string &word, bool eastAsianFont) {
 // a deck passes when nearly all its words are found.
 TEST(RenderTool, EachPdfPageHoldsTheWordsOfItsSlide) {
     E2E_REQUIRE_CORPUS(corpus);
-    if (!HaveProgram("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    if (!HaveProgram("pdftotext")) GTEST_SKIP() << "no pdftotext: install poppler-utils";
+    // Decks hold Chinese and Japanese text up to the ideographs of the supplementary planes
+    // (U+20B9F in 54880_chinese.ppt); the set-up installs a font that draws them.
     const bool eastAsianFont =
-        !e2e::RunProcess({"sh", "-c", "fc-list :lang=ja family"}).out.empty();
+        !e2e::RunProcess({"sh", "-c", "fc-list ':charset=4e00 20b9f' family"}).out.empty();
+    EXPECT_TRUE(eastAsianFont) << "no font draws the CJK ideographs (U+4E00, U+20B9F): install "
+                                  "fonts-noto-cjk (scripts/deps.sh does)";
     size_t decks = 0, words = 0;
     for (const std::string &file : e2e::CorpusFiles(corpus)) {
         const ProcessResult text = Ppt97({"text", file});

@@ -977,7 +977,7 @@ TEST(RenderFixturePages, NotesPagesFollowTheSlidesInThePdfAndHaveTheirOwnFiles) 
     std::string info;
     char buf[512];
     while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) info += buf;
-    if (p == nullptr || pclose(p) != 0 || info.empty()) GTEST_SKIP() << "pdfinfo is not available";
+    if (p == nullptr || pclose(p) != 0 || info.empty()) GTEST_SKIP() << "pdfinfo is not available: install poppler-utils";
     // Slides are 144 x 108 points, notes pages 288 x 432.
     std::vector<std::string> sizes;
     std::istringstream lines(info);
@@ -1023,7 +1023,7 @@ TEST(RenderFixturePages, APictureShownOnManyPagesIsEmbeddedOnceInThePdf) {
     std::string list;
     char buf[512];
     while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) list += buf;
-    if (p == nullptr || pclose(p) != 0 || list.empty()) GTEST_SKIP() << "pdfimages is not available";
+    if (p == nullptr || pclose(p) != 0 || list.empty()) GTEST_SKIP() << "pdfimages is not available: install poppler-utils";
     // Lines after the two heading lines: page, number, type, width, height, colour, components,
     // bits, encoding, interpolation, object, generation, ...
     std::istringstream lines(list);
