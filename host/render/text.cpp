@@ -601,22 +601,19 @@ constexpr FontSubstitute kEastAsianFonts[] = {
     {"Arial Unicode MS", "Noto Sans CJK JP"},
 };
 
+// The family a run is drawn in: its own font, or the free font that stands in for it.
 std::string Family(const CharStyle &s) {
-    if (s.symbol || s.font.empty())
-        return std::string(s.symbol ? "DejaVu Sans" : "Arial") + "," + kFallbackFamilies;
+    if (s.symbol || s.font.empty()) return s.symbol ? "DejaVu Sans" : "Arial";
     std::string name = s.font;
     std::replace(name.begin(), name.end(), ',', ' '); // a comma would start a list of families
     for (const FontSubstitute &f : kEastAsianFonts)
-        if (SameName(name, f.name)) {
-            name = f.family;
-            break;
-        }
-    return name + "," + kFallbackFamilies;
+        if (SameName(name, f.name)) return f.family;
+    return name;
 }
 
 PangoFontDescription *Describe(const CharStyle &s, double scale = 1) {
     PangoFontDescription *d = pango_font_description_new();
-    pango_font_description_set_family(d, Family(s).c_str());
+    pango_font_description_set_family(d, (Family(s) + "," + kFallbackFamilies).c_str());
     pango_font_description_set_weight(d, s.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(d, s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     const double size = std::clamp(s.size * scale, 1.0, 65535.0);
