@@ -77,7 +77,10 @@ ours_pdf "$work/pdf" "${decks[@]}"
 plain=()
 for f in "${decks[@]}"; do
   rm -rf "$work/pics"
-  "$tool" pictures --jobs 1 -o "$work/pics" "$f" 2>/dev/null | grep -q '"used":true' || plain+=("$f")
+  # The whole listing is read before it is searched: grep -q would stop at the first match and
+  # let ppt97 die of SIGPIPE, which pipefail takes for no match.
+  listing=$("$tool" pictures --jobs 1 -o "$work/pics" "$f" 2>/dev/null || true)
+  [[ "$listing" == *'"used":true'* ]] || plain+=("$f")
 done
 [ ${#plain[@]} -gt 0 ] || { echo "bench/compare.sh: every deck in $corpus shows pictures" >&2; exit 1; }
 all_pdf_s=$pdf_s all_pdf_pages=$pdf_pages
