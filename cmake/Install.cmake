@@ -7,7 +7,7 @@
 #   P/lib/pkgconfig/dozud_iz97.pc
 #   P/bin/ppt97 (finds ../lib/dozud_iz97/dozud_iz97.so by default)
 #   P/share/man/man1/ppt97.1, P/share/bash-completion/completions/ppt97
-#   P/share/doc/dozud-iz97/README.md (and the licence, once the tree has one)
+#   P/share/doc/dozud-iz97/README.md and docs/ (and the licence, once the tree has one)
 include(GNUInstallDirs)
 
 # The filter's directory is lib/dozud_iz97 on every system: engines are told where it is
@@ -57,6 +57,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/tools/ppt97/ppt97.bash-completion
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${DZ_INSTALL_DOCDIR}
   COMPONENT dozud_iz97)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/architecture.md ${CMAKE_SOURCE_DIR}/docs/benchmarks.md
+  ${CMAKE_SOURCE_DIR}/docs/install.md ${CMAKE_SOURCE_DIR}/docs/rendering.md
+  ${CMAKE_SOURCE_DIR}/docs/testing.md ${CMAKE_SOURCE_DIR}/docs/trace-format.md
+  ${CMAKE_SOURCE_DIR}/docs/render-sample-slide-4.png
+  DESTINATION ${DZ_INSTALL_DOCDIR}/docs COMPONENT dozud_iz97)
 foreach(licence LICENSE LICENSE.md LICENSE.txt COPYING)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${licence})
     install(FILES ${CMAKE_SOURCE_DIR}/${licence} DESTINATION ${DZ_INSTALL_DOCDIR}
