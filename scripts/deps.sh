@@ -5,7 +5,8 @@ set -euo pipefail
 
 # The renderer of ppt97 draws with Cairo and decodes pictures with gdk-pixbuf, libwmf,
 # libemf2svg and librsvg (zlib for compressed ones), and writes PNG pages with libpng; its
-# tests check SVG and PDF pages with rsvg-convert (librsvg2-bin) and pdfinfo (poppler-utils).
+# tests check SVG and PDF pages with rsvg-convert (librsvg2-bin), pdfinfo (poppler-utils) and
+# qpdf --check (qpdf).
 # Text is laid out with Pango in the fonts fontconfig finds by the document's names, and
 # characters a font lacks in the renderer's fallback list (host/render/text.cpp):
 #   fonts-liberation2        Arial, Times New Roman and Courier New (metric twins)
@@ -21,7 +22,7 @@ packages=(build-essential cmake ninja-build pkg-config libgsf-1-dev libgsf-bin
           libcairo2-dev libgdk-pixbuf-2.0-dev librsvg2-dev libwmf-dev libemf2svg-dev zlib1g-dev
           libpng-dev libpango1.0-dev fonts-liberation2 fonts-crosextra-carlito
           fonts-crosextra-caladea fonts-dejavu fonts-noto-core fonts-noto-cjk fonts-symbola
-          librsvg2-bin poppler-utils "$@")
+          librsvg2-bin poppler-utils qpdf "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <vector>
 
+#include "host/render/pdf_tidy.h"
 #include "host/render/render.h"
 
 namespace {
@@ -449,6 +450,11 @@ bool RenderSink::Finish() {
         if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS) pdfFailed_ = true;
         cairo_surface_destroy(pdf_);
         pdf_ = nullptr;
+        std::string error;
+        if (!pdfFailed_ && !RenderTidyPdf(Join(options_.directory, options_.stem + ".pdf"), &error)) {
+            pdfFailed_ = true;
+            if (warn_) warn_(error);
+        }
     }
     if (pdfFailed_) {
         ok = false;

@@ -52,6 +52,10 @@ TEST(RenderTool, EveryReadableCorpusDeckRendersInEachFormat) {
     ASSERT_GT(slides.size(), 50u);
 
     const bool rsvg = HaveProgram("rsvg-convert"), pdfinfo = HaveProgram("pdfinfo");
+    const bool qpdf = HaveProgram("qpdf");
+    EXPECT_TRUE(rsvg) << "rsvg-convert is not installed: install librsvg2-bin (scripts/deps.sh does)";
+    EXPECT_TRUE(pdfinfo) << "pdfinfo is not installed: install poppler-utils (scripts/deps.sh does)";
+    EXPECT_TRUE(qpdf) << "qpdf is not installed: install qpdf (scripts/deps.sh does)";
     for (const char *format : {"png", "svg", "pdf"}) {
         SCOPED_TRACE(format);
         const fs::path out = FreshDir(format);
@@ -76,6 +80,11 @@ TEST(RenderTool, EveryReadableCorpusDeckRendersInEachFormat) {
                     EXPECT_EQ(p.code, 0) << file << ": " << p.err;
                     EXPECT_NE(p.out.find("Pages:           " + std::to_string(count) + "\n"),
                               std::string::npos) << file << ":\n" << p.out;
+                }
+                // A sound file: no damaged cross-reference entry, no repeated key.
+                if (qpdf) {
+                    const ProcessResult q = e2e::RunProcess({"qpdf", "--check", pdf.string()});
+                    EXPECT_EQ(q.code, 0) << file << ":\n" << q.out << q.err;
                 }
                 continue;
             }

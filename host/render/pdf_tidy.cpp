@@ -1,0 +1,204 @@
+// Mends, in place, two faults of the PDF files Cairo 1.16 writes, so that every page checks
+// clean (qpdf --check) without changing a byte offset:
+// - a page with a link annotation makes Cairo reserve objects of a structure tree it never
+//   writes, and the cross-reference table points them at the offset of another object: such
+//   entries become free entries, and a reference to a free object reads as null;
+// - a picture drawn twice on a page (or in a form) gets its resource entry twice in the same
+//   dictionary: the repetition is overwritten with spaces.
+// Anything the mending does not recognise leaves the file as Cairo wrote it.
+#include "host/render/pdf_tidy.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f'; }
+
+// Reads a decimal number of at most 10 digits at *at; false when there is none.
+bool Number(const std::string &s, size_t *at, uint64_t *value) {
+    size_t i = *at, digits = 0;
+    uint64_t v = 0;
+    while (i < s.size() && IsDigit(s[i]) && digits < 10) v = v * 10 + static_cast<uint64_t>(s[i++] - '0'), ++digits;
+    if (digits == 0) return false;
+    *at = i;
+    *value = v;
+    return true;
+}
+
+void SkipSpace(const std::string &s, size_t *at) {
+    while (*at < s.size() && IsSpace(s[*at])) ++*at;
+}
+
+// True when "N 0 obj" starts at offset.
+bool ObjectStartsAt(const std::string &s, uint64_t offset, uint64_t n) {
+    if (offset >= s.size()) return false;
+    size_t at = static_cast<size_t>(offset);
+    uint64_t number = 0, generation = 0;
+    if (!Number(s, &at, &number) || number != n) return false;
+    SkipSpace(s, &at);
+    if (!Number(s, &at, &generation)) return false;
+    SkipSpace(s, &at);
+    return s.compare(at, 3, "obj") == 0;
+}
+
+struct XrefEntry {
+    size_t at;       // where its 20 bytes start in the file
+    uint64_t object; // its object number
+};
+
+// The entries of the last cross-reference table ("xref", then subsections of "FIRST COUNT"
+// and 20-byte entries); empty when the file has none of that form.
+std::vector<XrefEntry> XrefEntries(const std::string &s) {
+    std::vector<XrefEntry> entries;
+    const size_t start = s.rfind("startxref");
+    if (start == std::string::npos) return entries;
+    size_t at = start + 9;
+    SkipSpace(s, &at);
+    uint64_t offset = 0;
+    if (!Number(s, &at, &offset) || offset >= s.size()) return entries;
+    at = static_cast<size_t>(offset);
+    if (s.compare(at, 4, "xref") != 0) return entries;
+    at += 4;
+    for (;;) {
+        SkipSpace(s, &at);
+        uint64_t first = 0, count = 0;
+        size_t probe = at;
+        if (!Number(s, &probe, &first)) break;
+        SkipSpace(s, &probe);
+        if (!Number(s, &probe, &count)) break;
+        while (probe < s.size() && (s[probe] == ' ' || s[probe] == '\r')) ++probe;
+        if (probe >= s.size() || s[probe] != '\n') break;
+        at = probe + 1;
+        if (count > (s.size() - at) / 20) return {};
+        for (uint64_t i = 0; i < count; ++i, at += 20) {
+            if (s[at + 17] != 'n' && s[at + 17] != 'f') return {};
+            entries.push_back({at, first + i});
+        }
+    }
+    return entries;
+}
+
+uint64_t EntryOffset(const std::string &s, const XrefEntry &e) {
+    size_t at = e.at;
+    uint64_t v = 0;
+    Number(s, &at, &v);
+    return v;
+}
+
+void WriteEntry(std::string *s, const XrefEntry &e, uint64_t next, uint64_t generation, char kind) {
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "%010llu %05llu %c", static_cast<unsigned long long>(next),
+                  static_cast<unsigned long long>(generation), kind);
+    s->replace(e.at, 18, entry, 18);
+}
+
+// Frees the in-use entries that do not lead to their object; true when one changed.
+bool FreeDanglingEntries(std::string *s, const std::vector<XrefEntry> &entries) {
+    std::vector<const XrefEntry *> dangling;
+    const XrefEntry *head = nullptr;
+    for (const XrefEntry &e : entries) {
+        if (e.object == 0) head = &e;
+        if ((*s)[e.at + 17] == 'n' && !ObjectStartsAt(*s, EntryOffset(*s, e), e.object))
+            dangling.push_back(&e);
+    }
+    if (dangling.empty() || head == nullptr || (*s)[head->at + 17] != 'f') return false;
+    // The free entries form a list from object 0: 0, then each freed object, then back to 0.
+    WriteEntry(s, *head, dangling.front()->object, 65535, 'f');
+    for (size_t i = 0; i < dangling.size(); ++i) {
+        const uint64_t next = i + 1 < dangling.size() ? dangling[i + 1]->object : 0;
+        WriteEntry(s, *dangling[i], next, 1, 'f');
+    }
+    return true;
+}
+
+// Blanks the repeated "/NAME N G R" entries of the dictionaries without nested dictionaries
+// between begin and end (an object's dictionary, before any stream data); true when one did.
+bool BlankRepeatedEntries(std::string *s, size_t begin, size_t end) {
+    bool changed = false;
+    size_t at = begin;
+    while ((at = s->find("<<", at)) != std::string::npos && at < end) {
+        const size_t close = s->find(">>", at + 2);
+        const size_t nested = s->find("<<", at + 2);
+        if (close == std::string::npos || close > end) break;
+        if (nested < close) {
+            at = nested;
+            continue;
+        }
+        std::set<std::pair<std::string, std::string>> seen;
+        size_t i = at + 2;
+        while (i < close) {
+            if ((*s)[i] != '/') {
+                ++i;
+                continue;
+            }
+            const size_t nameStart = i;
+            ++i;
+            while (i < close && !IsSpace((*s)[i]) && (*s)[i] != '/' && (*s)[i] != '<' &&
+                   (*s)[i] != '[' && (*s)[i] != '(')
+                ++i;
+            const std::string name = s->substr(nameStart, i - nameStart);
+            size_t v = i;
+            SkipSpace(*s, &v);
+            uint64_t number = 0, generation = 0;
+            size_t r = v;
+            if (!Number(*s, &r, &number)) continue;
+            SkipSpace(*s, &r);
+            if (!Number(*s, &r, &generation)) continue;
+            SkipSpace(*s, &r);
+            if (r >= close || (*s)[r] != 'R') continue;
+            ++r;
+            if (!seen.insert({name, s->substr(v, r - v)}).second) {
+                std::memset(&(*s)[nameStart], ' ', r - nameStart);
+                changed = true;
+            }
+            i = r;
+        }
+        at = close + 2;
+    }
+    return changed;
+}
+
+} // namespace
+
+bool RenderTidyPdf(const std::string &path, std::string *error) {
+    std::string s;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            *error = "cannot read " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        s.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::vector<XrefEntry> entries = XrefEntries(s);
+    if (entries.empty()) return true;
+    bool changed = FreeDanglingEntries(&s, entries);
+    for (const XrefEntry &e : entries) {
+        if (s[e.at + 17] != 'n') continue;
+        const uint64_t offset = EntryOffset(s, e);
+        if (!ObjectStartsAt(s, offset, e.object)) continue;
+        const size_t begin = static_cast<size_t>(offset);
+        size_t end = s.find("endobj", begin);
+        const size_t stream = s.find("stream", begin);
+        if (end == std::string::npos) continue;
+        if (stream != std::string::npos && stream < end) end = stream;
+        changed = BlankRepeatedEntries(&s, begin, end) || changed;
+    }
+    if (!changed) return true;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << s;
+    if (!out.flush()) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
