@@ -5,7 +5,6 @@
 // by the handles the host gave for them.
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
-#include <png.h>
 #include <zlib.h>
 #include <sys/stat.h>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "host/render/pdf_tidy.h"
+#include "host/render/png_writer.h"
 #include "host/render/render.h"
 
 namespace {
@@ -41,10 +41,7 @@ std::string Join(const std::string &dir, const std::string &name) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// Writes a page (an RGB24 image) as an 8-bit RGB PNG. Pages are mostly flat colour: rows
-// filtered against the row above and run-length deflate at the fastest level make files about
-// as small as Cairo's own writer (adaptive filters, default deflate) at a fraction of its
-// time, which is most of the time a PNG page takes.
+// Writes a page (an RGB24 image) as an 8-bit RGB PNG (png_writer.cpp).
 bool WritePagePng(cairo_surface_t *surface, const std::string &path, std::string *error) {
     cairo_surface_flush(surface);
     const int w = cairo_image_surface_get_width(surface);
@@ -61,44 +58,12 @@ bool WritePagePng(cairo_surface_t *surface, const std::string &path, std::string
         *error = std::strerror(errno);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
+    const bool written = RenderWritePngRgb(f, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
+                                           data, static_cast<size_t>(stride), error);
+    if (!written) {
         std::fclose(f);
-        *error = "out of memory";
         return false;
     }
-    std::vector<png_byte> row(static_cast<size_t>(w) * 3);
-    // libpng reports its failures by a long jump back here; nothing below owns memory that
-    // the jump would leave behind but the row, which lives outside.
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        *error = "the PNG writer failed";
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) {
-        const auto *px = reinterpret_cast<const uint32_t *>(data + static_cast<size_t>(y) * stride);
-        png_byte *out = row.data();
-        for (int x = 0; x < w; ++x) {
-            const uint32_t v = px[x];
-            *out++ = static_cast<png_byte>(v >> 16);
-            *out++ = static_cast<png_byte>(v >> 8);
-            *out++ = static_cast<png_byte>(v);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     if (std::fclose(f) != 0) {
         *error = std::strerror(errno);
         return false;
