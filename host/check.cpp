@@ -1,5 +1,6 @@
 // The host-side check of the vector records: brackets that must open and close in order,
-// point lists that deliver the points they announce, and payloads the host can read.
+// point lists that deliver the points they announce, and payloads the host can read. The
+// records are read through the host's vector decoder.
 #include <cstddef>
 
 #include "host/host.h"
@@ -22,50 +23,6 @@ enum : uint32_t {
     kTextFrame = DZ_VR_TEXT_FRAME,
     kEndTextFrame = DZ_VR_END_TEXT_FRAME,
 };
-
-constexpr uint32_t kVariable = 0xFFFFFFFFu;
-constexpr uint32_t kWord = sizeof(uint32_t);
-
-// Payload size of a drawing-state record (routine 39); kVariable when the code is unknown.
-uint32_t SettingSize(uint32_t code, bool *known) {
-    *known = true;
-    switch (code) {
-    case DZ_VS_PEN: return sizeof(DzPen);
-    case DZ_VS_BRUSH: return sizeof(DzBrush);
-    case DZ_VS_RASTER_MODE: case DZ_VS_FOREGROUND_COLOUR: case DZ_VS_BACKGROUND_MODE:
-    case DZ_VS_BACKGROUND_COLOUR: return kWord;
-    case DZ_VS_TEXTURE_TILING: return sizeof(DzTextureTiling);
-    case DZ_VS_LINE_END_START: case DZ_VS_LINE_END_END: return sizeof(DzLineEnd);
-    case DZ_VS_BEGIN_TEXT: case DZ_VS_END_TEXT: return 0;
-    default: *known = false; return kVariable;
-    }
-}
-
-// Payload size of a drawing record (routine 38); kVariable for 782 and 787, whose sizes depend
-// on their contents.
-uint32_t RecordSize(uint32_t code, bool *known) {
-    *known = true;
-    switch (code) {
-    case DZ_VR_NULL_PEN: return sizeof(DzPen);
-    case DZ_VR_SELECTION_MARK: case DZ_VR_PAINT_PATH: return kWord;
-    case DZ_VR_ARC_POINTS: case DZ_VR_PIE_POINTS: case DZ_VR_ARC_POINTS_CW: return sizeof(DzArcPoints);
-    case DZ_VR_ELLIPSE: case DZ_VR_LINE: case DZ_VR_RECTANGLE: return sizeof(DzBox);
-    case DZ_VR_POINT_TEXT: return sizeof(DzPointText);
-    case DZ_VR_BEGIN_POINTS: return sizeof(DzPointListBegin);
-    case DZ_VR_END_POINTS: case DZ_VR_END_PATH: case DZ_VR_CLOSE_FIGURE: case DZ_VR_END_TRANSFORM:
-    case DZ_VR_END_TEXT_FRAME: return 0;
-    case DZ_VR_BEGIN_PATH: return sizeof(DzPathBegin);
-    case DZ_VR_ROUND_RECTANGLE: return sizeof(DzRoundRectangle);
-    case DZ_VR_ARC_ANGLES: case DZ_VR_ARC_ANGLES_2: case DZ_VR_FILLED_ARC: case DZ_VR_ARC_ANGLES_CW:
-        return sizeof(DzArcAngles);
-    case DZ_VR_ARC_THREE_POINTS: case DZ_VR_ELLIPSE_CENTRE: return sizeof(DzThreePoints);
-    case DZ_VR_POINT: return sizeof(DzPoint);
-    case DZ_VR_TEXT_FRAME: return sizeof(DzTextFrame);
-    case DZ_VR_FIVE_POINTS: return sizeof(DzFivePoints);
-    case DZ_VR_BEGIN_TRANSFORM: case DZ_VR_POINTS: return kVariable;
-    default: *known = false; return kVariable;
-    }
-}
 
 constexpr uint32_t kTransformHeader = sizeof(DzTransformHeader);
 constexpr uint32_t kTransformItem = sizeof(DzTransformItem);
@@ -177,8 +134,9 @@ void NestingChecker::Output(const OutputCall &call) {
         if (call.payloadSize != 0 && call.payload == nullptr)
             Violation(Where(line_) + RecordName(call) + " has a payload size of " +
                       std::to_string(call.payloadSize) + " but no address");
-        if (call.id == SO_VECTOR_RECORD) VectorRecord(call);
-        else VectorSetting(call);
+        current_ = &call;
+        HostDecodeVector(call, *this);
+        current_ = nullptr;
         return;
     }
     if (call.hasPayload && call.payload == nullptr && call.id != SO_TAG_OPEN)
@@ -188,13 +146,20 @@ void NestingChecker::Output(const OutputCall &call) {
                   std::to_string(stack_.back().line));
 }
 
-void NestingChecker::VectorSetting(const OutputCall &call) {
-    bool known = false;
-    const uint32_t size = SettingSize(call.code, &known);
-    if (!known) Violation(Where(line_) + RecordName(call) + " is not a drawing-state record");
-    else if (size != call.payloadSize)
+// The size of a record against the catalogue, then the brackets it opens or closes; the
+// counts of a point list and a transform come with the decoded payload.
+void NestingChecker::Record(const VectorRecord &record) {
+    const OutputCall &call = *current_;
+    if (record.routine == SO_VECTOR_SETTING) SettingOrder(record, call);
+    else DrawingOrder(record, call);
+}
+
+void NestingChecker::SettingOrder(const VectorRecord &record, const OutputCall &call) {
+    if (record.kind == nullptr)
+        Violation(Where(line_) + RecordName(call) + " is not a drawing-state record");
+    else if (!record.SizeMatches())
         Violation(Where(line_) + RecordName(call) + " has " + std::to_string(call.payloadSize) +
-                  " bytes of payload, not " + std::to_string(size));
+                  " bytes of payload, not " + std::to_string(record.kind->size));
 
     if (!stack_.empty() && stack_.back().kind == kPointList)
         Violation(Where(line_) + RecordName(call) + " inside the point list of line " +
@@ -211,23 +176,12 @@ void NestingChecker::VectorSetting(const OutputCall &call) {
     }
 }
 
-void NestingChecker::VectorRecord(const OutputCall &call) {
-    bool known = false;
-    const uint32_t size = RecordSize(call.code, &known);
-    if (!known) {
+void NestingChecker::DrawingOrder(const VectorRecord &record, const OutputCall &call) {
+    if (record.kind == nullptr) {
         Violation(Where(line_) + RecordName(call) + " is not a drawing record");
-    } else if (size != kVariable && size != call.payloadSize) {
+    } else if (!record.SizeMatches()) {
         Violation(Where(line_) + RecordName(call) + " has " + std::to_string(call.payloadSize) +
-                  " bytes of payload, not " + std::to_string(size));
-    } else if (call.code == kBeginTransform) {
-        const uint32_t items = call.payloadSize >= kTransformHeader
-                                   ? (call.payloadSize - kTransformHeader) / kTransformItem
-                                   : 0;
-        if (call.payloadSize < kTransformHeader ||
-            (call.payloadSize - kTransformHeader) % kTransformItem != 0 ||
-            (call.payload != nullptr && static_cast<uint32_t>(call.Word(offsetof(DzTransformHeader, count) / kWord)) != items))
-            Violation(Where(line_) + "transform 782 of " + std::to_string(call.payloadSize) +
-                      " bytes does not hold the 24-byte header and the 40-byte items it counts");
+                  " bytes of payload, not " + std::to_string(record.kind->size));
     } else if (call.code == kPoints && call.payloadSize % kPointBytes != 0) {
         Violation(Where(line_) + "points 787 of " + std::to_string(call.payloadSize) +
                   " bytes is not a whole number of points");
@@ -241,14 +195,10 @@ void NestingChecker::VectorRecord(const OutputCall &call) {
     switch (call.code) {
     case kBeginPoints:
         if (inList) stack_.pop_back(); // reported above; the new list replaces it
-        stack_.push_back({kPointList, line_, call.payload != nullptr && call.payloadSize >= sizeof(DzPointListBegin)
-                                                 ? static_cast<uint32_t>(call.Word(offsetof(DzPointListBegin, count) / kWord))
-                                                 : 0,
-                          0});
+        stack_.push_back({kPointList, line_, 0, 0}); // the count comes with BeginPoints
         break;
     case kPoints:
         if (!inList) Violation(Where(line_) + "points 787 outside a point list");
-        else stack_.back().points += call.payloadSize / kPointBytes;
         break;
     case kEndPoints:
         if (Close(kPointList, call)) {
@@ -281,6 +231,32 @@ void NestingChecker::VectorRecord(const OutputCall &call) {
     case kPointText: pointTextPending_ = true; break;
     default: break;
     }
+}
+
+void NestingChecker::BeginPoints(const DzPointListBegin &list) {
+    if (!stack_.empty() && stack_.back().kind == kPointList) stack_.back().count = list.count;
+}
+
+void NestingChecker::Points(const DzPoint * /*points*/, uint32_t count) {
+    if (!stack_.empty() && stack_.back().kind == kPointList) stack_.back().points += count;
+}
+
+void NestingChecker::TransformSize(bool countMatches) {
+    const uint32_t size = current_->payloadSize;
+    if (size < kTransformHeader || (size - kTransformHeader) % kTransformItem != 0 || !countMatches)
+        Violation(Where(line_) + "transform 782 of " + std::to_string(size) +
+                  " bytes does not hold the 24-byte header and the 40-byte items it counts");
+}
+
+void NestingChecker::BeginTransform(const DzTransformHeader &header, const DzTransformItem *,
+                                    uint32_t count) {
+    TransformSize(header.count == count);
+}
+
+// A transform whose header is missing or has no address: its size alone is checked.
+void NestingChecker::Short(const VectorRecord &record) {
+    if (record.routine == SO_VECTOR_RECORD && record.code == kBeginTransform && record.SizeMatches())
+        TransformSize(true);
 }
 
 bool NestingChecker::Finish() {

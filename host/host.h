@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dozud_iz97.h"
+#include "host/vector.h"
 
 // ------------------------------------------------------------------------------------------
 // The filter library
@@ -113,6 +114,11 @@ struct OutputCall {
     uint32_t WordCount() const { return (payloadSize + 3) / 4; }
     int32_t Word(uint32_t i) const;
 };
+
+// Hands a call of routine 38 or 39 to the vector decoder (host/vector.h).
+inline void HostDecodeVector(const OutputCall &call, VectorListener &listener) {
+    VectorDecode(call.id, call.code, call.payloadSize, call.payload, listener);
+}
 
 enum class EntryPoint : uint8_t { Open, Section, Read, Close };
 const char *EntryPointName(EntryPoint ep);
@@ -273,7 +279,7 @@ private:
 // break or at close. It also checks what the filter must keep for the host to read a record:
 // the payload sizes of the catalogue, a null address exactly when the size is 0, and calls of
 // listed routines only. Positions are trace lines of the plain trace (polls not counted).
-class NestingChecker : public OutputSink {
+class NestingChecker : public OutputSink, private VectorListener {
 public:
     void Entry(EntryPoint ep, int32_t result) override;
     void Output(const OutputCall &call) override;
@@ -294,9 +300,18 @@ private:
     };
     void Violation(std::string message);
     void CloseAll(const char *where);
-    void VectorRecord(const OutputCall &call);
-    void VectorSetting(const OutputCall &call);
+    // The vector records, through the decoder.
+    void Record(const VectorRecord &record) override;
+    void Short(const VectorRecord &record) override;
+    void BeginPoints(const DzPointListBegin &list) override;
+    void Points(const DzPoint *points, uint32_t count) override;
+    void BeginTransform(const DzTransformHeader &header, const DzTransformItem *items,
+                        uint32_t count) override;
+    void SettingOrder(const VectorRecord &record, const OutputCall &call);
+    void DrawingOrder(const VectorRecord &record, const OutputCall &call);
+    void TransformSize(bool countMatches);
     bool Close(Bracket kind, const OutputCall &call);
+    const OutputCall *current_ = nullptr; // the call being decoded
     static const char *BracketName(Bracket kind);
 
     std::vector<Open> stack_;

@@ -5,8 +5,8 @@
 #include "host/host.h"
 
 // Attribute codes of a hyperlink definition.
-constexpr uint32_t kAttrLinkTarget = 193;
-constexpr uint32_t kAttrLinkDefined = 194;
+constexpr uint32_t kAttrLinkTarget = DZ_ATTR_LINK_SET;
+constexpr uint32_t kAttrLinkDefined = DZ_ATTR_LINK_END;
 
 void HyperlinkCollector::Output(const OutputCall &call) {
     if (call.poll) return;

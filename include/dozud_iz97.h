@@ -524,23 +524,68 @@ typedef struct DzPen { /* 0x101: style 5 with zero widths and colour is the null
     uint32_t colour;
 } DzPen;
 
+#define DZ_PEN_STYLE_MASK 0xFFu /* the style in the low bits of DzPen.style */
+#define DZ_PEN_SOLID 0u
+#define DZ_PEN_DASH 1u
+#define DZ_PEN_DOT 2u
+#define DZ_PEN_DASH_DOT 3u
+#define DZ_PEN_DASH_DOT_DOT 4u
+#define DZ_PEN_NONE 5u
+#define DZ_PEN_FLAG_OUTLINE 0x200u         /* on every pen */
+#define DZ_PEN_FLAG_BENT_CONNECTOR 0x2000u /* the pens of bent connectors */
+
 typedef struct DzBrush { /* 0x102 */
-    uint32_t style; /* 0 solid, 1 hollow, 3 pattern, 6 gradient, 8 picture */
+    uint32_t style; /* one of DZ_BRUSH_* */
     uint32_t colour;
     uint32_t extra; /* handle of routine 91/92, picture object number, or 0 */
 } DzBrush;
 
+#define DZ_BRUSH_SOLID 0u
+#define DZ_BRUSH_HOLLOW 1u
+#define DZ_BRUSH_PATTERN 3u  /* extra: the handle of routine 91 */
+#define DZ_BRUSH_GRADIENT 6u /* extra: the handle of routine 92 */
+#define DZ_BRUSH_PICTURE 8u  /* extra: the number of a picture object (routine 45) */
+
+/* Raster modes (0x105): a semi-transparent fill is drawn in a masking and a merging pass. */
+#define DZ_RASTER_COPY 13u
+#define DZ_RASTER_MASK 9u
+#define DZ_RASTER_MERGE 15u
+
+/* Background modes (0x107): whether the clear bits of a pattern show the background colour. */
+#define DZ_BACKGROUND_TRANSPARENT 1u
+#define DZ_BACKGROUND_OPAQUE 2u
+
 typedef struct DzTextureTiling { /* 0x10F */
-    uint32_t mode; /* 0 tile, 3 stretch */
+    uint32_t mode; /* DZ_TILING_SIZED or DZ_TILING_STRETCH */
     int32_t width;
     int32_t height;
     uint32_t zero1;
     uint32_t zero2;
 } DzTextureTiling;
 
-typedef struct DzLineEnd { /* 0x114, 0x115 */
-    uint32_t words[6];
+#define DZ_TILING_SIZED 0u   /* tiles of the width and height given */
+#define DZ_TILING_STRETCH 3u /* no size given: the picture is stretched over the shape */
+
+/* 0x114 (the start of a line), 0x115 (its end). The width class w and length class l are 1
+ * (narrow, short), 2 (medium) or 3 (wide, long). */
+typedef struct DzLineEnd {
+    uint32_t size;       /* 24 */
+    uint32_t kind;       /* one of DZ_LINE_END_* */
+    uint32_t widthRatio; /* high 16 bits 2 x w, low 16 bits 6 */
+    uint32_t shape;      /* arrows: 3 x l high, 2 x w low; diamond, oval: l high, w low; none: 0 */
+    uint32_t flags;      /* DZ_LINE_END_FLAG_* */
+    uint32_t reserved;
 } DzLineEnd;
+
+#define DZ_LINE_END_NONE 0u
+#define DZ_LINE_END_TRIANGLE 1u
+#define DZ_LINE_END_OPEN_ARROW 2u
+#define DZ_LINE_END_STEALTH 3u
+#define DZ_LINE_END_DIAMOND 4u
+#define DZ_LINE_END_OVAL 5u
+#define DZ_LINE_END_FLAG_ALWAYS 0x2u
+#define DZ_LINE_END_FLAG_FILLED 0x4u /* the triangle, stealth, diamond and oval */
+#define DZ_LINE_END_RATIO_LOW 6u     /* the low half of widthRatio */
 
 /* Routine 91: an 8 x 8 one-bit pattern. Each row is two bytes, 0 and the row's bits inverted
  * (a set bit draws the background colour, a clear bit the foreground colour). */
@@ -557,12 +602,62 @@ typedef struct DzPatternBitmap {
 
 /* Routine 92: a two-colour gradient between the foreground and background colours. */
 typedef struct DzGradient {
-    uint32_t style; /* 0 linear, 2 radial; bit 31: the two colours swap ends */
+    uint32_t style; /* DZ_GRADIENT_LINEAR or DZ_GRADIENT_RADIAL, with DZ_GRADIENT_SWAP */
     int32_t focusX; /* percent: 0, 50 or 100 */
     int32_t focusY;
     int32_t angle;  /* direction of a linear gradient, degrees 0 to 359 */
     uint32_t reserved;
 } DzGradient;
+
+#define DZ_GRADIENT_LINEAR 0u
+#define DZ_GRADIENT_RADIAL 2u
+#define DZ_GRADIENT_SWAP 0x80000000u /* the two colours swap ends */
+
+/* Routine 45: a picture object. A shape's picture, or the picture of a texture or picture
+ * brush, comes as one such record inside a tag (DZ_TAG_PICTURE or DZ_TAG_TEXTURE) whose value
+ * is the object's number; routine 75 then places it in a frame. Distances are master units. */
+typedef struct DzPictureObject {
+    uint32_t size;    /* 160 */
+    uint32_t flags;   /* DZ_PICTURE_* */
+    uint32_t hasData; /* 1; 0 for a texture whose picture was not found */
+    uint32_t format;  /* DZ_PICTURE_FORMAT_DIB for a DIB, else 0 */
+    int32_t fullHeight, fullWidth; /* the whole, uncropped picture; 0 for a texture */
+    int32_t cropTop, cropLeft, cropBottom, cropRight;
+    int32_t visibleHeight, visibleWidth; /* the full size less the crops */
+    uint32_t reserved1[20];
+    uint32_t version;    /* 8 */
+    uint32_t dataHandle; /* the data link (routine 96) of the picture's bytes */
+    int32_t dataIndex;   /* -1 */
+    uint32_t reserved2;
+    uint32_t transparentColour; /* with DZ_PICTURE_TRANSPARENT_GIVEN: the colour drawn clear */
+    uint32_t reserved3[3];
+} DzPictureObject;
+
+#define DZ_PICTURE_TRANSPARENT_GIVEN 0x08u
+#define DZ_PICTURE_OF_BRUSH 0x10u /* the picture fills a shape */
+#define DZ_PICTURE_FORMAT_DIB 5009u
+
+/* Routine 75: the frame a picture object is placed in. */
+typedef struct DzPictureFrame {
+    uint32_t kind; /* 1 */
+    uint32_t mode; /* 2 */
+    int32_t left, top;
+    uint32_t reserved1[14];
+    uint32_t sizeHeader; /* 24 */
+    int32_t width, height;
+    uint32_t reserved2[26];
+} DzPictureFrame;
+
+/* Data links (routine 96) are described by SoAttribute calls with code DZ_ATTR_LINK_SET, then
+ * closed by DZ_ATTR_LINK_END. The attribute is the first value, its values follow. */
+#define DZ_ATTR_LINK_SET 193
+#define DZ_ATTR_LINK_END 194
+#define DZ_LINK_STREAM_NAME 1 /* name handle, 0: the data lies in the compound-file stream so named */
+#define DZ_LINK_FILE_NAME 2   /* name handle, 0: the data is the file so named */
+#define DZ_LINK_RANGE 8       /* offset, length: the byte range of the data in that stream */
+#define DZ_LINK_ADDRESS 128   /* string handle, 0: a hyperlink's address */
+#define DZ_LINK_LOCATION 512  /* string handle, 0: a hyperlink's place in the document */
+#define DZ_LINK_DEFLATED 8192 /* 1, 0: the data is deflate-compressed */
 
 typedef struct DzArcPoints { /* 0x300, 0x306, 0x31F */
     DzPoint corner1;
@@ -571,10 +666,24 @@ typedef struct DzArcPoints { /* 0x300, 0x306, 0x31F */
     DzPoint end;
 } DzArcPoints;
 
+typedef struct DzLine { /* 0x305 */
+    DzPoint from;
+    DzPoint to;
+} DzLine;
+
 typedef struct DzPointListBegin { /* 0x307 */
-    uint32_t kind; /* 0 none, 1 polyline, 2 polygon, 3 Bezier chain of 1 + 3n points */
+    uint32_t kind; /* one of DZ_POINTS_* */
     uint32_t count;
 } DzPointListBegin;
+
+#define DZ_POINTS_NO_SEGMENTS 0u
+#define DZ_POINTS_POLYLINE 1u
+#define DZ_POINTS_POLYGON 2u
+#define DZ_POINTS_BEZIER 3u /* a chain of 1 + 3n points */
+
+/* The word of 0x30D: what is painted of the path. */
+#define DZ_PAINT_OUTLINE 1u
+#define DZ_PAINT_FILL 2u
 
 typedef struct DzPathBegin { /* 0x30A */
     uint32_t size; /* 24 */
@@ -672,7 +781,10 @@ static_assert(sizeof(DzTransformHeader) == 24 && sizeof(DzTransformItem) == 40 &
 static_assert(sizeof(DzRoundRectangle) == 24 && sizeof(DzPointText) == 16 &&
                   sizeof(DzArcAngles) == 24 && sizeof(DzTextFrame) == 40,
               "round rectangle, point text, arc, text frame");
-static_assert(sizeof(DzThreePoints) == 24 && sizeof(DzFivePoints) == 40, "point groups");
+static_assert(sizeof(DzThreePoints) == 24 && sizeof(DzFivePoints) == 40 && sizeof(DzLine) == 16,
+              "point groups");
+static_assert(sizeof(DzPictureObject) == 160 && sizeof(DzPictureFrame) == 188,
+              "picture object of routine 45, frame of routine 75");
 #endif
 
 #endif /* DOZUD_IZ97_H */

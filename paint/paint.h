@@ -31,37 +31,37 @@ constexpr uint32_t kDefaultDrawingColour = 0xFE000000u; // black, as an unset li
 constexpr uint8_t kLineBooleanNoLineDrawDash = 0x01;
 
 // Pen styles (low bits) and flags.
-constexpr uint32_t kPenSolid = 0;
-constexpr uint32_t kPenDash = 1;
-constexpr uint32_t kPenDot = 2;
-constexpr uint32_t kPenDashDot = 3;
-constexpr uint32_t kPenDashDotDot = 4;
-constexpr uint32_t kPenNone = 5;
-constexpr uint32_t kPenFlagOutline = 0x200;
-constexpr uint32_t kPenFlagBentConnector = 0x2000;
+constexpr uint32_t kPenSolid = DZ_PEN_SOLID;
+constexpr uint32_t kPenDash = DZ_PEN_DASH;
+constexpr uint32_t kPenDot = DZ_PEN_DOT;
+constexpr uint32_t kPenDashDot = DZ_PEN_DASH_DOT;
+constexpr uint32_t kPenDashDotDot = DZ_PEN_DASH_DOT_DOT;
+constexpr uint32_t kPenNone = DZ_PEN_NONE;
+constexpr uint32_t kPenFlagOutline = DZ_PEN_FLAG_OUTLINE;
+constexpr uint32_t kPenFlagBentConnector = DZ_PEN_FLAG_BENT_CONNECTOR;
 
 // Brush styles.
-constexpr uint32_t kBrushSolid = 0;
-constexpr uint32_t kBrushHollow = 1;
-constexpr uint32_t kBrushPattern = 3;
-constexpr uint32_t kBrushGradient = 6;
-constexpr uint32_t kBrushPicture = 8;
+constexpr uint32_t kBrushSolid = DZ_BRUSH_SOLID;
+constexpr uint32_t kBrushHollow = DZ_BRUSH_HOLLOW;
+constexpr uint32_t kBrushPattern = DZ_BRUSH_PATTERN;
+constexpr uint32_t kBrushGradient = DZ_BRUSH_GRADIENT;
+constexpr uint32_t kBrushPicture = DZ_BRUSH_PICTURE;
 
 // Background modes (record 0x107) and drawing modes (record 0x105).
-constexpr uint32_t kBackgroundTransparent = 1;
-constexpr uint32_t kBackgroundOpaque = 2;
-constexpr uint32_t kDrawModeNormal = 13;
-constexpr uint32_t kDrawModeMask = 9;
-constexpr uint32_t kDrawModeMerge = 15;
+constexpr uint32_t kBackgroundTransparent = DZ_BACKGROUND_TRANSPARENT;
+constexpr uint32_t kBackgroundOpaque = DZ_BACKGROUND_OPAQUE;
+constexpr uint32_t kDrawModeNormal = DZ_RASTER_COPY;
+constexpr uint32_t kDrawModeMask = DZ_RASTER_MASK;
+constexpr uint32_t kDrawModeMerge = DZ_RASTER_MERGE;
 
 // Texture tiling modes (record 0x10F).
-constexpr uint32_t kTilingSized = 0;
-constexpr uint32_t kTilingStretch = 3;
+constexpr uint32_t kTilingSized = DZ_TILING_SIZED;
+constexpr uint32_t kTilingStretch = DZ_TILING_STRETCH;
 
 // Gradient descriptor style bits.
-constexpr uint32_t kGradientLinear = 0;
-constexpr uint32_t kGradientRadial = 2;
-constexpr uint32_t kGradientSwapColours = 0x80000000u;
+constexpr uint32_t kGradientLinear = DZ_GRADIENT_LINEAR;
+constexpr uint32_t kGradientRadial = DZ_GRADIENT_RADIAL;
+constexpr uint32_t kGradientSwapColours = DZ_GRADIENT_SWAP;
 
 // The half-tone pattern of semi-transparent fills.
 constexpr uint32_t kHalfTonePattern = 53;

@@ -8,14 +8,14 @@
 namespace {
 
 // Line-end kinds of the host, and its flags.
-constexpr uint32_t kEndNone = 0;
-constexpr uint32_t kEndTriangle = 1;
-constexpr uint32_t kEndOpenArrow = 2;
-constexpr uint32_t kEndStealth = 3;
-constexpr uint32_t kEndDiamond = 4;
-constexpr uint32_t kEndOval = 5;
-constexpr uint32_t kEndFlagAlways = 0x2;
-constexpr uint32_t kEndFlagFilled = 0x4;
+constexpr uint32_t kEndNone = DZ_LINE_END_NONE;
+constexpr uint32_t kEndTriangle = DZ_LINE_END_TRIANGLE;
+constexpr uint32_t kEndOpenArrow = DZ_LINE_END_OPEN_ARROW;
+constexpr uint32_t kEndStealth = DZ_LINE_END_STEALTH;
+constexpr uint32_t kEndDiamond = DZ_LINE_END_DIAMOND;
+constexpr uint32_t kEndOval = DZ_LINE_END_OVAL;
+constexpr uint32_t kEndFlagAlways = DZ_LINE_END_FLAG_ALWAYS;
+constexpr uint32_t kEndFlagFilled = DZ_LINE_END_FLAG_FILLED;
 
 // The host's line-end kind of each arrowhead of the file (0 none, 1 triangle, 2 stealth,
 // 3 diamond, 4 oval, 5 open arrow); later arrowheads draw no end.
@@ -49,7 +49,7 @@ bool IsEmpty(const DrawObject *object) {
 
 void LINEENDER_Create(const DrawObject *object, uint32_t which, DzLineEnd *out, FilterProc * /*proc*/) {
     *out = DzLineEnd{};
-    out->words[0] = sizeof(DzLineEnd);
+    out->size = sizeof(DzLineEnd);
     const uint32_t head = which == 0 ? object->lineStartArrowhead : object->lineEndArrowhead;
     // Width and length are 0 (narrow, short) to 2 (wide, long) in the file, 1 to 3 here.
     // Unsigned arithmetic: a wild value from the file wraps instead of overflowing.
@@ -71,10 +71,10 @@ void LINEENDER_Create(const DrawObject *object, uint32_t which, DzLineEnd *out, 
         break;
     default: break;
     }
-    out->words[1] = kind;
-    out->words[2] = (2 * width) << 16 | 6;
-    out->words[3] = shape;
-    out->words[4] = flags;
+    out->kind = kind;
+    out->widthRatio = (2 * width) << 16 | DZ_LINE_END_RATIO_LOW;
+    out->shape = shape;
+    out->flags = flags;
 }
 
 void PEN_Create(DrawObject *object, FilterProc *proc) {

@@ -99,12 +99,12 @@ constexpr uint32_t kMetafileHeaderBytes = 32; // size, bounds, extent, saved siz
 constexpr uint8_t kMetafileDeflated = 0;      // the compression byte of a deflated metafile
 
 // Data link attributes (routine 99 with code 193, closed by code 194).
-constexpr uint32_t kAttrLinkSet = 193;
-constexpr uint32_t kAttrLinkEnd = 194;
-constexpr int32_t kLinkStreamName = 1; // the data lies in the compound-file stream so named
-constexpr int32_t kLinkFileName = 2;   // the data is the file so named
-constexpr int32_t kLinkRange = 8;      // offset and length in that stream
-constexpr int32_t kLinkDeflated = 8192;
+constexpr uint32_t kAttrLinkSet = DZ_ATTR_LINK_SET;
+constexpr uint32_t kAttrLinkEnd = DZ_ATTR_LINK_END;
+constexpr int32_t kLinkStreamName = DZ_LINK_STREAM_NAME;
+constexpr int32_t kLinkFileName = DZ_LINK_FILE_NAME;
+constexpr int32_t kLinkRange = DZ_LINK_RANGE;
+constexpr int32_t kLinkDeflated = DZ_LINK_DEFLATED;
 
 // One picture of the document's picture store (one per blip store entry, in document order).
 struct PicEntry {
@@ -115,40 +115,14 @@ struct PicEntry {
     uint32_t kind;       // the blip record's instance with bit 0 cleared
 };
 
-// The picture object record handed to the host (routine 45).
-struct PictureObject {
-    uint32_t size; // 160
-    uint32_t flags;
-    uint32_t hasData;
-    uint32_t format;
-    int32_t fullHeight, fullWidth;
-    int32_t cropTop, cropLeft, cropBottom, cropRight;
-    int32_t visibleHeight, visibleWidth;
-    uint32_t reserved1[20];
-    uint32_t version; // 8
-    uint32_t dataHandle;
-    int32_t dataIndex;
-    uint32_t reserved2;
-    uint32_t transparentColour;
-    uint32_t reserved3[3];
-};
-static_assert(sizeof(PictureObject) == 160, "the picture object record is 160 bytes");
+// The picture object record handed to the host (routine 45) and the frame record a picture
+// is placed with (routine 75), as the host interface declares them.
+using PictureObject = DzPictureObject;
+using PictureFrameRecord = DzPictureFrame;
 
-constexpr uint32_t kPictureTransparentGiven = 0x08; // PictureObject flags
-constexpr uint32_t kPictureOfBrush = 0x10;          // the picture fills a shape
-constexpr uint32_t kPictureFormatDib = 5009;
-
-// The frame record a picture is placed with (routine 75).
-struct PictureFrameRecord {
-    uint32_t kind; // 1
-    uint32_t mode; // 2
-    int32_t left, top;
-    uint32_t reserved1[14];
-    uint32_t sizeHeader; // 24
-    int32_t width, height;
-    uint32_t reserved2[26];
-};
-static_assert(sizeof(PictureFrameRecord) == 188, "the frame record is 188 bytes");
+constexpr uint32_t kPictureTransparentGiven = DZ_PICTURE_TRANSPARENT_GIVEN; // PictureObject flags
+constexpr uint32_t kPictureOfBrush = DZ_PICTURE_OF_BRUSH;                   // the picture fills a shape
+constexpr uint32_t kPictureFormatDib = DZ_PICTURE_FORMAT_DIB;
 
 bool LIST_ResizePicEntryList(ListHeader *list);
 void LIST_DestroyPicEntryList(ListHeader *list, FilterProc *proc);

@@ -9,10 +9,10 @@
 #include "text/text.h"
 
 // Attribute calls that define a hyperlink's target to the host.
-constexpr uint32_t kAttrLinkTarget = 193;
-constexpr uint32_t kAttrLinkDefined = 194;
-constexpr int32_t kLinkTargetAddress = 128;  // the target is an address (or a friendly name)
-constexpr int32_t kLinkTargetLocation = 512; // the target is a place inside the document
+constexpr uint32_t kAttrLinkTarget = DZ_ATTR_LINK_SET;
+constexpr uint32_t kAttrLinkDefined = DZ_ATTR_LINK_END;
+constexpr int32_t kLinkTargetAddress = DZ_LINK_ADDRESS; // the target is an address (or a friendly name)
+constexpr int32_t kLinkTargetLocation = DZ_LINK_LOCATION; // the target is a place inside the document
 
 namespace {
 

@@ -4,6 +4,7 @@
 // space before a PICT).
 #include "host/render/picture_store.h"
 
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 
@@ -21,9 +22,9 @@ constexpr uint32_t kEmusPerInch = 914400;
 constexpr uint16_t kDefaultUnitsPerInch = 1440;
 
 // Data-link attributes (routine 99, code 193, ended by code 194) and the picture object's words.
-constexpr uint32_t kAttributeLinkSet = 193, kAttributeLinkEnd = 194;
-enum : int32_t { kLinkStream = 1, kLinkFile = 2, kLinkRange = 8, kLinkDeflate = 8192 };
-constexpr uint32_t kObjHasData = 2, kObjDataHandle = 33;
+constexpr uint32_t kAttributeLinkSet = DZ_ATTR_LINK_SET, kAttributeLinkEnd = DZ_ATTR_LINK_END;
+enum : int32_t { kLinkStream = DZ_LINK_STREAM_NAME, kLinkFile = DZ_LINK_FILE_NAME, kLinkRange = DZ_LINK_RANGE,
+                 kLinkDeflate = DZ_LINK_DEFLATED };
 
 uint32_t Le32(const uint8_t *p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -164,9 +165,12 @@ void PictureStoreSink::Output(const OutputCall &call) {
         break;
     }
     case SO_PICTURE:
-        if (call.payload != nullptr && call.payloadSize >= (kObjDataHandle + 1) * 4) {
-            const uint32_t hasData = Le32(call.payload + kObjHasData * 4);
-            if (hasData != 0) used_[Le32(call.payload + kObjDataHandle * 4)] = true;
+        // The object up to its data handle is what tells a used picture.
+        if (call.payload != nullptr &&
+            call.payloadSize >= offsetof(DzPictureObject, dataHandle) + sizeof(uint32_t)) {
+            DzPictureObject object{};
+            std::memcpy(&object, call.payload, offsetof(DzPictureObject, dataHandle) + sizeof(uint32_t));
+            if (object.hasData != 0) used_[object.dataHandle] = true;
         }
         break;
     default: break;

@@ -23,11 +23,12 @@
 namespace {
 
 // Sizes of the payloads kept for the handles of routines 91 and 92.
-constexpr uint32_t kPatternBitmapSize = 44;
-constexpr uint32_t kGradientSize = 20;
-constexpr uint32_t kAttributeLinkSet = 193, kAttributeLinkEnd = 194;
-enum : int32_t { kLinkStream = 1, kLinkFile = 2, kLinkRange = 8, kLinkAddress = 128,
-                 kLinkLocation = 512, kLinkDeflate = 8192 };
+constexpr uint32_t kPatternBitmapSize = sizeof(DzPatternBitmap);
+constexpr uint32_t kGradientSize = sizeof(DzGradient);
+constexpr uint32_t kAttributeLinkSet = DZ_ATTR_LINK_SET, kAttributeLinkEnd = DZ_ATTR_LINK_END;
+enum : int32_t { kLinkStream = DZ_LINK_STREAM_NAME, kLinkFile = DZ_LINK_FILE_NAME, kLinkRange = DZ_LINK_RANGE,
+                 kLinkAddress = DZ_LINK_ADDRESS, kLinkLocation = DZ_LINK_LOCATION,
+                 kLinkDeflate = DZ_LINK_DEFLATED };
 // Images are kept below Cairo's limit, and their memory within 256 MB (64 megapixels of 4
 // bytes: a 10 x 7.5 inch slide at 900 dpi); a larger page is drawn at a lower resolution.
 constexpr double kMaxPixelsPerSide = 16384;

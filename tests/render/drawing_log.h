@@ -1,5 +1,6 @@
 // An instance with its shape index built and output routines that write each vector record,
-// vector setting and report as one line: "38:777 0,0,400,400" (routine, code, payload words).
+// vector setting and report as one line: "38:777 0,0,400,400" (routine, code, payload words),
+// the records read through the host's vector decoder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "autoshape/autoshape.h"
 #include "dozud_iz97.h"
 #include "filter/filter.h"
+#include "host/vector.h"
 #include "paint/paint.h"
 #include "render/render.h"
 #include "shapes/shapes.h"
@@ -25,16 +27,22 @@ inline Lines *From(uint32_t u1, uint32_t u2) {
     return reinterpret_cast<Lines *>((static_cast<uintptr_t>(u2) << 32) | u1);
 }
 
-inline std::string Format(int routine, uint32_t code, uint32_t size, const void *payload) {
-    std::string line = std::to_string(routine) + ":" + std::to_string(code);
-    const auto *bytes = static_cast<const uint8_t *>(payload);
-    for (uint32_t i = 0; i + 4 <= size && bytes != nullptr; i += 4) {
-        int32_t word;
-        std::memcpy(&word, bytes + i, 4);
-        line += i == 0 ? ' ' : ',';
-        line += std::to_string(word);
+// The line of one record: its routine, its code and its whole payload words.
+struct LineWriter : VectorListener {
+    std::string line;
+    void Record(const VectorRecord &r) override {
+        line = std::to_string(r.routine) + ":" + std::to_string(r.code);
+        for (uint32_t i = 0; i < r.WordCount(); ++i) {
+            line += i == 0 ? ' ' : ',';
+            line += std::to_string(r.Word(i));
+        }
     }
-    return line;
+};
+
+inline std::string Format(int routine, uint32_t code, uint32_t size, const void *payload) {
+    LineWriter w;
+    VectorDecode(static_cast<uint16_t>(routine), code, size, payload, w);
+    return w.line;
 }
 
 inline int32_t OnRecord(uint32_t code, uint32_t size, const void *payload, uint32_t u1, uint32_t u2) {

@@ -1,6 +1,6 @@
 // The shapes drawn by renderers of their own: the shape is drawn through the dispatcher into
 // an instance whose output routines collect the vector records, and those records are turned
-// into the checker's outline.
+// into the checker's outline through the host's vector decoder.
 #include "rendered.h"
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "autoshape/autoshape.h"
 #include "dozud_iz97.h"
 #include "filter/filter.h"
+#include "host/vector.h"
 #include "paint/paint.h"
 #include "render/render.h"
 #include "shapes/shapes.h"
@@ -20,7 +21,7 @@ constexpr double kTenth = M_PI / 1800.0;
 
 struct Record {
     uint32_t code;
-    std::vector<int32_t> words;
+    std::vector<uint8_t> payload;
 };
 using Records = std::vector<Record>;
 
@@ -29,8 +30,8 @@ Records *From(uint32_t u1, uint32_t u2) {
 }
 
 int32_t OnRecord(uint32_t code, uint32_t size, const void *payload, uint32_t u1, uint32_t u2) {
-    Record r{code, std::vector<int32_t>(payload != nullptr ? size / 4 : 0)};
-    if (!r.words.empty()) std::memcpy(r.words.data(), payload, r.words.size() * 4);
+    Record r{code, {}};
+    if (payload != nullptr) r.payload.assign(static_cast<const uint8_t *>(payload), static_cast<const uint8_t *>(payload) + size);
     From(u1, u2)->push_back(r);
     return 0;
 }
@@ -64,101 +65,103 @@ struct Builder {
     }
 };
 
-Pt P(const std::vector<int32_t> &w, size_t i) { return Pt{static_cast<double>(w[i]), static_cast<double>(w[i + 1])}; }
+Pt P(const DzPoint &p) { return Pt{static_cast<double>(p.x), static_cast<double>(p.y)}; }
 
-// Whether each path (in order) is stroked: a paint with 1 follows before the next path.
-std::vector<bool> StrokedPaths(const Records &records) {
-    std::vector<bool> stroked;
-    for (const Record &r : records) {
-        if (r.code == DZ_VR_BEGIN_PATH) stroked.push_back(false);
-        if (r.code == DZ_VR_PAINT_PATH && !stroked.empty() && !r.words.empty() && r.words[0] == 1)
-            stroked.back() = true;
-    }
-    return stroked;
+void Replay(const Records &records, VectorListener &listener) {
+    for (const Record &r : records)
+        VectorDecode(SO_VECTOR_RECORD, r.code, static_cast<uint32_t>(r.payload.size()),
+                     r.payload.empty() ? nullptr : r.payload.data(), listener);
 }
 
-void ToOutline(const Records &records, Outline *out) {
-    Builder b{out, FigureBuilder{out}};
-    const std::vector<bool> stroked = StrokedPaths(records);
+// Whether each path (in order) is stroked: a paint with the outline follows before the next path.
+struct StrokedPaths : VectorListener {
+    std::vector<bool> stroked;
+    void BeginPath(const DzPathBegin &) override { stroked.push_back(false); }
+    void PaintPath(uint32_t how) override {
+        if (!stroked.empty() && how == DZ_PAINT_OUTLINE) stroked.back() = true;
+    }
+};
+
+struct OutlineWriter : VectorListener {
+    OutlineWriter(Outline *out, std::vector<bool> paths) : b{out, FigureBuilder{out}}, stroked(std::move(paths)) {}
+    Builder b;
+    std::vector<bool> stroked;
     size_t path = 0;
     bool fillOnly = false;
     uint32_t kind = 0;
     std::vector<Pt> points;
-    for (const Record &r : records) {
-        const std::vector<int32_t> &w = r.words;
-        switch (r.code) {
-        case DZ_VR_BEGIN_PATH:
-            b.fb.Flush(false);
-            b.inPath = true;
-            fillOnly = path < stroked.size() && !stroked[path];
-            ++path;
-            break;
-        case DZ_VR_END_PATH:
-            // A path that is only filled is closed by its fill: its outline is the whole
-            // figure, as the preset's fill path is.
-            if (fillOnly) b.fb.Close();
-            b.fb.Flush(false);
-            b.inPath = false;
-            break;
-        case DZ_VR_CLOSE_FIGURE: b.fb.Close(); break;
-        case DZ_VR_ARC_ANGLES:
-        case DZ_VR_ARC_ANGLES_2:
-        case DZ_VR_ARC_ANGLES_CW:
-            if (w.size() >= 6) b.BoxArc(P(w, 0), P(w, 2), w[4], w[5], r.code == DZ_VR_ARC_ANGLES_CW);
-            break;
-        case DZ_VR_ARC_POINTS:
-        case DZ_VR_ARC_POINTS_CW: {
-            if (w.size() < 8) break;
-            Pt p1 = P(w, 0), p2 = P(w, 2), s = P(w, 4), e = P(w, 6);
-            Pt c{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
-            double a1 = std::atan2(-(s.y - c.y), s.x - c.x) / kTenth;
-            double a2 = std::atan2(-(e.y - c.y), e.x - c.x) / kTenth;
-            b.BoxArc(p1, p2, a1, a2, r.code == DZ_VR_ARC_POINTS_CW);
-            break;
-        }
-        case DZ_VR_LINE:
-            if (w.size() >= 4) b.Emit({P(w, 0), P(w, 2)}, {P(w, 0), P(w, 2)}, false);
-            break;
-        case DZ_VR_ELLIPSE: {
-            if (w.size() < 4) break;
-            Pt a = P(w, 0), c = P(w, 2);
-            Pt m{(a.x + c.x) / 2, (a.y + c.y) / 2};
-            b.Emit(EllipseArc(m, std::fabs(c.x - a.x) / 2, std::fabs(c.y - a.y) / 2, 0, 2 * M_PI), {}, true);
-            break;
-        }
-        case DZ_VR_RECTANGLE:
-        case DZ_VR_ROUND_RECTANGLE: {
-            if (w.size() < 4) break;
-            std::vector<Pt> s = {P(w, 0), Pt{static_cast<double>(w[2]), static_cast<double>(w[1])}, P(w, 2),
-                                 Pt{static_cast<double>(w[0]), static_cast<double>(w[3])}};
-            b.Emit(s, s, true);
-            break;
-        }
-        case DZ_VR_BEGIN_POINTS:
-            kind = w.empty() ? 0 : static_cast<uint32_t>(w[0]);
-            points.clear();
-            break;
-        case DZ_VR_POINTS:
-            for (size_t i = 0; i + 1 < w.size(); i += 2) points.push_back(P(w, i));
-            break;
-        case DZ_VR_END_POINTS:
-            if (points.empty()) break;
-            if (kind == 3) {
-                std::vector<Pt> s = {points.front()}, keys = {points.front()};
-                for (size_t i = 1; i + 2 < points.size(); i += 3) {
-                    std::vector<Pt> c = CubicSamples(points[i - 1], points[i], points[i + 1], points[i + 2]);
-                    s.insert(s.end(), c.begin(), c.end());
-                    keys.push_back(points[i + 2]);
-                }
-                b.Emit(s, keys, false);
-            } else {
-                b.Emit(points, points, kind == 2);
+
+    void BeginPath(const DzPathBegin &) override {
+        b.fb.Flush(false);
+        b.inPath = true;
+        fillOnly = path < stroked.size() && !stroked[path];
+        ++path;
+    }
+    void EndPath() override {
+        // A path that is only filled is closed by its fill: its outline is the whole
+        // figure, as the preset's fill path is.
+        if (fillOnly) b.fb.Close();
+        b.fb.Flush(false);
+        b.inPath = false;
+    }
+    void CloseFigure() override { b.fb.Close(); }
+    void ArcByAngles(uint32_t code, const DzArcAngles &a) override {
+        if (code == DZ_VR_FILLED_ARC) return;
+        b.BoxArc(Pt{static_cast<double>(a.box.left), static_cast<double>(a.box.top)},
+                 Pt{static_cast<double>(a.box.right), static_cast<double>(a.box.bottom)}, a.startAngle,
+                 a.endAngle, code == DZ_VR_ARC_ANGLES_CW);
+    }
+    void ArcByPoints(uint32_t code, const DzArcPoints &a) override {
+        if (code == DZ_VR_PIE_POINTS) return;
+        Pt p1 = P(a.corner1), p2 = P(a.corner2), s = P(a.start), e = P(a.end);
+        Pt c{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+        double a1 = std::atan2(-(s.y - c.y), s.x - c.x) / kTenth;
+        double a2 = std::atan2(-(e.y - c.y), e.x - c.x) / kTenth;
+        b.BoxArc(p1, p2, a1, a2, code == DZ_VR_ARC_POINTS_CW);
+    }
+    void Line(const DzLine &l) override { b.Emit({P(l.from), P(l.to)}, {P(l.from), P(l.to)}, false); }
+    void Ellipse(const DzBox &box) override {
+        Pt a{static_cast<double>(box.left), static_cast<double>(box.top)};
+        Pt c{static_cast<double>(box.right), static_cast<double>(box.bottom)};
+        Pt m{(a.x + c.x) / 2, (a.y + c.y) / 2};
+        b.Emit(EllipseArc(m, std::fabs(c.x - a.x) / 2, std::fabs(c.y - a.y) / 2, 0, 2 * M_PI), {}, true);
+    }
+    void Box(const DzBox &box) {
+        const double l = box.left, t = box.top, r = box.right, bt = box.bottom;
+        std::vector<Pt> s = {Pt{l, t}, Pt{r, t}, Pt{r, bt}, Pt{l, bt}};
+        b.Emit(s, s, true);
+    }
+    void Rectangle(const DzBox &box) override { Box(box); }
+    void RoundRectangle(const DzRoundRectangle &r) override { Box(r.box); }
+    void BeginPoints(const DzPointListBegin &list) override {
+        kind = list.kind;
+        points.clear();
+    }
+    void Points(const DzPoint *pts, uint32_t count) override {
+        for (uint32_t i = 0; i < count; ++i) points.push_back(P(pts[i]));
+    }
+    void EndPoints() override {
+        if (points.empty()) return;
+        if (kind == DZ_POINTS_BEZIER) {
+            std::vector<Pt> s = {points.front()}, keys = {points.front()};
+            for (size_t i = 1; i + 2 < points.size(); i += 3) {
+                std::vector<Pt> c = CubicSamples(points[i - 1], points[i], points[i + 1], points[i + 2]);
+                s.insert(s.end(), c.begin(), c.end());
+                keys.push_back(points[i + 2]);
             }
-            break;
-        default: break;
+            b.Emit(s, keys, false);
+        } else {
+            b.Emit(points, points, kind == DZ_POINTS_POLYGON);
         }
     }
-    b.fb.Flush(false);
+};
+
+void ToOutline(const Records &records, Outline *out) {
+    StrokedPaths paths;
+    Replay(records, paths);
+    OutlineWriter w(out, std::move(paths.stroked));
+    Replay(records, w);
+    w.b.fb.Flush(false);
 }
 
 // One instance for every shape drawn, its output collected into `records`.
