@@ -121,7 +121,7 @@ public:
 // One picture object (routine 45) as the canvas keeps it, with the texture tiling that came
 // with it inside its tag.
 struct PictureObject {
-    uint32_t words[40] = {};   // the 160-byte record
+    DzPictureObject record{};
     bool hasTiling = false;
     DzTextureTiling tiling{};
 };
@@ -147,133 +147,16 @@ struct RenderDocument {
     // SVG pages: the page's text as SVG text elements, invisible over the drawn glyphs, so
     // that the text can be selected and searched; the sink adds them when it writes the page.
     std::string svgText;
-    std::map<uint32_t, std::vector<uint8_t>> patterns; // routine 91 handles: the 44 bytes
-    std::map<uint32_t, std::vector<uint8_t>> gradients; // routine 92 handles: the 20 bytes
+    std::map<uint32_t, DzPatternBitmap> patterns; // routine 91 handles
+    std::map<uint32_t, DzGradient> gradients;     // routine 92 handles
     uint32_t linkOpen = 0;     // the link whose attributes are being given, 0 for none
     // Decoded pictures by data-link handle; a picture shown on many pages is decoded once.
     std::map<uint32_t, std::unique_ptr<DecodedPicture>> decoded;
     uint64_t decodedBytes = 0; // their pixels
 };
 
-// Draws the vector records of one page on a Cairo context whose user space is points (its
-// device may be scaled, as for pixels).
-class PageCanvas {
-public:
-    // warn receives one line per picture that cannot be drawn (without page or file).
-    PageCanvas(cairo_t *cr, const SoVectorSectionHeader &header, RenderDocument *doc,
-               PictureStreams *streams, TextLayer *text,
-               std::function<void(const std::string &)> warn);
-    ~PageCanvas();
-    PageCanvas(const PageCanvas &) = delete;
-    PageCanvas &operator=(const PageCanvas &) = delete;
-
-    // Page size in points.
-    static double WidthPoints(const SoVectorSectionHeader &header);
-    static double HeightPoints(const SoVectorSectionHeader &header);
-
-    void Output(const OutputCall &call);
-
-private:
-    struct Pen {
-        uint32_t style = 0;
-        double width = 1;
-        uint32_t colour = 0;
-    };
-    struct LineEnd {
-        uint32_t kind = 0;
-        uint32_t widthClass = 1;   // 1 narrow, 2 medium, 3 wide
-        uint32_t lengthClass = 1;  // 1 short, 2 medium, 3 long
-    };
-    struct Brush {
-        uint32_t style = 1;
-        uint32_t colour = 0;
-        uint32_t extra = 0;
-        uint32_t foreground = 0, background = 0xFFFFFF; // colours when it was selected
-    };
-
-    void Setting(const OutputCall &call);
-    void Record(const OutputCall &call);
-    void PictureTag(const OutputCall &call, bool open);
-    void PictureRecord(const OutputCall &call);
-    void PlaceObject(const OutputCall &call);
-
-    // Geometry: each Add* appends to the current path (in a path record) or to a fresh path
-    // that is painted at once.
-    void Primitive(bool closed, bool fill, const std::function<void()> &build);
-    void AddArc(double cx, double cy, double rx, double ry, double start, double sweep,
-                bool connect);
-    void AddBox(const DzBox &b);
-    void AddEllipse(double left, double top, double right, double bottom);
-    void AddPoints(const std::vector<DzPoint> &points, uint32_t kind, bool closed);
-    void ArcByAngles(const DzArcAngles &a, bool clockwise, bool pie, bool fill);
-    void ArcByPoints(const DzArcPoints &a, bool clockwise, bool pie);
-    void ThreePointArc(const DzThreePoints &p);
-    void PointList(const OutputCall &call);
-    void EndPointList();
-
-    // Painting a path built in device space.
-    void FillPath(cairo_path_t *path);
-    void StrokePath(cairo_path_t *path, bool open);
-    bool SetBrushSource(double x1, double y1, double x2, double y2);
-    void DrawLineEnd(const LineEnd &end, double tipX, double tipY, double fromX, double fromY);
-    bool PenVisible() const;
-    double PenWidthDevice() const;
-    void UsePageMatrix();
-
-    void DrawPicture(uint32_t objectId, double left, double top, double width, double height);
-    DecodedPicture *Picture(const PictureObject &object, std::string *why);
-    // Whether the page is drawn on pixels (PNG), or into SVG, rather than into PDF.
-    bool OnPixels() const {
-        return cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_IMAGE;
-    }
-    bool OnSvg() const {
-        return cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_SVG;
-    }
-    void Placeholder(double left, double top, double width, double height);
-    std::string KindOf(const PictureObject &object) const; // for warnings: "PICT", "linked file"
-
-    cairo_t *cr_;
-    RenderDocument *doc_;
-    PictureStreams *streams_;
-    TextLayer *text_;
-    std::function<void(const std::string &)> warn_;
-    cairo_matrix_t page_{};             // master units of the page to device
-    double devicePerPoint_ = 1;         // device units in a point
-    std::vector<cairo_matrix_t> transforms_;
-
-    Pen pen_;
-    LineEnd start_, end_;
-    Brush brush_;
-    uint32_t foreground_ = 0, background_ = 0xFFFFFF;
-    uint32_t backgroundMode_ = 2;
-    uint32_t rasterMode_ = 13;
-    DzTextureTiling tiling_{};
-    bool hasTiling_ = false;
-
-    bool inPath_ = false;
-    bool figureOpen_ = false;
-    bool pathClosed_ = false;
-    cairo_path_t *path_ = nullptr;      // the finished path, device space, until painted
-    bool pathFilled_ = false;
-
-    bool inPoints_ = false;
-    uint32_t pointsKind_ = 0, pointsCount_ = 0;
-    std::vector<DzPoint> points_;
-
-    std::map<uint32_t, PictureObject> objects_;   // picture objects of this page by id
-    uint32_t pictureTag_ = 0;                     // tag open: 0, picture or texture
-    uint32_t pictureTagId_ = 0;
-    bool inText_ = false;
-
-    // A shape's own hyperlink (a tag around the whole shape, outside its text): on PDF pages
-    // the area of what the shape draws links to the address when the tag ends.
-    void LinkTag(const OutputCall &call, bool open);
-    void LinkCovers(cairo_path_t *devicePath);
-    void LinkCovers(double x0, double y0, double x1, double y1); // device space
-    std::string link_;                  // the address, empty when no shape link is open
-    bool linkDrawn_ = false;
-    double linkX0_ = 0, linkY0_ = 0, linkX1_ = 0, linkY1_ = 0;
-};
+// Draws the vector records of one page (host/render/canvas.h).
+class PageCanvas;
 
 // ------------------------------------------------------------------------------------------
 // Text

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <vector>
 
+#include "host/render/canvas.h"
 #include "host/render/pdf_tidy.h"
 #include "host/render/png_writer.h"
 #include "host/render/render.h"
@@ -174,11 +175,11 @@ void RenderSink::DocumentCall(const OutputCall &call) {
     case SO_TEXT_CHAR_SET: doc_.charSet = call.Arg(0); break;
     case SO_PATTERN_BRUSH_CREATE:
         if (call.hasHandle && call.payload != nullptr && call.payloadSize >= kPatternBitmapSize)
-            doc_.patterns[call.handle].assign(call.payload, call.payload + kPatternBitmapSize);
+            std::memcpy(&doc_.patterns[call.handle], call.payload, kPatternBitmapSize);
         break;
     case SO_GRADIENT_BRUSH_CREATE:
         if (call.hasHandle && call.payload != nullptr && call.payloadSize >= kGradientSize)
-            doc_.gradients[call.handle].assign(call.payload, call.payload + kGradientSize);
+            std::memcpy(&doc_.gradients[call.handle], call.payload, kGradientSize);
         break;
     default: break;
     }

@@ -1,0 +1,413 @@
+// The canvas's pictures: the picture objects of a page (routine 45, inside their picture or
+// texture tags), the frames that place them (routine 75), picture fills, and the pictures'
+// bytes read through their data links, decoded once per document and kept within a bound.
+#include "host/render/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The largest picture the renderer inflates.
+constexpr size_t kMaxInflated = 64u << 20;
+// The pixels of decoded pictures kept for later pages.
+constexpr uint64_t kMaxDecodedBytes = 256u << 20;
+
+
+// A copy of a picture in which the pixels of one colour (red in the low byte) are clear.
+cairo_surface_t *WithoutColour(cairo_surface_t *image, uint32_t colour) {
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    cairo_surface_t *copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *cr = cairo_create(copy);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    const uint32_t key = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) |
+                         ((colour >> 16) & 0xFF);
+    unsigned char *data = cairo_image_surface_get_data(copy);
+    const int stride = cairo_image_surface_get_stride(copy);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if (row[x] == key) row[x] = 0;
+    }
+    cairo_surface_mark_dirty(copy);
+    return copy;
+}
+
+
+// Gives a surface the identity by which SVG and PDF pages embed it once, however many pages
+// show it: each page's drawing takes a snapshot of the pictures it shows, and snapshots
+// share nothing else. Identities name the picture's data link and what is drawn of it, so
+// they are unique within a document. Cairo drops a picture's identity when a part of it is
+// drawn, so it is given again before the picture is drawn whole.
+void SetIdentity(cairo_surface_t *surface, const std::string &id) {
+    const unsigned char *data = nullptr;
+    unsigned long size = 0;
+    cairo_surface_get_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, &data, &size);
+    if (data != nullptr) return;
+    auto *copy = new std::string(id);
+    cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID,
+                                reinterpret_cast<const unsigned char *>(copy->data()),
+                                copy->size(),
+                                [](void *p) { delete static_cast<std::string *>(p); }, copy);
+}
+
+std::string PictureIdentity(uint32_t handle, bool keyed, uint32_t colour) {
+    return "picture-" + std::to_string(handle) +
+           (keyed ? "-clear-" + std::to_string(colour) : std::string());
+}
+
+// The pixels x0..x1, y0..y1 of a picture (or of its copy with the clear colour).
+cairo_surface_t *VisiblePart(cairo_surface_t *image, uint32_t handle, bool keyed,
+                             uint32_t colour, int x0, int y0, int x1, int y1) {
+    cairo_surface_t *part = cairo_surface_create_for_rectangle(image, x0, y0, x1 - x0, y1 - y0);
+    SetIdentity(part, PictureIdentity(handle, keyed, colour) + "-part-" + std::to_string(x0) +
+                          "-" + std::to_string(y0) + "-" + std::to_string(x1) + "-" +
+                          std::to_string(y1));
+    return part;
+}
+
+// SVG pages carry each picture as its PNG or JPEG bytes. A picture that keeps none (a DIB, a
+// copy with a clear colour) is encoded as PNG once, for every page that shows it.
+void KeepEncoded(cairo_surface_t *image) {
+    const unsigned char *data = nullptr;
+    unsigned long size = 0;
+    cairo_surface_get_mime_data(image, CAIRO_MIME_TYPE_JPEG, &data, &size);
+    if (data == nullptr) cairo_surface_get_mime_data(image, CAIRO_MIME_TYPE_PNG, &data, &size);
+    if (data != nullptr) return;
+    auto *bytes = new std::vector<unsigned char>();
+    const cairo_status_t status = cairo_surface_write_to_png_stream(
+        image,
+        [](void *closure, const unsigned char *d, unsigned int n) {
+            auto *v = static_cast<std::vector<unsigned char> *>(closure);
+            v->insert(v->end(), d, d + n);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        bytes);
+    if (status != CAIRO_STATUS_SUCCESS || bytes->empty()) {
+        delete bytes;
+        return;
+    }
+    cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_PNG, bytes->data(), bytes->size(),
+                                [](void *p) { delete static_cast<std::vector<unsigned char> *>(p); },
+                                bytes);
+}
+
+// The picture with its clear colour, made once for the colour last asked for.
+cairo_surface_t *KeyedImage(DecodedPicture *pic, uint32_t colour) {
+    if (pic->keyedImage != nullptr && pic->keyedColour == colour) return pic->keyedImage;
+    if (pic->keyedImage != nullptr) cairo_surface_destroy(pic->keyedImage);
+    pic->keyedImage = WithoutColour(pic->image, colour);
+    pic->keyedColour = colour;
+    return pic->keyedImage;
+}
+
+} // namespace
+
+void PageCanvas::PictureTag(const OutputCall &call, bool open) {
+    const uint32_t tag = call.Arg(0);
+    if (tag != DZ_TAG_PICTURE && tag != DZ_TAG_TEXTURE) return;
+    if (open) {
+        pictureTag_ = tag;
+        pictureTagId_ = call.Arg(1);
+        if (tag == DZ_TAG_TEXTURE) hasTiling_ = false;
+    } else {
+        pictureTag_ = 0;
+    }
+}
+
+
+void PageCanvas::PictureRecord(const OutputCall &call) {
+    PictureObject o;
+    if (call.payload == nullptr || call.payloadSize < sizeof o.record) return;
+    std::memcpy(&o.record, call.payload, sizeof o.record);
+    if (pictureTag_ == DZ_TAG_TEXTURE && hasTiling_) {
+        o.hasTiling = true;
+        o.tiling = tiling_;
+    }
+    objects_[pictureTag_ != 0 ? pictureTagId_ : 0] = o;
+}
+
+void PageCanvas::PlaceObject(const OutputCall &call) {
+    // The frame up to its size is what places the picture.
+    constexpr size_t kPlaced = offsetof(DzPictureFrame, height) + sizeof(int32_t);
+    DzPictureFrame f{};
+    if (call.payload == nullptr || call.payloadSize < kPlaced) return;
+    std::memcpy(&f, call.payload, kPlaced);
+    const double left = f.left, top = f.top;
+    const double width = f.width, height = f.height;
+    DrawPicture(call.Arg(1), left, top, width, height);
+}
+
+DecodedPicture *PageCanvas::Picture(const PictureObject &o, std::string *why) {
+    if (o.record.hasData == 0) {
+        *why = "the picture has no data";
+        return nullptr;
+    }
+    const uint32_t handle = o.record.dataHandle;
+    auto cached = doc_->decoded.find(handle);
+    if (cached != doc_->decoded.end()) {
+        *why = cached->second->error;
+        return cached->second->Ok() ? cached->second.get() : nullptr;
+    }
+    auto pic = std::make_unique<DecodedPicture>();
+    auto link = doc_->links.find(handle);
+    if (link == doc_->links.end()) {
+        pic->error = "no data link " + std::to_string(handle);
+    } else if (link->second.linkedFile) {
+        pic->error = "a linked picture file, which the renderer does not open";
+    } else if (!link->second.hasRange || link->second.length == 0) {
+        pic->error = "the data link gives no byte range";
+    } else {
+        auto name = doc_->strings.find(link->second.streamName);
+        std::vector<uint8_t> bytes;
+        if (name == doc_->strings.end()) {
+            pic->error = "the data link names no stream";
+        } else if (streams_ == nullptr ||
+                   !streams_->Read(name->second, link->second.offset, link->second.length,
+                                   &bytes)) {
+            pic->error = "the stream " + name->second + " does not hold bytes " +
+                         std::to_string(link->second.offset) + " to " +
+                         std::to_string(static_cast<uint64_t>(link->second.offset) +
+                                        link->second.length);
+        } else {
+            std::vector<uint8_t> inflated;
+            bool ok = true;
+            if (link->second.deflated) {
+                ok = PictureInflate(bytes, kMaxInflated, &inflated);
+                if (ok) bytes.swap(inflated);
+                else pic->error = "the compressed picture data is damaged";
+            }
+            if (ok) {
+                const PictureKind kind = PictureSniff(bytes, o.record.format == DZ_PICTURE_FORMAT_DIB);
+                PictureDecode(bytes, kind, pic.get());
+            }
+        }
+    }
+    *why = pic->error;
+    DecodedPicture *result = pic->Ok() ? pic.get() : nullptr;
+    // Decoded pictures are kept for the pages that show them again, up to a bound on the
+    // memory their pixels take; past it the others are dropped and decoded again when shown.
+    const uint64_t bytes = pic->image != nullptr
+                               ? static_cast<uint64_t>(cairo_image_surface_get_stride(pic->image)) *
+                                     cairo_image_surface_get_height(pic->image)
+                               : 0;
+    if (doc_->decodedBytes + bytes > kMaxDecodedBytes) {
+        doc_->decoded.clear();
+        doc_->decodedBytes = 0;
+    }
+    doc_->decodedBytes += bytes;
+    doc_->decoded[handle] = std::move(pic);
+    return result;
+}
+
+std::string PageCanvas::KindOf(const PictureObject &o) const {
+    auto link = doc_->links.find(o.record.dataHandle);
+    if (link != doc_->links.end() && link->second.linkedFile) return "linked file";
+    auto cached = doc_->decoded.find(o.record.dataHandle);
+    if (cached != doc_->decoded.end() && cached->second->kind != PictureKind::Unknown)
+        return PictureKindName(cached->second->kind);
+    return "unknown kind";
+}
+
+void PageCanvas::Placeholder(double left, double top, double width, double height) {
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, left, top, width, height);
+    cairo_set_source_rgb(cr_, 0.85, 0.85, 0.85);
+    cairo_fill_preserve(cr_);
+    cairo_move_to(cr_, left, top);
+    cairo_line_to(cr_, left + width, top + height);
+    cairo_move_to(cr_, left + width, top);
+    cairo_line_to(cr_, left, top + height);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    cairo_identity_matrix(cr_);
+    cairo_set_line_width(cr_, 0.75 * devicePerPoint_);
+    cairo_set_source_rgb(cr_, 0.5, 0.5, 0.5);
+    cairo_stroke(cr_);
+    cairo_set_matrix(cr_, &m);
+}
+
+void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width, double height) {
+    if (width == 0 || height == 0) return;
+    if (!link_.empty()) {
+        double dx[4] = {left, left + width, left, left + width};
+        double dy[4] = {top, top, top + height, top + height};
+        for (int k = 0; k < 4; ++k) cairo_user_to_device(cr_, &dx[k], &dy[k]);
+        LinkCovers(*std::min_element(dx, dx + 4), *std::min_element(dy, dy + 4),
+                   *std::max_element(dx, dx + 4), *std::max_element(dy, dy + 4));
+    }
+    auto it = objects_.find(id);
+    std::string why;
+    DecodedPicture *pic = nullptr;
+    if (it == objects_.end()) why = "no picture object " + std::to_string(id);
+    else pic = Picture(it->second, &why);
+    if (pic == nullptr) {
+        Placeholder(left, top, width, height);
+        warn_("picture " + std::to_string(id) + " (" +
+              (it != objects_.end() ? KindOf(it->second) : "no picture") +
+              ") cannot be drawn: " + why + "; drawn as a placeholder");
+        return;
+    }
+    // The whole picture covers fullWidth x fullHeight; the crops cut the visible part, which
+    // fills the frame.
+    const DzPictureObject &w = it->second.record;
+    const double fullW = w.fullWidth, fullH = w.fullHeight;
+    const double visW = w.visibleWidth, visH = w.visibleHeight;
+    double px = left, py = top, pw = width, ph = height;
+    if (fullW > 0 && fullH > 0 && visW > 0 && visH > 0) {
+        const double sx = width / visW, sy = height / visH;
+        px = left - w.cropLeft * sx;
+        py = top - w.cropTop * sy;
+        pw = fullW * sx;
+        ph = fullH * sy;
+    }
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, left, top, width, height);
+    cairo_clip(cr_);
+    if (pic->image != nullptr) {
+        const double iw = cairo_image_surface_get_width(pic->image),
+                     ih = cairo_image_surface_get_height(pic->image);
+        const bool keyed = (w.flags & DZ_PICTURE_TRANSPARENT_GIVEN) != 0;
+        cairo_surface_t *image =
+            keyed ? KeyedImage(pic, w.transparentColour) : pic->image;
+        // The visible pixels alone, when the crops or the page's edges cut into the picture,
+        // so that the cut-off part neither bleeds into the frame's edges when the picture is
+        // scaled nor makes an SVG or PDF page carry a picture far larger than the page.
+        cairo_translate(cr_, px, py);
+        cairo_scale(cr_, pw / iw, ph / ih);
+        // The frame in the picture's pixels, exactly; the clip (the frame within the page),
+        // whose extents come rounded out to whole device pixels, only narrows it further.
+        double x0 = std::max(0.0, std::round((left - px) / pw * iw));
+        double y0 = std::max(0.0, std::round((top - py) / ph * ih));
+        double x1 = std::min(iw, std::round((left + width - px) / pw * iw));
+        double y1 = std::min(ih, std::round((top + height - py) / ph * ih));
+        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+        cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+        x0 = std::max(x0, std::floor(cx0));
+        y0 = std::max(y0, std::floor(cy0));
+        x1 = std::min(x1, std::ceil(cx1));
+        y1 = std::min(y1, std::ceil(cy1));
+        const bool shown = x1 - x0 >= 1 && y1 - y0 >= 1; // any of it inside the frame and page
+        // On pixels the edge pixels are padded outward, so that the frame's edges take no
+        // blend with transparency; SVG and PDF pages take the picture as it is, since a padded
+        // picture is a new one on every page that shows it.
+        const bool pixels = OnPixels(), svg = OnSvg();
+        // A JPEG goes into SVG and PDF pages whole, as stored, under the frame's clip: cutting
+        // it would make its pixels a new, far larger picture. SVG pages take every picture
+        // whole, as the PNG or JPEG bytes it keeps, since a part would be encoded anew on each.
+        const unsigned char *jpeg = nullptr;
+        unsigned long jpegSize = 0;
+        if (!pixels) cairo_surface_get_mime_data(image, CAIRO_MIME_TYPE_JPEG, &jpeg, &jpegSize);
+        if (svg) KeepEncoded(image);
+        const bool whole = jpeg != nullptr || svg;
+        if (shown && !whole && (x0 > 0 || y0 > 0 || x1 < iw || y1 < ih)) {
+            cairo_surface_t *visible =
+                VisiblePart(image, w.dataHandle, keyed, w.transparentColour,
+                            static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                            static_cast<int>(y1));
+            cairo_set_source_surface(cr_, visible, x0, y0);
+            cairo_surface_destroy(visible); // the source holds it
+        } else {
+            SetIdentity(image, PictureIdentity(w.dataHandle, keyed, w.transparentColour));
+            cairo_set_source_surface(cr_, image, 0, 0);
+        }
+        cairo_pattern_set_extend(cairo_get_source(cr_),
+                                 pixels ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+        if (shown) cairo_paint(cr_);
+    } else {
+        cairo_translate(cr_, px, py);
+        cairo_scale(cr_, pw, ph);
+        // A metafile's text is laid out with the fonts the page's text uses.
+        std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
+        if (OnSvg() && pic->kind == PictureKind::Emf) {
+            // Cairo's SVG page keeps, and never frees, part of each of the clipped groups
+            // librsvg draws an EMF's converted picture with: there the picture goes in as
+            // pixels, at twice the page's resolution (at most 4096 a side).
+            double ux = 1, uy = 0, vx = 0, vy = 1;
+            cairo_user_to_device_distance(cr_, &ux, &uy);
+            cairo_user_to_device_distance(cr_, &vx, &vy);
+            const int iw = static_cast<int>(std::clamp(std::ceil(2 * std::hypot(ux, uy)), 1.0, 4096.0));
+            const int ih = static_cast<int>(std::clamp(std::ceil(2 * std::hypot(vx, vy)), 1.0, 4096.0));
+            cairo_surface_t *pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
+            cairo_t *pc = cairo_create(pixels);
+            cairo_scale(pc, iw, ih);
+            pic->drawUnit(pc);
+            cairo_destroy(pc);
+            cairo_scale(cr_, 1.0 / iw, 1.0 / ih);
+            cairo_set_source_surface(cr_, pixels, 0, 0);
+            cairo_paint(cr_);
+            cairo_surface_destroy(pixels);
+        } else {
+            pic->drawUnit(cr_);
+        }
+    }
+    cairo_restore(cr_);
+}
+
+// The picture of a picture brush (a picture object of the page) over the extent x1..x2,
+// y1..y2 of the path in the shape's space: tiles of the tiling's size, or stretched.
+bool PageCanvas::SetPictureSource(double x1, double y1, double x2, double y2) {
+    auto it = objects_.find(brush_.extra);
+    std::string why;
+    DecodedPicture *pic = it != objects_.end() ? Picture(it->second, &why) : nullptr;
+    if (it == objects_.end()) why = "no picture object " + std::to_string(brush_.extra);
+    if (pic == nullptr) {
+        warn_("picture fill " + std::to_string(brush_.extra) + " (" +
+              (it != objects_.end() ? KindOf(it->second) : "no picture") +
+              ") cannot be drawn: " + why + "; filled grey");
+        cairo_set_source_rgb(cr_, 0.85, 0.85, 0.85);
+        return true;
+    }
+    const DzTextureTiling tiling = it->second.hasTiling ? it->second.tiling : tiling_;
+    // Tiles of the size given, from the shape's corner; otherwise the picture stretched
+    // over the shape.
+    double tw = x2 - x1, th = y2 - y1;
+    // Padded on pixels only, as pictures are (see DrawPicture).
+    cairo_extend_t extend = OnPixels() ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE;
+    if (tiling.mode == 0 && tiling.width > 0 && tiling.height > 0) {
+        tw = tiling.width;
+        th = tiling.height;
+        extend = CAIRO_EXTEND_REPEAT;
+    }
+    if (tw <= 0 || th <= 0) return false;
+    cairo_surface_t *tile = pic->image;
+    bool own = false;
+    if (tile == nullptr) {
+        // A metafile is drawn into an image of the tile's size at twice the page's scale.
+        const double k = 2 * std::fabs(page_.xx);
+        const int iw = static_cast<int>(std::fmin(4096, std::ceil(tw * k)));
+        const int ih = static_cast<int>(std::fmin(4096, std::ceil(th * k)));
+        tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw < 1 ? 1 : iw, ih < 1 ? 1 : ih);
+        cairo_t *t = cairo_create(tile);
+        cairo_scale(t, iw, ih);
+        {
+            std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
+            pic->drawUnit(t);
+        }
+        cairo_destroy(t);
+        own = true;
+    }
+    if (!own) SetIdentity(tile, PictureIdentity(it->second.record.dataHandle, false, 0));
+    if (!own && OnSvg()) KeepEncoded(tile);
+    const double iw = cairo_image_surface_get_width(tile),
+                 ih = cairo_image_surface_get_height(tile);
+    cairo_pattern_t *p = cairo_pattern_create_for_surface(tile);
+    if (own) cairo_surface_destroy(tile);
+    cairo_pattern_set_extend(p, extend);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, iw / tw, ih / th);
+    cairo_matrix_translate(&m, -x1, -y1);
+    cairo_pattern_set_matrix(p, &m);
+    cairo_set_source(cr_, p);
+    cairo_pattern_destroy(p);
+    return true;
+}
