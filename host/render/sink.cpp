@@ -7,6 +7,9 @@
 #include <cairo-svg.h>
 #include <zlib.h>
 #include <sys/stat.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cerrno>
 #include <cmath>
@@ -22,6 +25,14 @@
 #include "host/render/render.h"
 
 namespace {
+
+// While one lives, the sanitizer build's leak check passes over what is allocated.
+struct RenderLeaksIgnored {
+#if defined(__SANITIZE_ADDRESS__)
+    RenderLeaksIgnored() { __lsan_disable(); }
+    ~RenderLeaksIgnored() { __lsan_enable(); }
+#endif
+};
 
 // Sizes of the payloads kept for the handles of routines 91 and 92.
 constexpr uint32_t kPatternBitmapSize = sizeof(DzPatternBitmap);
@@ -413,7 +424,12 @@ bool RenderSink::Finish() {
     deferredNotes_.clear();
     bool ok = true;
     if (pdf_ != nullptr) {
-        cairo_surface_finish(pdf_);
+        {
+            // Cairo 1.16 loses a block of each CFF font it subsets into the file (the CJK
+            // fonts): not ours to free, and not counted as a leak in the sanitizer build.
+            RenderLeaksIgnored ignored;
+            cairo_surface_finish(pdf_);
+        }
         if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS) pdfFailed_ = true;
         cairo_surface_destroy(pdf_);
         pdf_ = nullptr;
