@@ -427,7 +427,7 @@ bool RenderSink::Finish() {
         {
             // Cairo 1.16 loses a block of each CFF font it subsets into the file (the CJK
             // fonts): not ours to free, and not counted as a leak in the sanitizer build.
-            RenderLeaksIgnored ignored;
+            [[maybe_unused]] RenderLeaksIgnored ignored;
             cairo_surface_finish(pdf_);
         }
         if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS) pdfFailed_ = true;
