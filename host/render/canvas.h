@@ -133,7 +133,11 @@ private:
     void DrawPicture(uint32_t objectId, double left, double top, double width, double height);
     // The picture brush's source over x1..y2 (the path's extent in the shape's space).
     bool SetPictureSource(double x1, double y1, double x2, double y2);
-    DecodedPicture *Picture(const PictureObject &object, std::string *why);
+    // The picture of an object, decoded once per document; with standIn allowed, a JPEG or PNG
+    // on an SVG or PDF page may come as a stand-in whose pixels were never decoded.
+    DecodedPicture *Picture(const PictureObject &object, std::string *why, bool standIn = false);
+    bool StandIn(const std::vector<uint8_t> &bytes, PictureKind kind, uint32_t handle,
+                 DecodedPicture *out);
     // Whether the page is drawn on pixels (PNG), or into SVG, rather than into PDF.
     bool OnPixels() const {
         return cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_IMAGE;

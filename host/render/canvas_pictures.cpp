@@ -2,6 +2,7 @@
 // texture tags), the frames that place them (routine 75), picture fills, and the pictures'
 // bytes read through their data links, decoded once per document and kept within a bound.
 #include "host/render/canvas.h"
+#include "host/render/picture_passthrough.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,8 @@ namespace {
 
 // The largest picture the renderer inflates.
 constexpr size_t kMaxInflated = 64u << 20;
+// Stand-ins are refused beyond the size a decoded picture may declare, and decoded instead.
+constexpr uint64_t kMaxStandInPixels = 64u * 1000u * 1000u;
 // The pixels of decoded pictures kept for later pages.
 constexpr uint64_t kMaxDecodedBytes = 256u << 20;
 
@@ -146,7 +149,40 @@ void PageCanvas::PlaceObject(const OutputCall &call) {
     DrawPicture(call.Arg(1), left, top, width, height);
 }
 
-DecodedPicture *PageCanvas::Picture(const PictureObject &o, std::string *why) {
+bool PageCanvas::StandIn(const std::vector<uint8_t> &bytes, PictureKind kind, uint32_t handle,
+                         DecodedPicture *out) {
+    if (OnPixels()) return false;
+    uint32_t w = 0, h = 0;
+    cairo_surface_t *image = nullptr;
+    if (kind == PictureKind::Jpeg) {
+        int components = 0;
+        if (!PictureJpegInfo(bytes, &w, &h, &components)) return false;
+        if (static_cast<uint64_t>(w) * h > kMaxStandInPixels) return false;
+        image = PictureStandIn(w, h, CAIRO_MIME_TYPE_JPEG, bytes);
+    } else if (kind == PictureKind::Png) {
+        PdfImageData data;
+        if (!PicturePngForPdf(bytes, &data)) return false;
+        w = data.width, h = data.height;
+        if (static_cast<uint64_t>(w) * h > kMaxStandInPixels) return false;
+        if (OnSvg()) {
+            image = PictureStandIn(w, h, CAIRO_MIME_TYPE_PNG, bytes);
+        } else {
+            data.name = std::to_string(handle);
+            image = PictureStandIn(w, h, CAIRO_MIME_TYPE_JPEG, PictureStandInJpeg(data));
+            if (image != nullptr) doc_->pdfImages[data.name] = std::move(data);
+        }
+    }
+    if (image == nullptr) return false;
+    out->kind = kind;
+    out->image = image;
+    out->width = w;
+    out->height = h;
+    out->standIn = true;
+    out->stored = bytes;
+    return true;
+}
+
+DecodedPicture *PageCanvas::Picture(const PictureObject &o, std::string *why, bool standIn) {
     if (o.record.hasData == 0) {
         *why = "the picture has no data";
         return nullptr;
@@ -154,8 +190,21 @@ DecodedPicture *PageCanvas::Picture(const PictureObject &o, std::string *why) {
     const uint32_t handle = o.record.dataHandle;
     auto cached = doc_->decoded.find(handle);
     if (cached != doc_->decoded.end()) {
-        *why = cached->second->error;
-        return cached->second->Ok() ? cached->second.get() : nullptr;
+        DecodedPicture *c = cached->second.get();
+        if (c->standIn && !standIn) {
+            // The pixels after all, decoded beside the stand-in, which the picture's frames
+            // keep drawing (so that a PDF embeds it once).
+            if (c->pixels == nullptr) {
+                c->pixels = std::make_unique<DecodedPicture>();
+                PictureDecode(c->stored, c->kind, c->pixels.get());
+                if (c->pixels->image != nullptr)
+                    doc_->decodedBytes += static_cast<uint64_t>(cairo_image_surface_get_stride(c->pixels->image)) *
+                                          cairo_image_surface_get_height(c->pixels->image);
+            }
+            c = c->pixels.get();
+        }
+        *why = c->error;
+        return c->Ok() ? c : nullptr;
     }
     auto pic = std::make_unique<DecodedPicture>();
     auto link = doc_->links.find(handle);
@@ -187,7 +236,8 @@ DecodedPicture *PageCanvas::Picture(const PictureObject &o, std::string *why) {
             }
             if (ok) {
                 const PictureKind kind = PictureSniff(bytes, o.record.format == DZ_PICTURE_FORMAT_DIB);
-                PictureDecode(bytes, kind, pic.get());
+                if (!standIn || !StandIn(bytes, kind, handle, pic.get()))
+                    PictureDecode(bytes, kind, pic.get());
             }
         }
     }
@@ -247,8 +297,10 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
     auto it = objects_.find(id);
     std::string why;
     DecodedPicture *pic = nullptr;
+    // A picture drawn in its frame without a clear colour needs no pixels on SVG and PDF pages.
     if (it == objects_.end()) why = "no picture object " + std::to_string(id);
-    else pic = Picture(it->second, &why);
+    else pic = Picture(it->second, &why,
+                       (it->second.record.flags & DZ_PICTURE_TRANSPARENT_GIVEN) == 0);
     if (pic == nullptr) {
         Placeholder(left, top, width, height);
         warn_("picture " + std::to_string(id) + " (" +

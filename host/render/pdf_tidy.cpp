@@ -5,9 +5,12 @@
 //   entries become free entries, and a reference to a free object reads as null;
 // - a picture drawn twice on a page (or in a form) gets its resource entry twice in the same
 //   dictionary: the repetition is overwritten with spaces.
+// Stored PNG data also goes in here, in the place of the JPEG headers that stood in for it
+// (picture_passthrough.h); the objects are then written anew at their new offsets.
 // Anything the mending does not recognise leaves the file as Cairo wrote it.
 #include "host/render/pdf_tidy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -167,9 +170,124 @@ bool BlankRepeatedEntries(std::string *s, size_t begin, size_t end) {
     return changed;
 }
 
+// The value of key in the dictionary text d ("/Length 12" or "/Length 7 0 R"): the number and,
+// for a reference, *object; false when the key is missing.
+bool DictionaryNumber(const std::string &d, const char *key, uint64_t *value, uint64_t *object) {
+    const size_t k = d.find(key);
+    if (k == std::string::npos) return false;
+    size_t at = k + std::strlen(key);
+    SkipSpace(d, &at);
+    if (!Number(d, &at, value)) return false;
+    size_t probe = at;
+    SkipSpace(d, &probe);
+    uint64_t generation = 0;
+    *object = 0;
+    if (Number(d, &probe, &generation)) {
+        SkipSpace(d, &probe);
+        if (probe < d.size() && d[probe] == 'R') {
+            *object = *value;
+            *value = 0;
+        }
+    }
+    return true;
+}
+
+// Puts the stored PNG data of images in the place of the stand-in JPEGs Cairo embedded (image
+// objects whose stream is a JPEG header with the marker's comment), and writes the objects
+// anew with their new offsets. Returns s unchanged when there is nothing to put, or when the
+// file is not laid out as Cairo lays it out.
+std::string PutImages(const std::string &s, const std::map<std::string, PdfImageData> &images) {
+    const std::vector<XrefEntry> entries = XrefEntries(s);
+    const size_t xref = s.rfind("\nxref\n");
+    const size_t trailer = s.find("trailer", xref == std::string::npos ? 0 : xref);
+    if (entries.empty() || xref == std::string::npos || trailer == std::string::npos) return s;
+    struct Object {
+        uint64_t number, offset, end;
+    };
+    std::vector<Object> objects;
+    for (const XrefEntry &e : entries) {
+        if (s[e.at + 17] != 'n') continue;
+        const uint64_t offset = EntryOffset(s, e);
+        if (!ObjectStartsAt(s, offset, e.object) || offset > xref) return s;
+        objects.push_back({e.object, offset, 0});
+    }
+    if (objects.empty()) return s;
+    std::sort(objects.begin(), objects.end(),
+              [](const Object &a, const Object &b) { return a.offset < b.offset; });
+    for (size_t i = 0; i < objects.size(); ++i)
+        objects[i].end = i + 1 < objects.size() ? objects[i + 1].offset : xref + 1;
+
+    // The replacement text of the objects that change: the images and their lengths.
+    std::map<uint64_t, std::string> replaced;
+    for (const Object &o : objects) {
+        const size_t begin = static_cast<size_t>(o.offset);
+        const size_t stream = s.find("stream", begin);
+        if (stream == std::string::npos || stream >= o.end) continue;
+        size_t data = stream + 6;
+        if (data < s.size() && s[data] == '\r') ++data;
+        if (data < s.size() && s[data] == '\n') ++data;
+        if (s.compare(data, 4, "\xFF\xD8\xFF\xFE") != 0 || data + 6 > s.size()) continue;
+        const size_t commentLength = static_cast<size_t>(static_cast<uint8_t>(s[data + 4])) << 8 |
+                                     static_cast<uint8_t>(s[data + 5]);
+        if (commentLength < 2 || data + 4 + commentLength > s.size()) continue;
+        const std::string comment = s.substr(data + 6, commentLength - 2);
+        const size_t marker = std::strlen(kPdfImageMarker);
+        if (comment.compare(0, marker, kPdfImageMarker) != 0) continue;
+        const auto image = images.find(comment.substr(marker));
+        if (image == images.end()) continue;
+        const std::string dict = s.substr(begin, stream - begin);
+        uint64_t length = 0, lengthObject = 0;
+        if (!DictionaryNumber(dict, "/Length", &length, &lengthObject)) continue;
+        const PdfImageData &im = image->second;
+        std::string text = std::to_string(o.number) + " 0 obj\n<< /Type /XObject\n   /Subtype /Image\n" +
+                           "   /Width " + std::to_string(im.width) + "\n   /Height " +
+                           std::to_string(im.height) + "\n   /ColorSpace " + im.colourSpace +
+                           "\n   /BitsPerComponent " + std::to_string(im.bits) + "\n";
+        if (dict.find("/Interpolate true") != std::string::npos) text += "   /Interpolate true\n";
+        text += "   /Filter /FlateDecode\n   /DecodeParms << /Predictor 15 /Colors " +
+                std::to_string(im.colours) + " /BitsPerComponent " + std::to_string(im.bits) +
+                " /Columns " + std::to_string(im.width) + " >>\n";
+        if (lengthObject != 0) {
+            text += "   /Length " + std::to_string(lengthObject) + " 0 R\n>>\nstream\n";
+            replaced[lengthObject] = std::to_string(lengthObject) + " 0 obj\n   " +
+                                     std::to_string(im.data.size()) + "\nendobj\n";
+        } else {
+            text += "   /Length " + std::to_string(im.data.size()) + "\n>>\nstream\n";
+        }
+        text.append(reinterpret_cast<const char *>(im.data.data()), im.data.size());
+        text += "\nendstream\nendobj\n";
+        replaced[o.number] = std::move(text);
+    }
+    if (replaced.empty()) return s;
+
+    std::string out = s.substr(0, static_cast<size_t>(objects.front().offset));
+    std::map<uint64_t, uint64_t> offsets;
+    for (const Object &o : objects) {
+        offsets[o.number] = out.size();
+        const auto r = replaced.find(o.number);
+        if (r != replaced.end()) out += r->second;
+        else out.append(s, static_cast<size_t>(o.offset), static_cast<size_t>(o.end - o.offset));
+    }
+    // The table again: the same entries, the objects in use at their new offsets.
+    // The last object ends with the line break before "xref", so the table starts here.
+    const size_t table = out.size();
+    std::string copy = s;
+    for (const XrefEntry &e : entries) {
+        const auto at = offsets.find(e.object);
+        if (copy[e.at + 17] == 'n' && at != offsets.end()) WriteEntry(&copy, e, at->second, 0, 'n');
+    }
+    out.append(copy, xref + 1, trailer - (xref + 1));
+    const size_t startxref = s.find("startxref", trailer);
+    if (startxref == std::string::npos) return s;
+    out.append(s, trailer, startxref - trailer);
+    out += "startxref\n" + std::to_string(table) + "\n%%EOF\n";
+    return out;
+}
+
 } // namespace
 
-bool RenderTidyPdf(const std::string &path, std::string *error) {
+bool RenderTidyPdf(const std::string &path, std::string *error,
+                   const std::map<std::string, PdfImageData> *images) {
     std::string s;
     {
         std::ifstream in(path, std::ios::binary);
@@ -192,6 +310,11 @@ bool RenderTidyPdf(const std::string &path, std::string *error) {
         if (end == std::string::npos) continue;
         if (stream != std::string::npos && stream < end) end = stream;
         changed = BlankRepeatedEntries(&s, begin, end) || changed;
+    }
+    if (images != nullptr && !images->empty()) {
+        std::string put = PutImages(s, *images);
+        changed = changed || put.size() != s.size() || put != s;
+        s.swap(put);
     }
     if (!changed) return true;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/render/pdf_tidy.h"
 
 // ------------------------------------------------------------------------------------------
 // Picture bytes
@@ -82,6 +83,12 @@ struct DecodedPicture {
     // picture shown on many pages is one surface, which SVG and PDF pages embed once.
     cairo_surface_t *keyedImage = nullptr; // the picture with its clear colour, owned
     uint32_t keyedColour = 0;
+    // SVG and PDF pages: a JPEG or PNG drawn as a stand-in that carries its stored bytes, its
+    // pixels never decoded (picture_passthrough.h); stored keeps the bytes for a use that needs
+    // the pixels after all (a clear colour, a fill).
+    bool standIn = false;
+    std::vector<uint8_t> stored;
+    std::unique_ptr<DecodedPicture> pixels; // a stand-in's picture decoded, once asked for
 
     DecodedPicture() = default;
     DecodedPicture(const DecodedPicture &) = delete;
@@ -153,6 +160,9 @@ struct RenderDocument {
     // Decoded pictures by data-link handle; a picture shown on many pages is decoded once.
     std::map<uint32_t, std::unique_ptr<DecodedPicture>> decoded;
     uint64_t decodedBytes = 0; // their pixels
+    // PDF pages: the image data of the PNGs drawn as stand-ins, by the name their stand-in
+    // gives, put in their place once the file is written.
+    std::map<std::string, PdfImageData> pdfImages;
 };
 
 // Draws the vector records of one page (host/render/canvas.h).

@@ -434,7 +434,8 @@ bool RenderSink::Finish() {
         cairo_surface_destroy(pdf_);
         pdf_ = nullptr;
         std::string error;
-        if (!pdfFailed_ && !RenderTidyPdf(Join(options_.directory, options_.stem + ".pdf"), &error)) {
+        if (!pdfFailed_ &&
+            !RenderTidyPdf(Join(options_.directory, options_.stem + ".pdf"), &error, &doc_.pdfImages)) {
             pdfFailed_ = true;
             if (warn_) warn_(error);
         }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "host/render/picture_passthrough.h"
 #include "host/render/render.h"
 #include "tests/support/compound.h"
 
@@ -1085,6 +1086,73 @@ TEST(RenderFixturePages, APictureShownOnManyPagesIsEmbeddedOnceInThePdf) {
         EXPECT_EQ(payloads, first) << page.file;
     }
     fs::remove_all(svg.dir);
+}
+
+// The image data a PDF page takes from a stored PNG as it is: the concatenated IDAT chunks.
+std::string PngImageData(const std::vector<uint8_t> &png) {
+    std::string data;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 |
+                                uint32_t{png[at + 2]} << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+            data.append(reinterpret_cast<const char *>(&png[at + 8]), length);
+        at += 12 + length;
+    }
+    return data;
+}
+
+// A PDF page takes a stored PNG's image data unchanged (with the PNG row filters) and a JPEG as
+// stored, neither decoded; the page shows the same pixels as a PNG page. A PNG with
+// transparency is decoded, as before.
+TEST(RenderFixturePages, StoredPngAndJpegDataGoIntoThePdfUnchanged) {
+    MemoryStreams streams;
+    const std::vector<uint8_t> png = TwoColourPng();
+    // A JPEG stands in as its header only: what matters is that its bytes go in as stored.
+    std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0, 2, 0, 4, 3,
+                                 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0, 0xFF, 0xD9};
+    auto deck = [&](Feed &f) {
+        const uint32_t pngLink = f.Link(streams.Add(png), static_cast<uint32_t>(png.size()), false);
+        const uint32_t jpegLink = f.Link(streams.Add(jpeg), static_cast<uint32_t>(jpeg.size()), false);
+        f.Section();
+        f.Record(DZ_VR_NULL_PEN, {5, 0, 0, 0});
+        f.Picture(DZ_TAG_PICTURE, 10, pngLink, 400, 200, 0, 0, 0, 0);
+        f.Place(10, 48, 48, 400, 200);
+        f.Picture(DZ_TAG_PICTURE, 11, jpegLink, 400, 200, 0, 0, 0, 0);
+        f.Place(11, 48, 400, 400, 200);
+        f.Break(true);
+    };
+    Rendered pdf = Render("stored-pictures", deck, &streams, RenderFormat::Pdf);
+    ASSERT_TRUE(pdf.finished);
+    const fs::path path = pdf.dir / "stored-pictures.pdf";
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(PngImageData(png)), std::string::npos);
+    EXPECT_NE(text.find("/DecodeParms << /Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns 4 >>"),
+              std::string::npos);
+    EXPECT_NE(text.find(std::string(jpeg.begin(), jpeg.end())), std::string::npos);
+    EXPECT_EQ(text.find(kPdfImageMarker), std::string::npos);
+    // The page as pixels: red on the left of the PNG's frame, blue on the right.
+    if (std::system("command -v pdftoppm >/dev/null 2>&1") == 0) {
+        const std::string out = (pdf.dir / "page").string();
+        ASSERT_EQ(std::system(("pdftoppm -r 96 -png -singlefile '" + path.string() + "' '" + out + "'").c_str()), 0);
+        Image img(out + ".png");
+        ASSERT_TRUE(img.Ok());
+        EXPECT_TRUE(Near(PixelAt(img, 100, 150), kRed)) << std::hex << PixelAt(img, 100, 150);
+        EXPECT_TRUE(Near(PixelAt(img, 400, 150), kBlue)) << std::hex << PixelAt(img, 400, 150);
+    }
+    fs::remove_all(pdf.dir);
+
+    // With transparency the pixels are decoded and go in with their mask.
+    PdfImageData data;
+    cairo_surface_t *clear = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 2);
+    std::vector<uint8_t> alpha;
+    cairo_surface_write_to_png_stream(clear, AppendBytes, &alpha);
+    cairo_surface_destroy(clear);
+    EXPECT_TRUE(PicturePngForPdf(png, &data));
+    EXPECT_FALSE(PicturePngForPdf(alpha, &data));
+    // A PNG cut short of its image data is no PDF image either.
+    std::vector<uint8_t> cut(png.begin(), png.end() - 16);
+    EXPECT_FALSE(PicturePngForPdf(cut, &data));
 }
 
 TEST(RenderPages, ListsOfSlideNumbers) {

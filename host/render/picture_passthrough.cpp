@@ -1,0 +1,175 @@
+// Stored JPEG and PNG pictures for SVG and PDF pages, without decoding them
+// (picture_passthrough.h).
+#include "host/render/picture_passthrough.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+uint32_t Be32(const uint8_t *p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// True when data inflates (zlib) to exactly expected bytes.
+bool InflatesTo(const std::vector<uint8_t> &data, uint64_t expected) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = const_cast<Bytef *>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    uint8_t sink[64 << 10];
+    uint64_t total = 0;
+    int r = Z_OK;
+    while (r == Z_OK) {
+        z.next_out = sink;
+        z.avail_out = sizeof sink;
+        r = inflate(&z, Z_NO_FLUSH);
+        total += sizeof sink - z.avail_out;
+        if (total > expected) break;
+        if (r == Z_BUF_ERROR && z.avail_in == 0) break; // the data ends before the stream
+    }
+    inflateEnd(&z);
+    return r == Z_STREAM_END && total == expected;
+}
+
+} // namespace
+
+bool PictureJpegInfo(const std::vector<uint8_t> &b, uint32_t *width, uint32_t *height,
+                     int *components) {
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (b[at] != 0xFF) return false;
+        const uint8_t marker = b[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false; // no frame before the data
+        const size_t length = static_cast<size_t>(b[at + 2]) << 8 | b[at + 3];
+        if (length < 2 || at + 2 + length > b.size()) return false;
+        // Frame headers: SOF0 to SOF15 but for DHT (C4), JPG (C8) and DAC (CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length < 8) return false;
+            const uint8_t *f = &b[at + 4];
+            *height = static_cast<uint32_t>(f[1]) << 8 | f[2];
+            *width = static_cast<uint32_t>(f[3]) << 8 | f[4];
+            *components = f[5];
+            return *width > 0 && *height > 0 && *components >= 1 && *components <= 4;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() < 8 + 25 || std::memcmp(b.data(), kSignature, 8) != 0) return false;
+    size_t at = 8;
+    bool header = false, end = false;
+    uint8_t depth = 0, type = 0;
+    std::vector<uint8_t> palette, data;
+    while (!end && at + 12 <= b.size()) {
+        const uint32_t length = Be32(&b[at]);
+        if (length > b.size() - at - 12) return false;
+        const uint8_t *type4 = &b[at + 4], *body = &b[at + 8];
+        if (!header && std::memcmp(type4, "IHDR", 4) != 0) return false;
+        if (std::memcmp(type4, "IHDR", 4) == 0) {
+            if (header || length != 13) return false;
+            header = true;
+            out->width = Be32(body);
+            out->height = Be32(body + 4);
+            depth = body[8];
+            type = body[9];
+            // deflate, the adaptive row filters, not interlaced
+            if (body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
+        } else if (std::memcmp(type4, "PLTE", 4) == 0) {
+            if (length == 0 || length % 3 != 0 || length > 768) return false;
+            palette.assign(body, body + length);
+        } else if (std::memcmp(type4, "tRNS", 4) == 0) {
+            return false; // transparency: decoded, as a picture with a mask
+        } else if (std::memcmp(type4, "IDAT", 4) == 0) {
+            data.insert(data.end(), body, body + length);
+        } else if (std::memcmp(type4, "IEND", 4) == 0) {
+            end = true;
+        } else if ((type4[0] & 0x20) == 0) {
+            return false; // a critical chunk of no kind known here
+        }
+        at += 12 + static_cast<size_t>(length);
+    }
+    // The stand-in's JPEG header holds sizes of 16 bits.
+    if (!header || !end || data.empty() || out->width == 0 || out->height == 0 ||
+        out->width > 0xFFFF || out->height > 0xFFFF)
+        return false;
+    uint8_t colours = 0;
+    switch (type) {
+    case 0: // grey
+        if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return false;
+        colours = 1;
+        out->colourSpace = "/DeviceGray";
+        break;
+    case 2: // RGB
+        if (depth != 8) return false;
+        colours = 3;
+        out->colourSpace = "/DeviceRGB";
+        break;
+    case 3: { // palette
+        if ((depth != 1 && depth != 2 && depth != 4 && depth != 8) || palette.empty()) return false;
+        colours = 1;
+        std::string space = "[/Indexed /DeviceRGB " + std::to_string(palette.size() / 3 - 1) + " <";
+        char hex[3];
+        for (uint8_t v : palette) {
+            std::snprintf(hex, sizeof hex, "%02X", v);
+            space += hex;
+        }
+        out->colourSpace = space + ">]";
+        break;
+    }
+    default: return false; // with alpha, or of no kind a PDF image takes as it is
+    }
+    const uint64_t rowBytes = (static_cast<uint64_t>(out->width) * colours * depth + 7) / 8;
+    if (!InflatesTo(data, (rowBytes + 1) * out->height)) return false;
+    out->bits = depth;
+    out->colours = colours;
+    out->data = std::move(data);
+    return true;
+}
+
+std::vector<uint8_t> PictureStandInJpeg(const PdfImageData &image) {
+    std::vector<uint8_t> j = {0xFF, 0xD8};
+    const std::string comment = kPdfImageMarker + image.name;
+    const size_t length = comment.size() + 2;
+    j.insert(j.end(), {0xFF, 0xFE, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    j.insert(j.end(), comment.begin(), comment.end());
+    const uint8_t components = image.colours == 1 ? 1 : 3;
+    const size_t frame = 8 + 3 * static_cast<size_t>(components);
+    j.insert(j.end(), {0xFF, 0xC0, static_cast<uint8_t>(frame >> 8), static_cast<uint8_t>(frame), 8,
+                       static_cast<uint8_t>(image.height >> 8), static_cast<uint8_t>(image.height),
+                       static_cast<uint8_t>(image.width >> 8), static_cast<uint8_t>(image.width),
+                       components});
+    for (uint8_t c = 1; c <= components; ++c) j.insert(j.end(), {c, 0x11, 0});
+    j.insert(j.end(), {0xFF, 0xD9});
+    return j;
+}
+
+cairo_surface_t *PictureStandIn(uint32_t width, uint32_t height, const char *mimeType,
+                                std::vector<uint8_t> bytes) {
+    // The pixels are allocated cleared and never touched, so the system gives them no pages.
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
+                                                    static_cast<int>(height));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    auto *copy = new std::vector<uint8_t>(std::move(bytes));
+    cairo_surface_set_mime_data(s, mimeType, copy->data(), copy->size(),
+                                [](void *p) { delete static_cast<std::vector<uint8_t> *>(p); }, copy);
+    return s;
+}

@@ -1,0 +1,32 @@
+// Pictures that SVG and PDF pages take as they are stored, without decoding a pixel: a JPEG
+// (its header gives its size), and for PDF pages a PNG whose image data a PDF image can hold
+// unchanged (deflate with the PNG row filters). Such a picture is drawn as a stand-in: a
+// surface of the picture's size whose pixels are never set, carrying the stored bytes for
+// Cairo to embed. A PNG goes through Cairo as a small JPEG header that names it, and the PDF
+// file is given the PNG's data in its place once Cairo has written it (pdf_tidy.cpp).
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/render/pdf_tidy.h"
+
+// The size and components of a JPEG from its frame header; false when it has none.
+bool PictureJpegInfo(const std::vector<uint8_t> &bytes, uint32_t *width, uint32_t *height,
+                     int *components);
+
+// The PNG's image data as a PDF image takes it, when it can: 8-bit RGB, or grey or palette of
+// 1 to 8 bits, not interlaced, without transparency, its data inflating to exactly its rows.
+bool PicturePngForPdf(const std::vector<uint8_t> &bytes, PdfImageData *out);
+
+// The JPEG header that stands in for a PNG in Cairo's PDF: the PNG's size and components,
+// and a comment naming it (PdfImageData::name).
+std::vector<uint8_t> PictureStandInJpeg(const PdfImageData &image);
+
+// A surface of width x height whose pixels are never drawn, with bytes as its mime data of
+// the given type (CAIRO_MIME_TYPE_JPEG or CAIRO_MIME_TYPE_PNG).
+cairo_surface_t *PictureStandIn(uint32_t width, uint32_t height, const char *mimeType,
+                                std::vector<uint8_t> bytes);
