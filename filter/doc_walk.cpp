@@ -65,6 +65,10 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
     case kRtTextBytesAtom: PARSER_Doc_PST_TEXT_BYTES_ATOM(ws.currentText, h.length, proc); break;
     case kRtStyleTextPropAtom:
     case kRtMasterTextPropAtom: PARSER_Doc_PST_TEXT_PROP_ATOM(ws.currentText, &h, proc); break;
+    case kRtTextSpecialInfoAtom:
+        if (ws.currentText != nullptr) ws.currentText->specialInfoAtomOffset = h.bodyOffset - 8;
+        break;
+    case kRtTextSpecialInfoDefaultAtom: PARSER_PST_TEXT_SPECIAL_INFO_DEFAULT_ATOM(&h, proc); break;
     case kRtSlideNumberMCAtom:
         if (ws.currentText != nullptr && IOCheckFrame(&h, kSlideNumberMCAtomBytes, proc))
             PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(ws.currentText, proc);

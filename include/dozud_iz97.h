@@ -317,6 +317,9 @@ enum {
 #define DZ_ATTR_SCRIPT_FONT 119       /* a: font number, b: DZ_SCRIPT_* class */
 #define DZ_ATTR_LEVEL 122             /* a: level, before a paragraph's bullet decision */
 #define DZ_ATTR_LINE_BREAKING 136     /* a: 1 when the document sets East Asian line breaking */
+#define DZ_ATTR_DATE_FORMAT 137       /* a: DZ_DATE_* format, b: Windows language id of the text;
+                                         describes the SoSpecialChar DZ_SPECIAL_CURRENT_DATE that
+                                         follows it at once */
 
 #define DZ_TEXT_BEGIN_VALUE 641
 #define DZ_PARAGRAPH_LEVEL_KIND 10    /* a of DZ_ATTR_PARAGRAPH_LEVEL, of SoBulletDefine, and of
@@ -342,7 +345,34 @@ enum {
 /* SoSpecialChar codes. */
 #define DZ_SPECIAL_TAB 1
 #define DZ_SPECIAL_LINE_BREAK 5
+#define DZ_SPECIAL_CURRENT_DATE 9 /* an automatic date field: the host writes the current date */
 #define DZ_SPECIAL_FIELD_END 13 /* after a field's substituted text */
+
+/* Automatic dates. An automatic date field (the date of a date placeholder whose settings ask
+   for today's date, or a date-and-time field typed into a text) reaches the host as
+   SoSpecialChar DZ_SPECIAL_CURRENT_DATE. Just before it comes SoAttribute DZ_ATTR_DATE_FORMAT
+   with the format the field or the settings name (a) and the language of the text at the
+   field (b, a Windows language id such as 0x0409 US English or 0x0407 German; the
+   document's default language, else 0x0409, when the text names none). A host that ignores
+   the attribute writes the date as it likes; one that honours it writes the current date and
+   time in the format's pattern for that language; a format above DZ_DATE_LAST is written as
+   DZ_DATE_SHORT. A date placeholder's field is followed by a paragraph break; a field typed
+   into a text is not (it sits inside its paragraph). The formats, with their US English
+   pattern: */
+#define DZ_DATE_SHORT 0                /* 12/31/26 */
+#define DZ_DATE_LONG_WEEKDAY 1         /* Thursday, December 31, 2026 */
+#define DZ_DATE_DAY_MONTH_YEAR 2       /* 31 December 2026 */
+#define DZ_DATE_MONTH_DAY_YEAR 3       /* December 31, 2026 */
+#define DZ_DATE_DAY_MON_YY 4           /* 31-Dec-26 */
+#define DZ_DATE_MONTH_YY 5             /* December 26 */
+#define DZ_DATE_MON_YY 6               /* Dec-26 */
+#define DZ_DATE_SHORT_TIME_24 7        /* 12/31/26 22:30 */
+#define DZ_DATE_SHORT_TIME_12 8        /* 12/31/26 10:30 PM */
+#define DZ_DATE_TIME_24 9              /* 22:30 */
+#define DZ_DATE_TIME_24_SECONDS 10     /* 22:30:15 */
+#define DZ_DATE_TIME_12 11             /* 10:30 PM */
+#define DZ_DATE_TIME_12_SECONDS 12     /* 10:30:15 PM */
+#define DZ_DATE_LAST 12
 
 /* SoTabStopRecord types, and its decimal character. */
 #define DZ_TAB_LEFT 1

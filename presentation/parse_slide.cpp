@@ -27,9 +27,10 @@ bool FrameHeld(const RecordHeader &h, FilterProc *proc) {
     case kRtShapeAtom: return IOCheckFrame(&h, kShapeAtomBytes, proc);
     case kRtChildAnchor: return IOCheckFrame(&h, kChildAnchorBytes, proc);
     case kRtClientAnchor: return IOCheckFrame(&h, kClientAnchorBytes, proc);
+    case kRtDateTimeMCAtom: return IOCheckFrame(&h, kDateTimeMCAtomBytes, proc);
     case kRtSlideNumberMCAtom:
-    case kRtDateTimeMCAtom:
     case kRtGenericDateMCAtom:
+    case kRtHeaderMCAtom:
     case kRtFooterMCAtom: return IOCheckFrame(&h, kFieldAtomBytes, proc);
     case kRtInteractiveInfoAtom: return IOCheckFrame(&h, kInteractiveInfoAtomBytes, proc);
     case kRtTxInteractiveInfoAtom: return IOCheckFrame(&h, kTxInteractiveInfoAtomBytes, proc);
@@ -81,6 +82,7 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
         break;
     case kRtStyleTextPropAtom: object->styleAtomOffset = h.bodyOffset - 8; break;
     case kRtTextRulerAtom: object->rulerAtomOffset = h.bodyOffset - 8; break;
+    case kRtTextSpecialInfoAtom: object->specialInfoAtomOffset = h.bodyOffset - 8; break;
     case kRtShapeAtom: PARSER_ESCHER_SP(object, &h, proc); break;
     case kRtShapeProperties:
     case kRtShapeProperties2: PARSER_ESCHER_OPT(&h, object, proc); break;
@@ -89,6 +91,7 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
     case kRtSlideNumberMCAtom:
     case kRtDateTimeMCAtom:
     case kRtGenericDateMCAtom:
+    case kRtHeaderMCAtom:
     case kRtFooterMCAtom: PARSER_HEADERS_AND_FOOTERS_ATOMS(object, h.type, proc); break;
     case kRtTxInteractiveInfoAtom: PARSER_PST_TX_INTERACTIVE_INFO_ATOM(object, proc); break;
     case kRtInteractiveInfoAtom: PARSER_INTERACTIVE_INFO_ATOM(object, proc); break;

@@ -308,6 +308,7 @@ void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
     auto *entries = LIST_Items<SlideTableEntry>(st.presentation.slideTable);
     for (uint32_t i = 0; i < st.presentation.slideTable.count; ++i) LIST_DestroySlideTableEntry(&entries[i], proc);
     st.presentation.slideTable.count = 0;
+    st.presentation.slideEntries = 0;
 
     IOLocalSeek(reader, header->bodyOffset + header->length - 8, DZ_SEEK_SET);
     st.presentation.firstSlideNumber = IOGetWord(reader);
@@ -496,6 +497,7 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
     entry->endOffset = endOffset;
     entry->slideId = slideId;
     if (container.type == kRtSlide) {
+        ++st.presentation.slideEntries;
         IOGotoNextHeader(doc, &container);
         RecordHeader atom = IOGetNextHeader(doc);
         // A SlideAtom too short for its layout gives no flags: the slide follows nothing of
@@ -503,6 +505,15 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
         if (IOCheckFrame(&atom, kSlideAtomBytes, proc)) {
             IOLocalSeek(reader, atom.bodyOffset + atom.length - 4, DZ_SEEK_SET);
             entry->slideFlags = IOGetLong(reader);
+        }
+    } else if (container.type == kRtNotes) {
+        // A notes page shows its master's objects (the header, footer, date and number among
+        // them) when its NotesAtom says so; its scheme and background stay its own.
+        IOGotoNextHeader(doc, &container);
+        RecordHeader atom = IOGetNextHeader(doc);
+        if (atom.type == kRtNotesAtom && IORecordHolds(&atom, kNotesAtomBytes)) {
+            IOGetLong(reader); // the slide's id
+            entry->slideFlags = IOGetWord(reader) & kSlideFollowsMasterObjects;
         }
     }
     return entry;
@@ -603,6 +614,14 @@ uint32_t PARSEUTIL_CurrentSlideEndOffset(FilterProc *proc) {
     if (PARSEUTIL_FindShapeOwner(index, &master, proc)) return SLIDEUTIL_Master(master, proc)->endOffset;
     const SlideTableEntry *entry = SLIDEUTIL_Entry(index, proc);
     return entry != nullptr ? entry->endOffset : 0;
+}
+
+uint32_t SLIDEUTIL_PageNumberIndex(const FilterProc *proc) {
+    const FilterState &st = proc->state;
+    const uint32_t index = st.save.currentSlideIndex;
+    if (st.save.pageKind == kRtNotes && index >= st.presentation.slideEntries)
+        return index - st.presentation.slideEntries;
+    return index;
 }
 
 void DRAWUTIL_GotoNextLogicalSlide(FilterProc *proc) { ++proc->state.save.currentSlideIndex; }

@@ -23,6 +23,7 @@ constexpr uint16_t kRtDocumentAtom = 1001;
 constexpr uint16_t kRtEndDocumentAtom = 1002;
 constexpr uint16_t kRtSlide = 1006;
 constexpr uint16_t kRtNotes = 1008;
+constexpr uint16_t kRtNotesAtom = 1009;
 constexpr uint16_t kRtSlidePersistAtom = 1011;
 constexpr uint16_t kRtMainMaster = 1016;
 constexpr uint16_t kRtViewInfoAtom = 1021;
@@ -76,6 +77,7 @@ constexpr uint32_t kUserEditPreviousOffset = 8;
 constexpr uint32_t kDocumentAtomBytes = 40;
 constexpr uint32_t kSlidePersistAtomBytes = 16; // through the slide id
 constexpr uint32_t kSlideAtomBytes = 24;
+constexpr uint32_t kNotesAtomBytes = 8; // slide id, flags, unused
 constexpr uint32_t kColorSchemeAtomBytes = 32; // eight colours
 
 // The presentation room's part of the instance: the persist directory, the slide table and
@@ -83,6 +85,7 @@ constexpr uint32_t kColorSchemeAtomBytes = 32; // eight colours
 struct PresentationState {
     ListHeader persistentDirectory; // uint32 offsets by persist id
     ListHeader slideTable;          // SlideTableEntry elements; its count is the slide count
+    uint32_t slideEntries;          // entries of the table that are slides, not notes pages
     // MasterRecord elements, in the order the walk met them. The rooms keep their part of each
     // master (colour scheme, object list and group stack, text styles) in lists of their own
     // with the same index.
@@ -123,6 +126,9 @@ void SLIDEUTIL_DefaultSlideRect(FilterProc *proc);
 constexpr int32_t kDefaultSlideWidth = 5760;
 constexpr int32_t kDefaultSlideHeight = 4320;
 int32_t PARSEUTIL_CurrentMaster(FilterProc *proc);
+// The number of the current page among the pages of its kind, from 0: a slide's among the
+// slides, a notes page's among the notes pages (which follow the slides in the table).
+uint32_t SLIDEUTIL_PageNumberIndex(const FilterProc *proc);
 // The index in the master list of the master that applies to the page being processed; false
 // when none applies (PARSEUTIL_CurrentMaster answers -2).
 bool PARSEUTIL_CurrentMasterIndex(uint32_t *index, FilterProc *proc);

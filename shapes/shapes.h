@@ -118,9 +118,13 @@ struct DrawObject {
     uint32_t ownerId;
     uint32_t placeholderFlags;
     uint32_t styleAtomOffset, rulerAtomOffset;
+    uint32_t specialInfoAtomOffset; // header offset of the text's 4010 record; 0 when none
     Ruler rulers[kTextLevels];
     uint8_t isPlaceholder;
     uint8_t headerFooterKind;
+    // The field found last in the text being output is a date-and-time field of its own (not
+    // the date of a date placeholder): its format plus 1, else 0.
+    uint8_t ownDateField;
     uint8_t arcVerticesSet;
     uint8_t transformed;    // a rotation transform was opened for the shape
     uint8_t transformEnded; // the picture frame writer already closed that transform

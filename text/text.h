@@ -22,6 +22,8 @@ constexpr uint16_t kRtMasterTextPropAtom = 4002;
 constexpr uint16_t kRtTextMasterStyleAtom = 4003;
 constexpr uint16_t kRtTextRulerAtom = 4006;
 constexpr uint16_t kRtTextBytesAtom = 4008;
+constexpr uint16_t kRtTextSpecialInfoDefaultAtom = 4009;
+constexpr uint16_t kRtTextSpecialInfoAtom = 4010;
 constexpr uint16_t kRtFontEntityAtom = 4023;
 constexpr uint16_t kRtLineBreaking = 4050;
 constexpr uint16_t kRtSlideNumberMCAtom = 4056;
@@ -34,6 +36,7 @@ constexpr uint16_t kRtTxInteractiveInfoAtom = 4063;
 constexpr uint16_t kRtInteractiveInfoAtom = 4083;
 constexpr uint16_t kRtDateTimeMCAtom = 4087;
 constexpr uint16_t kRtGenericDateMCAtom = 4088;
+constexpr uint16_t kRtHeaderMCAtom = 4089;
 constexpr uint16_t kRtFooterMCAtom = 4090;
 
 // Bytes of the fixed-layout text records (their frames).
@@ -45,6 +48,7 @@ constexpr uint32_t kFontEntityAtomBytes = 68; // a 32-unit face name and four by
 constexpr uint32_t kLineBreakingBytes = 4;
 constexpr uint32_t kHeadersFootersAtomBytes = 4; // date format, flags
 constexpr uint32_t kFieldAtomBytes = 4;          // a header/footer field's character position
+constexpr uint32_t kDateTimeMCAtomBytes = 5;     // the position, then the field's date format
 constexpr uint32_t kExHyperlinkAtomBytes = 4;    // the hyperlink id
 // Sound reference, hyperlink id and action; the rest of the record is not read.
 constexpr uint32_t kInteractiveInfoAtomBytes = 9;
@@ -74,6 +78,7 @@ constexpr uint32_t kPlaceholderMasterCenterTitle = 3;
 constexpr uint32_t kPlaceholderMasterDate = 7;
 constexpr uint32_t kPlaceholderMasterSlideNumber = 8;
 constexpr uint32_t kPlaceholderMasterFooter = 9;
+constexpr uint32_t kPlaceholderMasterHeader = 10;
 constexpr uint32_t kPlaceholderTitle = 13;
 constexpr uint32_t kPlaceholderBody = 14;
 constexpr uint32_t kPlaceholderCenterTitle = 15;
@@ -229,11 +234,33 @@ struct TextStyle {
     TextLevelStyle levelStyle;
 };
 
-// One header or footer field of a text: its character position and record type.
+// One header or footer field of a text: its character position and record type, and for a
+// date-and-time field (4087) the date format it shows.
 struct HeaderFooter {
     uint32_t position;
     uint16_t type;
+    uint8_t dateFormat;
 };
+
+// Date formats of automatic dates, as date-and-time fields and the settings atom number them:
+// 0 short date, 1 long date with the weekday, 2 day month year, 3 month day year, 4 day and
+// abbreviated month and year, 5 month and year, 6 abbreviated month and year, 7 short date
+// with a 24-hour time, 8 with a 12-hour time, 9 hours and minutes, 10 with seconds, 11 and 12
+// the same on the 12-hour clock. The host writes them in the language of the text.
+constexpr uint8_t kDateFormatShortDate = 0;
+constexpr uint8_t kDateFormatLast = 12;
+
+// The text special info runs of a text (4010) and the document's defaults (4009): the masks
+// of the values a run gives, in the order they are stored. The language is a Windows
+// language id.
+constexpr uint32_t kSpecialInfoSpelling = 0x0001;
+constexpr uint32_t kSpecialInfoLanguage = 0x0002;
+constexpr uint32_t kSpecialInfoAltLanguage = 0x0004;
+constexpr uint32_t kSpecialInfoPp10Ext = 0x0020;
+constexpr uint32_t kSpecialInfoBidi = 0x0040;
+constexpr uint32_t kSpecialInfoSmartTags = 0x0200;
+// The language of a text that names none, in a document that names none: US English.
+constexpr uint16_t kLanguageUsEnglish = 0x0409;
 
 // One item of a headers-and-footers settings table: 0 date, 1 slide number (its text is the
 // header text), 2 footer, 3 header.
@@ -257,9 +284,11 @@ constexpr uint16_t kHfSlideNumberOn = 0x08;
 constexpr uint16_t kHfHeaderOn = 0x10;
 constexpr uint16_t kHfFooterOn = 0x20;
 
-// Instances of the headers-and-footers container.
+// Instances of the headers-and-footers container: a page's own settings (a slide's or a
+// notes page's), the document's for its slides, and the document's for its notes pages.
 constexpr uint16_t kHeadersFootersOfSlide = 0;
 constexpr uint16_t kHeadersFootersOfDocument = 3;
+constexpr uint16_t kHeadersFootersOfNotes = 4;
 
 // One hyperlink: a definition of the document's list, or a reference of a shape or text to
 // one. A reference copies the fields of the definition it resolves to.
@@ -295,6 +324,7 @@ struct OutlineTextEntry {
     uint8_t hasMasterTextProps;
     uint32_t slideNumberPosition;
     uint16_t metaCharType; // 4056 when the text holds a slide-number field
+    uint32_t specialInfoAtomOffset; // header offset of its 4010 record; 0 when none
 };
 
 // The text room's share of the instance record.
@@ -346,9 +376,13 @@ struct TextState {
     TextLevelStyle *currentLevelStyle;
     // The headers-and-footers settings: the document's, and those of the slide being shown
     // when it has a container of its own (the save area's useSlideHeaderFooter says which).
+    // Notes pages without settings of their own take the document's notes settings.
     HeaderFooterSetting documentHeaderFooters[kHeaderFooterItems];
     HeaderFooterSetting slideHeaderFooters[kHeaderFooterItems];
-    uint8_t headerFooterContainerRead; // some container has been read
+    HeaderFooterSetting notesHeaderFooters[kHeaderFooterItems];
+    uint8_t headerFooterContainerRead; // some container of the slides has been read
+    uint8_t notesHeaderFootersRead;    // the document's notes settings have been read
+    uint16_t defaultLanguage; // the document's default text language (4009); 0 when none
     ListHeader hyperlinks; // HyperLink definitions of the document, in their order
 };
 
@@ -491,8 +525,13 @@ void STYLE_ApplyHyperLinkStyle(const DrawObject *object, FilterProc *proc);
 void STYLE_RemoveHyperLinkStyle(const DrawObject *object, const FontStyle *fs, FilterProc *proc);
 // True when index i of the object's text holds a header or footer field; sets its kind.
 bool HF_IsAHeaderFooterOffset(DrawObject *object, uint32_t i, uint8_t fieldFlag, FilterProc *proc);
-// Outputs the current value of the field found last.
-void HF_Display(DrawObject *object, FilterProc *proc);
+// Outputs the current value of the field found last, at index i of the object's text.
+void HF_Display(DrawObject *object, uint32_t i, FilterProc *proc);
+// The language of character i of the object's text: its special info run's, else the
+// document's default, else US English.
+uint16_t TEXT_LanguageAt(const DrawObject *object, uint32_t i, FilterProc *proc);
+// The document's default text special info record (the stream at its body).
+void PARSER_PST_TEXT_SPECIAL_INFO_DEFAULT_ATOM(const RecordHeader *header, FilterProc *proc);
 // True for a date field whose date is shown and automatic.
 bool HF_IsAutoDateFooter(const DrawObject *object, FilterProc *proc);
 
@@ -513,9 +552,10 @@ void TEXTUTIL_CloseLinkTag(const HyperLink *link, FilterProc *proc);
 
 // --- headers and footers ------------------------------------------------------------------------
 // Reads a headers-and-footers container (the stream at its body) into the document's table
-// (instance 3) or the slide's (instance 0); any other instance is passed over.
+// (instance 3), the notes pages' (instance 4) or the page's own (instance 0); any other
+// instance is passed over.
 void PARSER_PST_HEADERS_FOOTERS(const RecordHeader *header, FilterProc *proc);
-// A field record (4056, 4087, 4088 or 4090) of a shape's text.
+// A field record (4056, 4087, 4088, 4089 or 4090) of a shape's text.
 void PARSER_HEADERS_AND_FOOTERS_ATOMS(DrawObject *object, uint16_t type, FilterProc *proc);
 // The settings entry in force for item 0 to 3.
 const HeaderFooterSetting &HF_Locate(uint32_t item, FilterProc *proc);

@@ -326,7 +326,7 @@ void TEXT_DisplayCharacter(DrawObject *object, uint16_t c, uint32_t i, uint32_t 
     if (c == '*' && HF_IsAHeaderFooterOffset(object, i, fieldFlag, proc)) {
         ts.currentFontStyle = fs;
         ts.currentLevelStyle = ls;
-        HF_Display(object, proc);
+        HF_Display(object, i, proc);
         return;
     }
     switch (c) {

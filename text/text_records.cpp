@@ -73,6 +73,7 @@ void PARSER_PST_OUTLINE_TEXT_REF_ATOM(DrawObject *object, FilterProc *proc) {
     }
     object->textType = entry.textType;
     object->styleAtomOffset = entry.styleAtomOffset;
+    object->specialInfoAtomOffset = entry.specialInfoAtomOffset;
     object->hasMasterTextProps = entry.hasMasterTextProps;
     object->hasTextHeader = 1;
 
@@ -138,7 +139,8 @@ void PARSER_PST_OE_PLACEHOLDER(DrawObject *object, FilterProc *proc) {
     case kPlaceholderMasterCenterTitle: object->placeholderFlags |= kPlaceholderIsTitle; break;
     case kPlaceholderMasterDate:
     case kPlaceholderMasterSlideNumber:
-    case kPlaceholderMasterFooter: object->headerFooterKind = static_cast<uint8_t>(type); break;
+    case kPlaceholderMasterFooter:
+    case kPlaceholderMasterHeader: object->headerFooterKind = static_cast<uint8_t>(type); break;
     case kPlaceholderTitle:
     case kPlaceholderCenterTitle:
         PARSEUTIL_SetPlaceholderDefaultString(object, kPromptTitle, proc);
