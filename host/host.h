@@ -461,15 +461,49 @@ struct TextPage {
     std::vector<std::pair<std::string, std::string>> hyperlinks;
 };
 
+// ------------------------------------------------------------------------------------------
+// Automatic dates
+// ------------------------------------------------------------------------------------------
+
+// The moment automatic date fields show: the clock's (in the local time zone), or one the
+// caller fixed (ppt97's --date, SOURCE_DATE_EPOCH), shown in UTC so that it reads the same
+// everywhere.
+struct HostClock {
+    bool fixed = false;
+    int64_t seconds = 0; // since 1970-01-01 00:00 UTC, when fixed
+};
+// The current date in a DZ_DATE_* format and the locale of a Windows language id (US English
+// for one ICU does not know; format 0 for a format it does not know), in UTF-8.
+std::string HostFormatDate(uint32_t format, uint32_t language, const HostClock &clock);
+// A fixed clock at the start (00:00 UTC) of a date YYYY-MM-DD; false for anything else.
+bool HostParseDate(const char *text, HostClock *clock);
+// A fixed clock at SOURCE_DATE_EPOCH's seconds, a decimal number; false for anything else.
+bool HostParseEpoch(const char *text, HostClock *clock);
+
+// The date field that SoAttribute DZ_ATTR_DATE_FORMAT describes, until its SoSpecialChar
+// DZ_SPECIAL_CURRENT_DATE comes; a date that comes without it is written in the short format
+// in US English.
+struct HostDateField {
+    uint32_t format = DZ_DATE_SHORT;
+    uint32_t language = 0x0409;
+    // Takes the attribute's values; true when the call was that attribute.
+    bool Take(const OutputCall &call);
+    // The date's text, and the description forgotten.
+    std::string Text(const HostClock &clock);
+};
+
 // Collects the text of every section from the output calls alone, as an indexer would: the
 // characters between a text's begin and end records (SoVectorSetting 1024 and 1025), decoded
 // by the character set in force (SoTextCharSet), with SoBreak kind 1 ending a paragraph,
 // SoSpecialChar 1 a tab and 5 a line break. A bullet (the span of tag 0xA0120000) is not text.
 // Characters outside a text (document properties, format definitions) are not either. A span
 // tagged with a hyperlink (of a run or of a whole shape) is followed by " <target>", and
-// SoSpecialChar 9, the current date of a date field, is written as today's date (YYYY-MM-DD).
+// SoSpecialChar 9, the current date of a date field, is written as the clock's date in the
+// format and language the field gives (HostDateField).
 class TextCollector : public OutputSink {
 public:
+    TextCollector() = default;
+    explicit TextCollector(HostClock clock) : clock_(clock) {}
     void Output(const OutputCall &call) override;
     const std::vector<TextPage> &Pages() const { return pages_; }
     // {"kind":"slide","number":1,"paragraphs":[...]},... without the brackets.
@@ -505,4 +539,6 @@ private:
         size_t offset;
     };
     std::vector<OpenLink> openLinks_;
+    HostClock clock_;
+    HostDateField date_;
 };

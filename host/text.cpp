@@ -1,23 +1,20 @@
 // The text of every section, collected from the output calls: what `ppt97 text` prints.
-#include <ctime>
 #include <string>
 
 #include "host/host.h"
 
-namespace {
-
-// The special character of a date field that shows the current date.
-constexpr uint32_t kSpecialCurrentDate = 9;
-
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local) == nullptr) return std::string();
-    char text[16];
-    return std::strftime(text, sizeof text, "%Y-%m-%d", &local) != 0 ? std::string(text) : std::string();
+bool HostDateField::Take(const OutputCall &call) {
+    if (call.id != SO_ATTRIBUTE || call.Arg(0) != DZ_ATTR_DATE_FORMAT) return false;
+    format = call.Arg(1);
+    language = call.Arg(2);
+    return true;
 }
 
-} // namespace
+std::string HostDateField::Text(const HostClock &clock) {
+    const std::string text = HostFormatDate(format, language, clock);
+    *this = HostDateField();
+    return text;
+}
 
 void TextCollector::Flush() {
     if (!pendingUnits_.empty()) {
@@ -90,6 +87,7 @@ void TextCollector::LinkClosed() {
 
 void TextCollector::Output(const OutputCall &call) {
     links_.Output(call);
+    if (date_.Take(call)) return;
     switch (call.id) {
     case SO_SECTION_KIND: {
         TextPage page;
@@ -143,9 +141,9 @@ void TextCollector::Output(const OutputCall &call) {
             Flush();
             paragraph_ += call.Arg(0) == DZ_SPECIAL_TAB ? '\t' : '\n';
             paragraphOpen_ = true;
-        } else if (call.Arg(0) == kSpecialCurrentDate) {
+        } else if (call.Arg(0) == DZ_SPECIAL_CURRENT_DATE) {
             Flush();
-            paragraph_ += Today();
+            paragraph_ += date_.Text(clock_);
             paragraphOpen_ = true;
         }
         break;

@@ -22,7 +22,7 @@ packages=(build-essential cmake ninja-build pkg-config libgsf-1-dev libgsf-bin
           libcairo2-dev libgdk-pixbuf-2.0-dev librsvg2-dev libwmf-dev libemf2svg-dev zlib1g-dev
           libpng-dev libisal-dev libpango1.0-dev fonts-liberation2 fonts-crosextra-carlito
           fonts-crosextra-caladea fonts-dejavu fonts-noto-core fonts-noto-cjk fonts-symbola
-          librsvg2-bin poppler-utils qpdf "$@")
+          librsvg2-bin poppler-utils qpdf libicu-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

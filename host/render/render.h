@@ -157,6 +157,7 @@ struct RenderDocument {
     std::map<uint32_t, DzPatternBitmap> patterns; // routine 91 handles
     std::map<uint32_t, DzGradient> gradients;     // routine 92 handles
     uint32_t linkOpen = 0;     // the link whose attributes are being given, 0 for none
+    HostClock clock;           // the moment automatic dates show
     // Decoded pictures by data-link handle; a picture shown on many pages is decoded once.
     std::map<uint32_t, std::unique_ptr<DecodedPicture>> decoded;
     uint64_t decodedBytes = 0; // their pixels
@@ -223,6 +224,7 @@ struct RenderOptions {
     std::set<uint32_t> pages;      // slide (and notes page) numbers, 1-based; empty: all
     std::string directory;         // where the files go; must exist
     std::string stem = "slides";   // the PDF is directory/stem.pdf
+    HostClock clock;               // the moment automatic dates show
 };
 
 struct RenderedPage {

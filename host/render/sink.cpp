@@ -131,7 +131,9 @@ bool RenderParsePages(std::string_view list, std::set<uint32_t> *pages) {
 
 RenderSink::RenderSink(RenderOptions options, PictureStreams *streams,
                        std::function<void(const std::string &)> warn)
-    : options_(std::move(options)), streams_(streams), warn_(std::move(warn)) {}
+    : options_(std::move(options)), streams_(streams), warn_(std::move(warn)) {
+    doc_.clock = options_.clock;
+}
 
 RenderSink::~RenderSink() {
     std::lock_guard<std::recursive_mutex> hold(RenderFontLock());

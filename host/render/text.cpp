@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,18 +13,6 @@
 #include "host/render/render.h"
 
 namespace {
-
-// The special character of a date field that shows the current date, drawn as the text tool
-// prints it.
-constexpr uint32_t kSpecialCurrentDate = 9;
-
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local) == nullptr) return std::string();
-    char text[16];
-    return std::strftime(text, sizeof text, "%Y-%m-%d", &local) != 0 ? std::string(text) : std::string();
-}
 
 // Master units: 576 an inch, 8 a point. Sizes come in eighths of a point, so a size is its own
 // height in master units, and the text is laid out in the page's master units.
@@ -239,6 +226,7 @@ uint32_t TextSymbolCharacter(std::string_view font, uint32_t ch) {
 
 struct PangoTextLayer::State {
     RenderDocument *doc;
+    HostDateField date; // the date field the last DZ_ATTR_DATE_FORMAT described
     PangoContext *context = nullptr;
 
     bool open = false;
@@ -356,7 +344,7 @@ struct PangoTextLayer::State {
         const size_t start = current.text.size();
         if (code == DZ_SPECIAL_TAB) current.text += '\t';
         else if (code == DZ_SPECIAL_LINE_BREAK) current.text += "\u2028";
-        else if (code == kSpecialCurrentDate) current.text += Today(); // a date field's own date
+        else if (code == DZ_SPECIAL_CURRENT_DATE) current.text += date.Text(doc->clock); // as the text tool writes it
         else return;
         AddRun(start, style);
     }
@@ -527,7 +515,9 @@ void PangoTextLayer::Output(cairo_t *, const OutputCall &call) {
     }
     case SO_FONT_NAME: (s.inBullet ? s.bullet.style : s.style).font = std::string(call.text); break;
     case SO_TEXT_COLOUR: (s.inBullet ? s.bullet.style : s.style).colour = call.Arg(1) & 0xFFFFFF; break;
-    case SO_ATTRIBUTE: s.Attribute(call); break;
+    case SO_ATTRIBUTE:
+        if (!s.date.Take(call)) s.Attribute(call);
+        break;
     case SO_TAB_STOP:
         if (call.payload != nullptr && call.payloadSize >= sizeof(SoTabStopRecord)) {
             SoTabStopRecord r;

@@ -124,4 +124,124 @@ TEST_F(TextTool, ManyFilesAtOnceKeepTheirOrderAndTheWorstCode) {
     std::remove(refused.c_str());
 }
 
+// The current date as the host writes it: each format at one moment, in two languages.
+TEST(AutomaticDates, EachFormatInTheTextsLanguage) {
+    HostClock clock;
+    ASSERT_TRUE(HostParseEpoch("1798756215", &clock)); // 2026-12-31 22:30:15 UTC
+    const struct {
+        uint32_t format;
+        const char *english, *german;
+    } cases[] = {
+        {DZ_DATE_SHORT, "12/31/26", "31.12.26"},
+        {DZ_DATE_LONG_WEEKDAY, "Thursday, December 31, 2026", "Donnerstag, 31. Dezember 2026"},
+        {DZ_DATE_DAY_MONTH_YEAR, "31 December 2026", "31. Dezember 2026"},
+        {DZ_DATE_MONTH_DAY_YEAR, "December 31, 2026", "31. Dezember 2026"},
+        {DZ_DATE_DAY_MON_YY, "31-Dec-26", "31-Dez.-26"},
+        {DZ_DATE_MONTH_YY, "December 26", "Dezember 26"},
+        {DZ_DATE_MON_YY, "Dec-26", "Dez.-26"},
+        {DZ_DATE_SHORT_TIME_24, "12/31/26 22:30", "31.12.26 22:30"},
+        {DZ_DATE_SHORT_TIME_12, "12/31/26 10:30 PM", "31.12.26 10:30 PM"},
+        {DZ_DATE_TIME_24, "22:30", "22:30"},
+        {DZ_DATE_TIME_24_SECONDS, "22:30:15", "22:30:15"},
+        {DZ_DATE_TIME_12, "10:30 PM", "10:30 PM"},
+        {DZ_DATE_TIME_12_SECONDS, "10:30:15 PM", "10:30:15 PM"},
+        {DZ_DATE_LAST + 1, "12/31/26", "31.12.26"}, // unknown: the short date
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(HostFormatDate(c.format, 0x0409, clock), c.english) << c.format;
+        EXPECT_EQ(HostFormatDate(c.format, 0x0407, clock), c.german) << c.format;
+    }
+    EXPECT_EQ(HostFormatDate(DZ_DATE_SHORT, 0xFFFF, clock), "12/31/26") << "an unknown language is US English";
+}
+
+TEST(AutomaticDates, TheDayOfTheDateOption) {
+    const struct {
+        const char *text;
+        bool good;
+        int64_t seconds;
+    } cases[] = {
+        {"1970-01-01", true, 0},
+        {"2026-12-31", true, 1798675200},
+        {"2024-02-29", true, 1709164800},
+        {"2023-02-29", false, 0},
+        {"2026-13-01", false, 0},
+        {"2026-1-01", false, 0},
+        {"2026-01-01x", false, 0},
+        {"", false, 0},
+    };
+    for (const auto &c : cases) {
+        HostClock clock;
+        EXPECT_EQ(HostParseDate(c.text, &clock), c.good) << c.text;
+        if (c.good) {
+            EXPECT_EQ(clock.seconds, c.seconds) << c.text;
+        }
+    }
+    HostClock clock;
+    EXPECT_FALSE(HostParseEpoch("12x", &clock));
+    EXPECT_FALSE(HostParseEpoch("-5", &clock));
+    EXPECT_FALSE(HostParseEpoch("99999999999999999999", &clock));
+}
+
+// A text box of thirteen date-and-time fields, one a paragraph, each of its own format, in
+// German; the document's date is off.
+class DateFields : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string chars;
+        std::vector<Record> text;
+        std::vector<Record> fields;
+        for (uint8_t format = 0; format <= DZ_DATE_LAST; ++format) {
+            fields.push_back(Record::Atom(kRtDateTimeMCAtom).U32(static_cast<uint32_t>(chars.size())).U8(format).U8(0).U16(0));
+            chars += format < DZ_DATE_LAST ? "*\r" : "*";
+        }
+        text = ShapeText(kTextTypeOther, chars);
+        text.push_back(Record::Atom(kRtTextSpecialInfoAtom)
+                           .U32(static_cast<uint32_t>(chars.size()) + 1).U32(kSpecialInfoLanguage).U16(0x0407));
+        text.insert(text.end(), fields.begin(), fields.end());
+        Presentation p;
+        p.AddMainMaster();
+        Drawing d(2);
+        d.Add({.type = kShapeTextBox, .anchor = {100, 100, 3000, 3000}, .textbox = text});
+        p.AddSlide({d.Build()});
+        Record settings = Record::Container(kRtHeadersFooters, kHeadersFootersOfDocument);
+        settings.Add(Record::Atom(kRtHeadersFootersAtom).U16(0).U16(0));
+        p.documentRecords = {settings};
+        path_ = ::testing::TempDir() + "dz_dates_" + std::to_string(getpid()) + ".ppt";
+        std::string error;
+        ASSERT_TRUE(WriteCompoundFile(Arrange(p.Build()), path_, &error)) << error;
+    }
+    void TearDown() override {
+        std::remove(path_.c_str());
+        unsetenv("SOURCE_DATE_EPOCH");
+    }
+    std::string path_;
+};
+
+TEST_F(DateFields, ThirteenFieldsShowThirteenValuesOfTheDayGiven) {
+    const std::string expected = "--- slide 1\n31.12.26\nDonnerstag, 31. Dezember 2026\n31. Dezember 2026\n"
+                                 "31. Dezember 2026\n31-Dez.-26\nDezember 26\nDez.-26\n31.12.26 00:00\n"
+                                 "31.12.26 12:00 AM\n00:00\n00:00:00\n12:00 AM\n12:00:00 AM\n\n";
+    // --date, and --date over SOURCE_DATE_EPOCH.
+    setenv("SOURCE_DATE_EPOCH", "0", 1);
+    e2e::ProcessResult r = e2e::RunProcess({e2e::ToolPath(), "text", "--date", "2026-12-31", path_});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    // SOURCE_DATE_EPOCH alone: 2026-12-31 00:00 UTC.
+    setenv("SOURCE_DATE_EPOCH", "1798675200", 1);
+    r = e2e::RunProcess({e2e::ToolPath(), "text", path_});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(DateFields, ABadDayIsAUsageError) {
+    e2e::ProcessResult r = e2e::RunProcess({e2e::ToolPath(), "text", "--date", "31.12.2026", path_});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("--date takes a day as YYYY-MM-DD"), std::string::npos) << r.err;
+    setenv("SOURCE_DATE_EPOCH", "yesterday", 1);
+    r = e2e::RunProcess({e2e::ToolPath(), "render", "-o", ::testing::TempDir(), path_});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("SOURCE_DATE_EPOCH"), std::string::npos) << r.err;
+}
+
 } // namespace

@@ -149,7 +149,7 @@ const char kTextHelp[] =
     "paragraph ends, in UTF-8 whatever the document's character sets. Bullets are left\n"
     "out, and so are the document's properties. A linked run of text, or the text of a\n"
     "linked shape, is followed by ' <target>'; an automatic date field shows today's date\n"
-    "(YYYY-MM-DD).\n"
+    "and time in the field's format and the language of its text (see --date).\n"
     "\n"
     "Plain text (the default): a line '--- slide N' or '--- notes N' before each section\n"
     "(slides and notes pages each counted from 1), each paragraph on a line of its own (a\n"
@@ -166,6 +166,9 @@ const char kTextHelp[] =
     "\n"
     "Options:\n"
     "  --format F           plain (default) or json\n"
+    "  --date YYYY-MM-DD    the day automatic date fields show (at 00:00 UTC); default:\n"
+    "                       SOURCE_DATE_EPOCH (seconds since 1970, shown in UTC) when it is\n"
+    "                       set, else the clock in the local time zone\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
     "  --jobs N             read N files at a time, 1 to 256 (default: the machine's\n"
@@ -207,6 +210,9 @@ const char kRenderHelp[] =
     "  --pages LIST         only these slides, by number: 1,3-5 (with --notes, the notes\n"
     "                       pages of the same numbers)\n"
     "  --notes              draw the notes pages too\n"
+    "  --date YYYY-MM-DD    the day automatic date fields show (at 00:00 UTC); default:\n"
+    "                       SOURCE_DATE_EPOCH (seconds since 1970, shown in UTC) when it is\n"
+    "                       set, else the clock in the local time zone\n"
     "  --jobs N             render N files at a time, 1 to 256 (default: the machine's\n"
     "                       cores)\n"
     "  --progress           show progress (file 3/40, slide 12) on standard error even\n"
@@ -279,6 +285,8 @@ struct Options {
     std::string output;
     unsigned jobs = 0; // 0: the machine's cores
     bool progress = false;
+    HostClock clock;     // the moment automatic dates show
+    bool dateGiven = false;
     bool textJson = false;
     bool polls = false;
     bool check = false;
@@ -377,6 +385,10 @@ int ParseOptions(int argc, char **argv, Options *o) {
             const char *v = takeValue();
             if (v == nullptr || !RenderParsePages(v, &o->render.pages))
                 return Usage("--pages takes slide numbers and ranges, such as 1,3-5", v);
+        } else if ((render || text) && arg == "--date") {
+            const char *v = takeValue();
+            if (!HostParseDate(v, &o->clock)) return Usage("--date takes a day as YYYY-MM-DD", v);
+            o->dateGiven = true;
         } else if (render && arg == "--notes" && !hasValue) {
             o->render.notes = true;
         } else if (render && arg == "--progress" && !hasValue) {
@@ -417,6 +429,11 @@ int ParseOptions(int argc, char **argv, Options *o) {
         }
     }
     if (o->files.empty()) return Usage("no file given");
+    // The reproducible-builds convention: the moment a build (here a rendering) stands for.
+    const char *epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (!o->dateGiven && epoch != nullptr && *epoch != 0 && !HostParseEpoch(epoch, &o->clock))
+        return Usage("SOURCE_DATE_EPOCH must be a whole number of seconds", epoch);
+    o->render.clock = o->clock;
     if (render && o->output.empty()) return Usage("render needs -o DIR");
     return -1;
 }
@@ -542,7 +559,7 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
     std::string error;
     HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
     if (root == nullptr) return fail(kExitUnreadable, "cannot be read as a compound document: " + error);
-    TextCollector text;
+    TextCollector text(o.clock);
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), text);
     HostCloseFile(root);
     if (r.status == DriveStatus::Refused)
