@@ -363,6 +363,7 @@ private:
     HostHyperlink open_;
     uint32_t targetString_ = 0;
     bool targetGiven_ = false;
+    bool hyperlink_ = false; // the open link has a target or location: not a data link
     std::vector<HostHyperlink> links_;
 };
 

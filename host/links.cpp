@@ -4,9 +4,13 @@
 
 #include "host/host.h"
 
-// Attribute codes of a hyperlink definition.
+// Attribute codes of a link definition, and the kinds of value the first code gives: a
+// hyperlink's address or its location within the deck; a picture's data link names a stream
+// (or a file) and a range of it instead.
 constexpr uint32_t kAttrLinkTarget = DZ_ATTR_LINK_SET;
 constexpr uint32_t kAttrLinkDefined = DZ_ATTR_LINK_END;
+constexpr uint32_t kLinkValueTarget = DZ_LINK_ADDRESS;
+constexpr uint32_t kLinkValueLocation = DZ_LINK_LOCATION;
 
 void HyperlinkCollector::Output(const OutputCall &call) {
     if (call.poll) return;
@@ -22,12 +26,25 @@ void HyperlinkCollector::Output(const OutputCall &call) {
         open_ = HostHyperlink{};
         open_.linkHandle = call.handle;
         targetGiven_ = false;
+        hyperlink_ = false;
         return;
     case SO_ATTRIBUTE:
         if (!linkOpen_) break;
         if (call.Arg(0) == kAttrLinkTarget) {
-            targetString_ = call.Arg(2);
-            targetGiven_ = true;
+            // Only a target or a location makes the link a hyperlink; a data link names a
+            // stream and a range of it.
+            if (call.Arg(1) == kLinkValueTarget || call.Arg(1) == kLinkValueLocation) {
+                targetString_ = call.Arg(2);
+                targetGiven_ = true;
+                hyperlink_ = true;
+            }
+            return;
+        }
+        if (call.Arg(0) == kAttrLinkDefined && !hyperlink_) {
+            // A picture's data link: not one of the document's hyperlinks.
+            open_ = HostHyperlink{};
+            linkOpen_ = false;
+            pending_.clear();
             return;
         }
         if (call.Arg(0) == kAttrLinkDefined) {

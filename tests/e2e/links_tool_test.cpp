@@ -1,5 +1,6 @@
 // ppt97 text and info over a deck with links and header/footer fields: a linked shape, a
-// linked run, a slide-number and a footer field.
+// linked run, a slide-number and a footer field, and a picture in the picture store (whose
+// data link is no hyperlink).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +54,14 @@ Built LinkDeck() {
     list.Add(ExHyperlink(1, {CString(0, u"Apache POI"), CString(1, u"https://poi.apache.org/")}));
     list.Add(ExHyperlink(2, {CString(0, u"mailto:a@b.org")}));
     p.documentRecords = {list, hf};
+    // One JPEG blip in the store: the filter declares its bytes as a data link.
+    Record blip = Record::Atom(0xF01D, 0, 0x46A);
+    blip.Zeros(16).U8(0xFF).Data(Bytes{0xFF, 0xD8, 0xFF, 0xD9});
+    const Bytes pictures = blip.Serialize();
+    Record bse = Record::Atom(0xF007, 2, 5);
+    bse.U8(5).U8(5).Zeros(16).U16(0).U32(static_cast<uint32_t>(pictures.size())).U32(1).U32(0).U8(0).U8(0).U8(0).U8(0);
+    p.drawingGroupRecords = {Record::Container(0xF001, 1).Add({bse})};
+    p.pictures = pictures;
     return p.Build();
 }
 
@@ -83,7 +92,7 @@ TEST_F(LinksTool, TextFollowsEachLinkWithItsTargetAndFillsTheFields) {
         << j.out;
 }
 
-TEST_F(LinksTool, InfoListsTheDefinitionsInOrder) {
+TEST_F(LinksTool, InfoListsTheHyperlinksInOrderAndNoDataLink) {
     const e2e::ProcessResult r = e2e::RunProcess({e2e::ToolPath(), "info", path_});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.code, 0) << r.err;
