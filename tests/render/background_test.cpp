@@ -134,6 +134,7 @@ TEST_F(BackgroundTest, MasterPlaceholdersShowOnlyAsEnabledFootersOrInMastersOnly
         Master({title, body, footer, date, 0});
         st.save.backgroundDrawn = 0;
         st.save.masterObjectsDrawn = 0;
+        st.save.pageKind = kRtSlide;
         st.save.slideLayout = c.layout;
         st.presentation.titlePlaceholderShown = 0;
         st.presentation.noSlides = c.mastersOnly ? 1 : 0;

@@ -138,7 +138,8 @@ TEST(FixturePresentation, TheDocumentWalkFindsTheSlidesNotesAndMasters) {
     ASSERT_EQ(st.presentation.slideTable.count, 2u);
     const auto *entries = LIST_Items<SlideTableEntry>(st.presentation.slideTable);
     const Bytes &doc = built.Document();
-    const std::pair<Page, uint32_t> pages[] = {{slide, 5}, {notes, 0}};
+    // A notes page keeps only the master-objects flag of its NotesAtom.
+    const std::pair<Page, uint32_t> pages[] = {{slide, 5}, {notes, kSlideFollowsMasterObjects}};
     for (size_t i = 0; i < 2; ++i) {
         const auto &[page, flags] = pages[i];
         const uint32_t start = built.ObjectOffset(page.persistId);
