@@ -2,6 +2,7 @@
 // the fixture builder, several files and files that cannot be read.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -206,15 +207,19 @@ protected:
         Record settings = Record::Container(kRtHeadersFooters, kHeadersFootersOfDocument);
         settings.Add(Record::Atom(kRtHeadersFootersAtom).U16(0).U16(0));
         p.documentRecords = {settings};
+        // The tests set SOURCE_DATE_EPOCH themselves; the suite's own is put back after them.
+        if (const char *epoch = std::getenv("SOURCE_DATE_EPOCH")) savedEpoch_ = epoch;
         path_ = ::testing::TempDir() + "dz_dates_" + std::to_string(getpid()) + ".ppt";
         std::string error;
         ASSERT_TRUE(WriteCompoundFile(Arrange(p.Build()), path_, &error)) << error;
     }
     void TearDown() override {
         std::remove(path_.c_str());
-        unsetenv("SOURCE_DATE_EPOCH");
+        if (savedEpoch_.empty()) unsetenv("SOURCE_DATE_EPOCH");
+        else setenv("SOURCE_DATE_EPOCH", savedEpoch_.c_str(), 1);
     }
     std::string path_;
+    std::string savedEpoch_;
 };
 
 TEST_F(DateFields, ThirteenFieldsShowThirteenValuesOfTheDayGiven) {
