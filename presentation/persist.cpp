@@ -295,6 +295,9 @@ void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
     auto width = static_cast<int32_t>(IOGetLong(reader));
     auto height = static_cast<int32_t>(IOGetLong(reader));
     st.presentation.documentAtomRead = 1;
+    // After the notes size and the zoom: the notes master's persist id.
+    IOLocalSeek(reader, header->bodyOffset + kDocumentAtomNotesMasterOffset, DZ_SEEK_SET);
+    st.presentation.notesMasterPersist = IOGetLong(reader);
     if (width <= 0 || height <= 0) {
         // A page of no size is of no use to a host (which may divide by it).
         SoReportError(DZ_REPORT_BAD_VALUE, proc);
@@ -448,6 +451,31 @@ void TakeMaster(uint32_t masterKind, uint32_t slideId, uint32_t headerOffset, ui
 
 bool LIST_ResizeMasterRecordList(ListHeader *list) { return LIST_ResizeOf<MasterRecord>(list); }
 
+void SLIDEUTIL_TakeNotesMaster(FilterProc *proc) {
+    FilterState &st = proc->state;
+    if (st.presentation.notesMasterPersist == 0 || SLIDEUTIL_NotesMasterId(proc) != 0) return;
+    const ListHeader &masters = st.presentation.masters;
+    const auto *records = LIST_Items<MasterRecord>(masters);
+    for (uint32_t i = 0; i < masters.count; ++i)
+        if (records[i].kind == kRtNotes) return; // listed already (under the id 0)
+    StreamSlot *doc = &st.storage.streams[kStreamDocument];
+    if (doc->reader == nullptr || SLIDEUTIL_PersistentDirectoryOffset(st.presentation.notesMasterPersist, proc) == 0)
+        return;
+    IOSeekToPersistentDirectoryEntry(st.presentation.notesMasterPersist, proc);
+    const uint32_t headerOffset = IOLocalTell(doc->reader);
+    const RecordHeader container = IOGetNextHeader(doc);
+    if (container.type != kRtNotes) return;
+    // The notes master is listed nowhere else, so it has no id of its own: it takes one no
+    // other master has, with the master bit set.
+    uint32_t id = 0xFFFFFFFFu;
+    uint32_t found;
+    while (PARSEUTIL_FindMaster(id, &found, proc) && id > kMasterIdBit) --id;
+    // Which master was read last decides which masters the slides show: it stays as it was.
+    const uint32_t lastKind = st.presentation.masterKind;
+    TakeMaster(kRtNotes, id, headerOffset, container.bodyOffset + container.length, nullptr, proc);
+    st.presentation.masterKind = lastKind;
+}
+
 SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
                                                uint32_t textMasterInstance,
                                                uint32_t textMasterBodyOffset, FilterProc *proc) {
@@ -576,7 +604,8 @@ bool PARSEUTIL_OwnMasterOf(uint32_t index, uint32_t *ownIndex, FilterProc *proc)
 
 // The master that applies, by the id the page names: a main master while the master parsed
 // last is a main or title master; any master in a deck of masters only (its first main
-// master); a title master; the notes master while it is the master parsed last.
+// master); a title master; the notes master while it is the master parsed last, and always
+// for a notes page (whose master it is however the masters were ordered in the file).
 bool PARSEUTIL_CurrentMasterIndex(uint32_t *index, FilterProc *proc) {
     const FilterState &st = proc->state;
     const uint32_t lastKind = st.presentation.masterKind;
@@ -588,7 +617,8 @@ bool PARSEUTIL_CurrentMasterIndex(uint32_t *index, FilterProc *proc) {
         return true;
     }
     if (st.presentation.noSlides != 0) return PARSEUTIL_FirstMainMaster(index, proc);
-    if (named && (kind == kRtSlide || (kind == kRtNotes && lastKind == kRtNotes))) {
+    const bool notesOfNotesPage = kind == kRtNotes && (lastKind == kRtNotes || st.save.pageKind == kRtNotes);
+    if (named && (kind == kRtSlide || notesOfNotesPage)) {
         *index = found;
         return true;
     }

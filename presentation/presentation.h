@@ -78,6 +78,7 @@ constexpr uint32_t kDocumentAtomBytes = 40;
 constexpr uint32_t kSlidePersistAtomBytes = 16; // through the slide id
 constexpr uint32_t kSlideAtomBytes = 24;
 constexpr uint32_t kNotesAtomBytes = 8; // slide id, flags, unused
+constexpr uint32_t kDocumentAtomNotesMasterOffset = 24; // after the slide and notes sizes and the zoom
 constexpr uint32_t kColorSchemeAtomBytes = 32; // eight colours
 
 // The presentation room's part of the instance: the persist directory, the slide table and
@@ -97,6 +98,7 @@ struct PresentationState {
     uint8_t documentEncrypted; // the newest user edit names an encryption session
     uint8_t documentAtomRead;
     uint16_t firstSlideNumber;
+    uint32_t notesMasterPersist; // the DocumentAtom's persist id of the notes master; 0 for none
     uint8_t noSlides;
     uint8_t titlePlaceholderShown;
 };
@@ -120,6 +122,9 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
                                                uint32_t textMasterInstance,
                                                uint32_t textMasterBodyOffset, FilterProc *proc);
 void PARSER_PST_VIEW_INFO_ATOM(FilterProc *proc);
+// After the walk: the notes master the DocumentAtom names, when the slide lists did not list
+// it, is read as the masters are, so that notes pages show its objects.
+void SLIDEUTIL_TakeNotesMaster(FilterProc *proc);
 // After the walk: a document without a DocumentAtom gets the 10 by 7.5 inch page, reported
 // as a bad value.
 void SLIDEUTIL_DefaultSlideRect(FilterProc *proc);
