@@ -126,6 +126,37 @@ TEST(HeaderFooterFields, EachKindOutputsItsCurrentValue) {
     }
 }
 
+TEST(HeaderFooterFields, SlideNumbersCountFromTheDocumentsFirstNumber) {
+    // Three slides (the second hidden: it keeps its number) and their notes pages, numbered
+    // from 5; a notes page has the number of its place among the notes pages.
+    const struct {
+        uint32_t tableIndex;
+        uint32_t pageKind;
+        const char *number;
+    } cases[] = {
+        {0, kRtSlide, "5"}, {2, kRtSlide, "7"}, {3, kRtNotes, "5"}, {5, kRtNotes, "7"},
+    };
+    Presentation p;
+    p.document.firstSlideNumber = 5;
+    p.AddMainMaster();
+    std::vector<Page> slides;
+    for (int i = 0; i < 3; ++i) slides.push_back(p.AddSlide());
+    for (const Page &s : slides) p.AddNotes({}, {.slide = s.slideId});
+    Walked w(p.Build());
+    ASSERT_EQ(w.result, DZ_OK);
+    ASSERT_EQ(w.st().presentation.slideTable.count, 6u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tableIndex);
+        w.rec.Clear();
+        w.st().save.currentSlideIndex = c.tableIndex;
+        w.st().save.pageKind = c.pageKind;
+        DrawObject object{};
+        object.headerFooterKind = kPlaceholderMasterSlideNumber;
+        HF_Display(&object, 0, w.proc);
+        EXPECT_EQ(w.rec.trace, Cat({Chars(c.number), {Special(DZ_SPECIAL_FIELD_END)}}));
+    }
+}
+
 TEST(HeaderFooterFields, AStarIsAFieldOnlyWhereAFieldRecordSaysSo) {
     DrawObject object{};
     FilterProc *proc = VwAllocProc();
@@ -258,11 +289,13 @@ TEST(HeaderFooterSettings, NotesPagesShowTheNotesSettings) {
         const char *name;
         uint16_t notesFlags;
         bool notesContainer;
+        bool listed; // the slide lists list the notes master; else only the DocumentAtom names it
         const char *notesText;
     } cases[] = {
-        {"header, fixed date and footer on", 0x0035, true, "Notes headNotes foot1 May"},
-        {"header only", 0x0010, true, "Notes head"},
-        {"no notes settings: the slides'", 0, false, "Slide foot"},
+        {"header, fixed date and footer on", 0x0035, true, true, "Notes headNotes foot1 May"},
+        {"a notes master only the document names", 0x0035, true, false, "Notes headNotes foot1 May"},
+        {"header only", 0x0010, true, true, "Notes head"},
+        {"no notes settings: the slides'", 0, false, true, "Slide foot"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,7 +306,9 @@ TEST(HeaderFooterSettings, NotesPagesShowTheNotesSettings) {
         notesMaster.Add(PlaceholderShape({0, 200, 100, 300}, 1, kPhMasterFooter, placeholderText(kRtFooterMCAtom)));
         notesMaster.Add(PlaceholderShape({0, 400, 100, 500}, 2, kPhMasterDate, placeholderText(kRtGenericDateMCAtom)));
         notesMaster.Background({.anchor = {0, 0, 5760, 4320}, .flags = kFspBackground});
-        p.AddNotesMaster({notesMaster.Build()}, {.listed = true});
+        p.AddNotesMaster({notesMaster.Build()}, {.listed = c.listed});
+        // A master read after the notes master: the notes page still shows its own master.
+        p.AddMainMaster();
         p.AddSlide();
         p.AddNotes();
         p.documentRecords = {HeadersFooters(3, 0, 0x0020, {CString(2, u"Slide foot")})};
