@@ -237,6 +237,16 @@ TEST_F(DateFields, ThirteenFieldsShowThirteenValuesOfTheDayGiven) {
     r = e2e::RunProcess({e2e::ToolPath(), "text", path_});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, expected);
+    // The rendered page shows the same dates (an SVG page carries its text).
+    const std::string dir = ::testing::TempDir() + "dz_dates_svg_" + std::to_string(getpid());
+    r = e2e::RunProcess({e2e::ToolPath(), "render", "--format", "svg", "-o", dir, path_});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string svg = e2e::ReadFile(dir + "/slide-001.svg");
+    for (const char *shown : {"Donnerstag, 31. Dezember 2026", "31-Dez.-26", "12:00:00 AM"})
+        EXPECT_NE(svg.find(shown), std::string::npos) << shown;
+    std::remove((dir + "/slide-001.svg").c_str());
+    std::remove((dir + "/index.html").c_str());
+    rmdir(dir.c_str());
 }
 
 TEST_F(DateFields, ABadDayIsAUsageError) {
