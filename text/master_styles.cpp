@@ -280,6 +280,7 @@ void TEXT_DestroyState(TextState *state, FilterProc *proc) {
     for (uint32_t i = 0; i < kHeaderFooterItems; ++i) {
         STRING_Destroy(state->documentHeaderFooters[i].text);
         STRING_Destroy(state->slideHeaderFooters[i].text);
+        STRING_Destroy(state->notesHeaderFooters[i].text);
     }
     // The master styles and the prompt go with the blocks; the document's font count and
     // settings stay until the next open clears the instance.
