@@ -25,20 +25,20 @@ struct WalkState {
 
 void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
     FilterState &st = proc->state;
-    BufferedReader *reader = IODocumentReader(proc);
+    RecordCursor record = IODocumentRecord(&h, proc);
     switch (h.type) {
     case kRtDocument: ws.budget = h.length; break;
     case kRtDocumentAtom:
         // A second DocumentAtom releases the slide entries, and their texts with them.
         ws.currentText = nullptr;
-        PARSER_PST_DOCUMENT_ATOM(&h, proc);
+        PARSER_PST_DOCUMENT_ATOM(&record, proc);
         break;
     case kRtEndDocumentAtom: ws.done = true; break;
     case kRtSlidePersistAtom: {
         // The texts that follow belong to this page: none is current until its first header.
         ws.currentText = nullptr;
         // A SlidePersistAtom too short for its layout names no page.
-        if (!IOCheckFrame(&h, kSlidePersistAtomBytes, proc)) break;
+        if (!IOCheckFrame(&record, kSlidePersistAtomBytes, proc)) break;
         SlideTableEntry *entry = PARSER_PST_SLIDE_PERSIST_ATOM(
             ws.textMasterLength, ws.textMasterInstance, ws.textMasterBodyOffset, proc);
         ws.currentSlide =
@@ -53,11 +53,11 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         ws.textMasterBodyOffset = h.bodyOffset;
         break;
     case kRtFontEntityAtom:
-        if (IOCheckFrame(&h, kFontEntityAtomBytes, proc)) PARSER_PST_FONT_ENTITY_ATOM(proc);
+        if (IOCheckFrame(&record, kFontEntityAtomBytes, proc)) PARSER_PST_FONT_ENTITY_ATOM(proc);
         break;
     case kRtTextHeaderAtom:
         ws.currentText = nullptr;
-        if (ws.currentSlide >= 0 && IOCheckFrame(&h, kTextHeaderAtomBytes, proc))
+        if (ws.currentSlide >= 0 && IOCheckFrame(&record, kTextHeaderAtomBytes, proc))
             ws.currentText = PARSER_Doc_PST_TEXT_HEADER_ATOM(
                 SLIDEUTIL_Entry(static_cast<uint32_t>(ws.currentSlide), proc), proc);
         break;
@@ -70,20 +70,20 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
         break;
     case kRtTextSpecialInfoDefaultAtom: PARSER_PST_TEXT_SPECIAL_INFO_DEFAULT_ATOM(&h, proc); break;
     case kRtSlideNumberMCAtom:
-        if (ws.currentText != nullptr && IOCheckFrame(&h, kSlideNumberMCAtomBytes, proc))
+        if (ws.currentText != nullptr && IOCheckFrame(&record, kSlideNumberMCAtomBytes, proc))
             PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(ws.currentText, proc);
         break;
-    case kRtExHyperlink: PARSER_EX_HYPERLINK(h.bodyOffset + h.length, proc); break;
+    case kRtExHyperlink: PARSER_EX_HYPERLINK(&record, proc); break;
     case kRtInteractiveInfoAtom:
-        if (ws.currentText != nullptr && IOCheckFrame(&h, kInteractiveInfoAtomBytes, proc))
+        if (ws.currentText != nullptr && IOCheckFrame(&record, kInteractiveInfoAtomBytes, proc))
             PARSEUTIL_SetupDocHyperLink(ws.currentText, proc);
         break;
     case kRtTxInteractiveInfoAtom:
-        if (ws.currentText != nullptr && IOCheckFrame(&h, kTxInteractiveInfoAtomBytes, proc))
+        if (ws.currentText != nullptr && IOCheckFrame(&record, kTxInteractiveInfoAtomBytes, proc))
             PARSEUTIL_SetHyperLinkRange(&ws.currentText->hyperlinks, proc);
         break;
     case kRtLineBreaking:
-        if (IOCheckFrame(&h, kLineBreakingBytes, proc)) st.text.lineBreaking = IOGetLong(reader);
+        if (IOCheckFrame(&record, kLineBreakingBytes, proc)) st.text.lineBreaking = IOCursorLong(&record);
         break;
     case kRtShapeProperties:
     case kRtShapeProperties2:
@@ -94,7 +94,7 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
     case kRtBlipStoreEntry:
         // A blip store entry too short for its layout registers no picture, but keeps its
         // place in the numbering of the store.
-        if (IOCheckFrame(&h, kBlipStoreEntryBytes, proc)) {
+        if (IOCheckFrame(&record, kBlipStoreEntryBytes, proc)) {
             PARSER_ESCHER_BSE(proc);
         } else if (LIST_Append<PicEntry, LIST_ResizePicEntryList>(&st.render.pictures) == nullptr) {
             SoReportError(DZ_REPORT_EXHAUSTED, proc);

@@ -3,8 +3,8 @@
 #include "filter/filter_proc.h"
 #include "filter/output.h"
 
-bool IOCheckFrame(const RecordHeader *header, uint32_t bytes, FilterProc *proc) {
-    if (IORecordHolds(header, bytes)) return true;
+bool IOCheckFrame(RecordCursor *cursor, uint32_t bytes, FilterProc *proc) {
+    if (IOEnterFrame(cursor, bytes)) return true;
     SoReportError(DZ_REPORT_BAD_VALUE, proc);
     return false;
 }
@@ -17,4 +17,8 @@ uint32_t IODocumentTell(FilterProc *proc) { return IOLocalTell(IODocumentReader(
 
 void IODocumentSeek(uint32_t offset, FilterProc *proc) {
     IOLocalSeek(IODocumentReader(proc), offset, DZ_SEEK_SET);
+}
+
+RecordCursor IODocumentRecord(const RecordHeader *header, FilterProc *proc) {
+    return IOEnterRecord(IODocumentReader(proc), header);
 }

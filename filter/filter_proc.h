@@ -75,10 +75,13 @@ struct FilterProc {
 static_assert(sizeof(SaveBlock) <= 0xFFFF, "the save area size is reported in 16 bits");
 static_assert(sizeof(FilterState) <= 0xFFFF, "the filter state size is reported in 16 bits");
 
-// The frame check before a fixed-layout read: true when the record's body holds bytes bytes.
-// A record too short for its layout is reported to the host as a bad value (code 9), and the
-// caller treats it as absent, so that its fields keep their defaults and reading goes on.
-bool IOCheckFrame(const RecordHeader *header, uint32_t bytes, FilterProc *proc);
+// The frame check before a fixed-layout read, entered on the record's cursor: true when the body
+// holds bytes bytes. A record too short for its layout is reported to the host as a bad value
+// (code 9), and the caller treats it as absent, so that its fields keep their defaults and
+// reading goes on.
+bool IOCheckFrame(RecordCursor *cursor, uint32_t bytes, FilterProc *proc);
+// The cursor of a record of the document stream whose header was just read.
+RecordCursor IODocumentRecord(const RecordHeader *header, FilterProc *proc);
 
 // The document stream's reader and its position, the two things every parser asks for.
 BufferedReader *IODocumentReader(FilterProc *proc);

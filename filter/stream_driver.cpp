@@ -32,17 +32,18 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
 
     IOGotoNextHeader(doc, &page);
     const RecordHeader atom = IOGetNextHeader(doc);
+    RecordCursor pageAtom = IOEnterRecord(reader, &atom);
     if (atom.length == 0) return 0;
     if (page.type == kRtSlide) {
         // The walk reported a SlideAtom too short for its layout; its fields keep their
         // defaults here.
         sb.slideLayout = 0;
         sb.pageMasterId = 0;
-        if (IORecordHolds(&atom, kSlideAtomBytes)) {
-            sb.slideLayout = static_cast<uint8_t>(IOGetLong(reader));
-            IOGetLong(reader);
-            IOGetLong(reader);
-            sb.pageMasterId = IOGetLong(reader);
+        if (IOEnterFrame(&pageAtom, kSlideAtomBytes)) {
+            sb.slideLayout = static_cast<uint8_t>(IOCursorLong(&pageAtom));
+            IOCursorLong(&pageAtom);
+            IOCursorLong(&pageAtom);
+            sb.pageMasterId = IOCursorLong(&pageAtom);
         }
     } else if (page.type == kRtNotes) {
         sb.pageMasterId = SLIDEUTIL_NotesMasterId(proc);
@@ -57,29 +58,30 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
     while (st.presentation.slideTable.count != 0) {
         const RecordHeader h = IOGetNextHeader(doc);
         if (h.bodyOffset >= end) break;
+        RecordCursor record = IOEnterRecord(reader, &h);
         switch (h.type) {
         case kRtColorSchemeAtom:
             // Reported by the section call; a seek rebuilding the page reports nothing again.
-            if (announce ? IOCheckFrame(&h, kColorSchemeAtomBytes, proc)
-                         : IORecordHolds(&h, kColorSchemeAtomBytes))
-                for (uint32_t &colour : sb.slideColorScheme) colour = IOGetLong(reader);
+            if (announce ? IOCheckFrame(&record, kColorSchemeAtomBytes, proc)
+                         : IOEnterFrame(&record, kColorSchemeAtomBytes))
+                for (uint32_t &colour : sb.slideColorScheme) colour = IOCursorLong(&record);
             break;
         case kRtHeadersFooters: PARSER_PST_HEADERS_FOOTERS(&h, proc); break;
-        case kRtShapeContainer: containerEnd = h.bodyOffset + h.length; break;
+        case kRtShapeContainer: containerEnd = record.end; break;
         case kRtShapeAtom: {
             // A short shape record is reported when the page is read.
-            if (!IORecordHolds(&h, kShapeAtomBytes)) break;
+            if (!IOEnterFrame(&record, kShapeAtomBytes)) break;
             // Only the page's background shape becomes its own background: a page without one
             // keeps a default record rather than drawing its last shape a second time behind
             // everything. The background is read up to the end of its own container.
-            const uint32_t spid = IOGetLong(reader);
-            const uint32_t flags = IOGetLong(reader);
+            const uint32_t spid = IOCursorLong(&record);
+            const uint32_t flags = IOCursorLong(&record);
             if ((flags & kSpBackground) == 0) break;
             DrawObject &own = st.render.pageBackground;
             own.spid = spid;
             own.spFlags = flags;
             own.shapeType = h.instance;
-            backgroundStart = h.bodyOffset - 8;
+            backgroundStart = IOHeaderOffset(&h);
             backgroundEnd = containerEnd;
             break;
         }

@@ -141,7 +141,7 @@ uint32_t BRUSHUTIL_CreateTexture(DrawObject *object, uint32_t blipIndex, const D
         IOLocalSeek(pictures->reader, 0, 0);
         const RecordHeader first = IOGetNextHeader(pictures);
         const uint32_t kind = first.instance & ~1u;
-        const uint32_t start = first.bodyOffset - 8;
+        const uint32_t start = IOHeaderOffset(&first);
         for (uint32_t n = 1;; ++n) {
             const PicEntry *candidate = EMBED_PictureEntry(n, proc);
             if (candidate == nullptr) break;

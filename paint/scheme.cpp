@@ -45,20 +45,21 @@ void PARSEUTIL_SetMasterColorScheme(uint32_t masterId, FilterProc *proc) {
     FilterState &st = proc->state;
     StreamSlot *doc = &st.storage.streams[kStreamDocument];
     const RecordHeader master = IOGetNextHeader(doc);
-    const uint32_t end = master.bodyOffset + master.length;
+    const RecordCursor container = IOEnterRecord(doc->reader, &master);
 
     // The master's current scheme follows its list of alternative schemes: the last
     // ColorSchemeAtom met wins. The drawing is skipped whole.
     uint32_t found = 0;
     bool any = false;
     IOGotoNextHeader(doc, &master);
-    while (IODocumentTell(proc) < end) {
+    while (IOCursorInside(&container)) {
         const RecordHeader header = IOGetNextHeader(doc);
         if (header.type == kRtDrawing) {
             IOSkipRecord(doc, &header);
             continue;
         }
-        if (header.type == kRtColorSchemeAtom && IOCheckFrame(&header, kColorSchemeAtomBytes, proc)) {
+        RecordCursor record = IOEnterRecord(doc->reader, &header);
+        if (header.type == kRtColorSchemeAtom && IOCheckFrame(&record, kColorSchemeAtomBytes, proc)) {
             found = header.bodyOffset;
             any = true;
         }

@@ -19,21 +19,21 @@ struct ParseState {
 
 // The frame check of the fixed-layout records of a shape: a record too short for its layout is
 // reported and not handed on.
-bool FrameHeld(const RecordHeader &h, FilterProc *proc) {
+bool FrameHeld(const RecordHeader &h, RecordCursor *record, FilterProc *proc) {
     switch (h.type) {
-    case kRtTextHeaderAtom: return IOCheckFrame(&h, kTextHeaderAtomBytes, proc);
-    case kRtOutlineTextRefAtom: return IOCheckFrame(&h, kOutlineTextRefAtomBytes, proc);
-    case kRtOEPlaceholderAtom: return IOCheckFrame(&h, kPlaceholderAtomBytes, proc);
-    case kRtShapeAtom: return IOCheckFrame(&h, kShapeAtomBytes, proc);
-    case kRtChildAnchor: return IOCheckFrame(&h, kChildAnchorBytes, proc);
-    case kRtClientAnchor: return IOCheckFrame(&h, kClientAnchorBytes, proc);
-    case kRtDateTimeMCAtom: return IOCheckFrame(&h, kDateTimeMCAtomBytes, proc);
+    case kRtTextHeaderAtom: return IOCheckFrame(record, kTextHeaderAtomBytes, proc);
+    case kRtOutlineTextRefAtom: return IOCheckFrame(record, kOutlineTextRefAtomBytes, proc);
+    case kRtOEPlaceholderAtom: return IOCheckFrame(record, kPlaceholderAtomBytes, proc);
+    case kRtShapeAtom: return IOCheckFrame(record, kShapeAtomBytes, proc);
+    case kRtChildAnchor: return IOCheckFrame(record, kChildAnchorBytes, proc);
+    case kRtClientAnchor: return IOCheckFrame(record, kClientAnchorBytes, proc);
+    case kRtDateTimeMCAtom: return IOCheckFrame(record, kDateTimeMCAtomBytes, proc);
     case kRtSlideNumberMCAtom:
     case kRtGenericDateMCAtom:
     case kRtHeaderMCAtom:
-    case kRtFooterMCAtom: return IOCheckFrame(&h, kFieldAtomBytes, proc);
-    case kRtInteractiveInfoAtom: return IOCheckFrame(&h, kInteractiveInfoAtomBytes, proc);
-    case kRtTxInteractiveInfoAtom: return IOCheckFrame(&h, kTxInteractiveInfoAtomBytes, proc);
+    case kRtFooterMCAtom: return IOCheckFrame(record, kFieldAtomBytes, proc);
+    case kRtInteractiveInfoAtom: return IOCheckFrame(record, kInteractiveInfoAtomBytes, proc);
+    case kRtTxInteractiveInfoAtom: return IOCheckFrame(record, kTxInteractiveInfoAtomBytes, proc);
     default: return true;
     }
 }
@@ -41,26 +41,26 @@ bool FrameHeld(const RecordHeader &h, FilterProc *proc) {
 // Hands one record to its handler. The stream is at the record body.
 void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
     DrawObject *object = ps.current;
-    BufferedReader *reader = IODocumentReader(proc);
+    RecordCursor record = IODocumentRecord(&h, proc);
     switch (h.type) {
     case kRtShapeContainer:
         // The working record starts clear even when a damaged page opens a shape inside
         // another one that never ended.
         DRAWUTIL_DestroyObject(&ps.working, proc);
-        ps.current = PARSER_ESCHER_SP_CONTAINER(&ps.working, &h, ps.pageId, proc);
+        ps.current = PARSER_ESCHER_SP_CONTAINER(&ps.working, &record, ps.pageId, proc);
         return;
     case kRtTextMasterStyleAtom: PARSER_PST_TX_MASTER_STYLE_ATOM(h.length, h.instance, proc); return;
-    case kRtGroupContainer: PARSER_ESCHER_SPGR_CONTAINER(&h, proc); return;
+    case kRtGroupContainer: PARSER_ESCHER_SPGR_CONTAINER(&record, proc); return;
     case kRtGroupAtom:
-        if (IOCheckFrame(&h, kGroupAtomBytes, proc)) PARSER_ESCHER_SPGR(proc);
+        if (IOCheckFrame(&record, kGroupAtomBytes, proc)) PARSER_ESCHER_SPGR(proc);
         return;
     default: break;
     }
     if (object == nullptr) return; // the records below belong to a shape
-    if (!FrameHeld(h, proc)) return;
+    if (!FrameHeld(h, &record, proc)) return;
     switch (h.type) {
     case kRtTextHeaderAtom:
-        object->textType = IOGetLong(reader);
+        object->textType = IOCursorLong(&record);
         object->hasTextHeader = 1;
         break;
     case kRtOutlineTextRefAtom: PARSER_PST_OUTLINE_TEXT_REF_ATOM(object, proc); break;
@@ -78,7 +78,7 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
         break;
     case kRtMasterTextPropAtom:
         object->hasMasterTextProps = 1;
-        object->styleAtomOffset = h.bodyOffset - 8;
+        object->styleAtomOffset = IOHeaderOffset(&h);
         break;
     case kRtStyleTextPropAtom: object->styleAtomOffset = h.bodyOffset - 8; break;
     case kRtTextRulerAtom: object->rulerAtomOffset = h.bodyOffset - 8; break;

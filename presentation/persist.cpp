@@ -85,7 +85,7 @@ bool RecordAt(StreamSlot *doc, uint32_t offset, uint16_t type, RecordHeader *hea
     if (streamLength < 8 || offset > streamLength - 8) return false;
     IOLocalSeek(doc->reader, offset, DZ_SEEK_SET);
     *header = IOGetNextHeader(doc);
-    return header->type == type && header->length <= streamLength - header->bodyOffset;
+    return header->type == type && IORecordEnd(header) <= streamLength;
 }
 
 // Follows the chain of user edits from the newest, reading each edit's persist directory.
@@ -103,15 +103,15 @@ bool ReadEditChain(uint32_t edit, FilterProc *proc) {
     bool whole = false;
     for (;;) {
         RecordHeader header;
-        if (!RecordAt(doc, edit, kRtUserEditAtom, &header) ||
-            !IOCheckFrame(&header, kUserEditAtomBytes, proc))
-            break;
+        if (!RecordAt(doc, edit, kRtUserEditAtom, &header)) break;
+        RecordCursor record = IOEnterRecord(document, &header);
+        if (!IOCheckFrame(&record, kUserEditAtomBytes, proc)) break;
         if (visitedCount == kMaxUserEdits || AlreadyVisited(visited, visitedCount, edit)) break;
         visited[visitedCount++] = edit;
 
-        IOLocalSeek(document, header.bodyOffset + kUserEditPreviousOffset, DZ_SEEK_SET);
-        const uint32_t previous = IOGetLong(document);
-        const uint32_t directory = IOGetLong(document);
+        IOCursorSeek(&record, kUserEditPreviousOffset);
+        const uint32_t previous = IOCursorLong(&record);
+        const uint32_t directory = IOCursorLong(&record);
         if (!RecordAt(doc, directory, kRtPersistDirectoryAtom, &header)) break;
         IOLocalSeek(document, directory, DZ_SEEK_SET);
         ReadPersistDirectory(proc);
@@ -143,14 +143,15 @@ uint32_t RecoverPersistentDirectory(FilterProc *proc) {
     while (streamLength >= 8 && offset <= streamLength - 8u) {
         IOLocalSeek(reader, static_cast<uint32_t>(offset), DZ_SEEK_SET);
         const RecordHeader header = IOGetNextHeader(doc);
-        if (header.length > streamLength - header.bodyOffset) break;
+        const uint32_t end = IORecordEnd(&header);
+        if (end > streamLength) break;
         if (header.type == kRtDocument && firstDocument == kPastEndOfStream)
             firstDocument = static_cast<uint32_t>(offset);
         if (header.type == kRtPersistDirectoryAtom) {
             IOLocalSeek(reader, static_cast<uint32_t>(offset), DZ_SEEK_SET);
             ReadPersistDirectory(proc, true);
         }
-        offset = static_cast<uint64_t>(header.bodyOffset) + header.length;
+        offset = end;
     }
     return firstDocument;
 }
@@ -183,9 +184,10 @@ void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc) {
         userSlot->reader->streamLength != kUnknownStreamLength) {
         IOLocalSeek(userSlot->reader, 0, DZ_SEEK_SET);
         const RecordHeader atom = IOGetNextHeader(userSlot);
-        if (IOCheckFrame(&atom, kCurrentUserAtomBytes, proc)) {
-            IOLocalSeek(userSlot->reader, atom.bodyOffset + kCurrentUserEditOffset, DZ_SEEK_SET);
-            edit = IOGetLong(userSlot->reader);
+        RecordCursor record = IOEnterRecord(userSlot->reader, &atom);
+        if (IOCheckFrame(&record, kCurrentUserAtomBytes, proc)) {
+            IOCursorSeek(&record, kCurrentUserEditOffset);
+            edit = IOCursorLong(&record);
         }
     }
     if (doc->reader->streamLength == kUnknownStreamLength) return;
@@ -194,13 +196,15 @@ void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc) {
     // and whether an encryption session protects it.
     uint32_t documentRef = 0;
     RecordHeader header;
-    if (RecordAt(doc, edit, kRtUserEditAtom, &header) &&
-        header.length >= kUserEditDocumentRefOffset + 4) {
-        IOLocalSeek(doc->reader, header.bodyOffset + kUserEditDocumentRefOffset, DZ_SEEK_SET);
-        documentRef = IOGetLong(doc->reader);
-        if (header.length >= kUserEditEncryptedBodyLength) {
-            IOLocalSeek(doc->reader, header.bodyOffset + kUserEditEncryptionRefOffset, DZ_SEEK_SET);
-            if (IOGetLong(doc->reader) != 0) st.presentation.documentEncrypted = 1;
+    if (RecordAt(doc, edit, kRtUserEditAtom, &header)) {
+        RecordCursor record = IOEnterRecord(doc->reader, &header);
+        if (IOEnterFrame(&record, kUserEditDocumentRefOffset + 4)) {
+            IOCursorSeek(&record, kUserEditDocumentRefOffset);
+            documentRef = IOCursorLong(&record);
+            if (IOEnterFrame(&record, kUserEditEncryptedBodyLength)) {
+                IOCursorSeek(&record, kUserEditEncryptionRefOffset);
+                if (IOCursorLong(&record) != 0) st.presentation.documentEncrypted = 1;
+            }
         }
     }
 
@@ -287,13 +291,12 @@ void SetPageSize(int32_t width, int32_t height, FilterProc *proc) {
 
 } // namespace
 
-void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
+void PARSER_PST_DOCUMENT_ATOM(RecordCursor *record, FilterProc *proc) {
     // A DocumentAtom too short for its layout counts as absent: the walk gives the default page.
-    if (!IOCheckFrame(header, kDocumentAtomBytes, proc)) return;
+    if (!IOCheckFrame(record, kDocumentAtomBytes, proc)) return;
     FilterState &st = proc->state;
-    BufferedReader *reader = IODocumentReader(proc);
-    auto width = static_cast<int32_t>(IOGetLong(reader));
-    auto height = static_cast<int32_t>(IOGetLong(reader));
+    auto width = static_cast<int32_t>(IOCursorLong(record));
+    auto height = static_cast<int32_t>(IOCursorLong(record));
     st.presentation.documentAtomRead = 1;
     // After the notes size and the zoom: the notes master's persist id.
     IOLocalSeek(reader, header->bodyOffset + kDocumentAtomNotesMasterOffset, DZ_SEEK_SET);
@@ -313,11 +316,12 @@ void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc) {
     st.presentation.slideTable.count = 0;
     st.presentation.slideEntries = 0;
 
-    IOLocalSeek(reader, header->bodyOffset + header->length - 8, DZ_SEEK_SET);
-    st.presentation.firstSlideNumber = IOGetWord(reader);
-    IOGetWord(reader); // slide size type
-    IOGetByte(reader); // save with fonts
-    st.presentation.titlePlaceholderShown = IOGetByte(reader) == 0 ? 1 : 0;
+    // The last eight bytes of the body, wherever the atom ends.
+    IOCursorSeek(record, IOCursorSize(record) - 8);
+    st.presentation.firstSlideNumber = IOCursorWord(record);
+    IOCursorWord(record); // slide size type
+    IOCursorByte(record); // save with fonts
+    st.presentation.titlePlaceholderShown = IOCursorByte(record) == 0 ? 1 : 0;
 }
 
 void PARSER_PST_VIEW_INFO_ATOM(FilterProc * /*proc*/) {}
@@ -349,9 +353,10 @@ uint32_t OwnMasterIdOf(uint32_t headerOffset, FilterProc *proc) {
     RecordHeader container = IOGetNextHeader(doc);
     IOGotoNextHeader(doc, &container);
     const RecordHeader atom = IOGetNextHeader(doc);
-    if (!IORecordHolds(&atom, kSlideAtomBytes)) return 0;
-    IODocumentSeek(atom.bodyOffset + kSlideAtomMasterIdOffset, proc);
-    return IOGetLong(doc->reader);
+    RecordCursor record = IOEnterRecord(doc->reader, &atom);
+    if (!IOEnterFrame(&record, kSlideAtomBytes)) return 0;
+    IOCursorSeek(&record, kSlideAtomMasterIdOffset);
+    return IOCursorLong(&record);
 }
 
 } // namespace
@@ -491,7 +496,7 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
     IOSeekToPersistentDirectoryEntry(persistId, proc);
     const uint32_t headerOffset = IOLocalTell(reader);
     RecordHeader container = IOGetNextHeader(doc);
-    const uint32_t endOffset = container.bodyOffset + container.length;
+    const uint32_t endOffset = IORecordEnd(&container);
     const bool masterId = (slideId & kMasterIdBit) != 0;
 
     switch (container.type) {
@@ -528,11 +533,12 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
         ++st.presentation.slideEntries;
         IOGotoNextHeader(doc, &container);
         RecordHeader atom = IOGetNextHeader(doc);
+        RecordCursor record = IOEnterRecord(reader, &atom);
         // A SlideAtom too short for its layout gives no flags: the slide follows nothing of
-        // its master.
-        if (IOCheckFrame(&atom, kSlideAtomBytes, proc)) {
-            IOLocalSeek(reader, atom.bodyOffset + atom.length - 4, DZ_SEEK_SET);
-            entry->slideFlags = IOGetLong(reader);
+        // its master. The flags are the last four bytes of the body.
+        if (IOCheckFrame(&record, kSlideAtomBytes, proc)) {
+            IOCursorSeek(&record, IOCursorSize(&record) - 4);
+            entry->slideFlags = IOCursorLong(&record);
         }
     } else if (container.type == kRtNotes) {
         // A notes page shows its master's objects (the header, footer, date and number among

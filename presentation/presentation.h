@@ -117,7 +117,7 @@ void LIST_DestroySlideTableEntry(SlideTableEntry *entry, FilterProc *proc);
 // --- persist directory and slide table -----------------------------------------------------
 void SLIDEUTIL_CreatePersistentDirectory(FilterProc *proc);
 uint32_t SLIDEUTIL_PersistentDirectoryOffset(uint32_t persistId, FilterProc *proc);
-void PARSER_PST_DOCUMENT_ATOM(const RecordHeader *header, FilterProc *proc);
+void PARSER_PST_DOCUMENT_ATOM(RecordCursor *record, FilterProc *proc);
 SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
                                                uint32_t textMasterInstance,
                                                uint32_t textMasterBodyOffset, FilterProc *proc);

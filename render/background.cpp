@@ -50,13 +50,14 @@ void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t en
         IODocumentSeek(start, proc);
         while (IODocumentTell(proc) < end) {
             const RecordHeader h = IOGetNextHeader(doc);
+            RecordCursor record = IOEnterRecord(reader, &h);
             switch (h.type) {
             case kRtClientTextbox: object->hasTextHeader = 1; break;
             case kRtShapeAtom:
-                if (!IORecordHolds(&h, kShapeAtomBytes)) break;
-                IOGetLong(reader); // the shape id, given by the section call
+                if (!IOEnterFrame(&record, kShapeAtomBytes)) break;
+                IOCursorLong(&record); // the shape id, given by the section call
                 {
-                    const uint32_t flags = IOGetLong(reader);
+                    const uint32_t flags = IOCursorLong(&record);
                     if ((flags & kSpGroup) == 0) {
                         if ((flags & kSpOle) != 0) object->shapeType = kShapeTypeBackgroundOrOle;
                         if ((flags & kSpBackground) == 0) object->shapeType = h.instance;
@@ -66,7 +67,7 @@ void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t en
             case kRtShapeProperties:
             case kRtShapeProperties2: PARSER_ESCHER_OPT(&h, object, proc); break;
             case kRtTextHeaderAtom:
-                if (IORecordHolds(&h, kTextHeaderAtomBytes)) object->textType = IOGetLong(reader);
+                if (IOEnterFrame(&record, kTextHeaderAtomBytes)) object->textType = IOCursorLong(&record);
                 break;
             case kRtTextCharsAtom:
                 STRING_Destroy(object->text);
@@ -79,7 +80,7 @@ void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t en
                 object->hasText = 1;
                 break;
             case kRtOutlineTextRefAtom:
-                if (IORecordHolds(&h, kOutlineTextRefAtomBytes)) OutlineTextOfBackground(object, proc);
+                if (IOEnterFrame(&record, kOutlineTextRefAtomBytes)) OutlineTextOfBackground(object, proc);
                 break;
             case kRtOEPlaceholderAtom: object->isPlaceholder = 1; break;
             default: break; // the anchor among them: the slide rectangle replaces it

@@ -142,12 +142,13 @@ void EMBED_LocateObject(uint32_t entryNumber, uint32_t *dataOffset, uint32_t *da
     }
     // The data runs from behind the fixed part to the record's end, but never past the end of
     // the stream; a record whose fixed part does not fit the record or the stream has none.
+    RecordCursor record = IOEnterRecord(pictures->reader, &h);
+    IOCursorWithinStream(&record);
     const uint64_t start = static_cast<uint64_t>(h.bodyOffset) + skip;
-    uint64_t end = static_cast<uint64_t>(h.bodyOffset) + h.length;
-    if (end > streamLength) end = streamLength;
+    const uint32_t end = record.end;
     if (start > end) return;
     *dataOffset = static_cast<uint32_t>(start);
-    *dataLength = static_cast<uint32_t>(end - start);
+    *dataLength = end - static_cast<uint32_t>(start);
     *compressed = deflated;
 }
 

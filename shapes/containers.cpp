@@ -72,13 +72,13 @@ Rect PARSEUTIL_GetRotationRect(Rect rect, FilterProc *proc) {
     return r;
 }
 
-void PARSER_ESCHER_SPGR_CONTAINER(const RecordHeader *header, FilterProc *proc) {
+void PARSER_ESCHER_SPGR_CONTAINER(const RecordCursor *record, FilterProc *proc) {
     // The group's stream range goes into the slot its anchor will fill, just above the top.
     GroupStack *stack = DRAWUTIL_ActiveGroupStack(proc);
     if (stack->count >= kGroupStackSlots) return;
     GroupEntry &entry = stack->entries[stack->count];
-    entry.startOffset = header->bodyOffset;
-    entry.endOffset = header->bodyOffset + header->length;
+    entry.startOffset = record->start;
+    entry.endOffset = record->end;
 }
 
 void PARSER_ESCHER_SPGR(FilterProc *proc) {
@@ -92,7 +92,7 @@ void PARSER_ESCHER_SPGR(FilterProc *proc) {
     sb.groupRecordSeen = 1;
 }
 
-DrawObject *PARSER_ESCHER_SP_CONTAINER(DrawObject *localRecord, const RecordHeader *header,
+DrawObject *PARSER_ESCHER_SP_CONTAINER(DrawObject *localRecord, const RecordCursor *record,
                                        uint32_t ownerId, FilterProc *proc) {
     // A master's shapes go into the list of the master being parsed, found by its id.
     ListHeader *list = nullptr;
@@ -108,7 +108,7 @@ DrawObject *PARSER_ESCHER_SP_CONTAINER(DrawObject *localRecord, const RecordHead
     }
     object->ownerId = ownerId;
     DRAWUTIL_InitializeObjectDefaults(object, proc);
-    object->endOffset = header->bodyOffset + header->length;
+    object->endOffset = record->end;
     return object;
 }
 

@@ -433,8 +433,9 @@ void PARSER_ESCHER_OPT(const RecordHeader *header, DrawObject *object, FilterPro
     if (reader == nullptr) return;
     const uint32_t tableStart = IODocumentTell(proc);
     // Nothing is read past the record, nor past the end of the stream.
-    uint64_t recordEnd = static_cast<uint64_t>(header->bodyOffset) + header->length;
-    if (recordEnd > reader->streamLength) recordEnd = reader->streamLength;
+    RecordCursor record = IOEnterRecord(reader, header);
+    IOCursorWithinStream(&record);
+    const uint32_t recordEnd = record.end;
     const uint32_t room = recordEnd > tableStart ? static_cast<uint32_t>(recordEnd - tableStart) : 0;
     uint32_t entries = header->instance;
     if (entries > room / kEntryBytes) entries = room / kEntryBytes;
@@ -443,7 +444,7 @@ void PARSER_ESCHER_OPT(const RecordHeader *header, DrawObject *object, FilterPro
 
     IODocumentSeek(tableStart, proc);
     ComplexList list{};
-    list.recordEnd = static_cast<uint32_t>(recordEnd);
+    list.recordEnd = recordEnd;
     for (uint32_t i = 0; i < entries; ++i) {
         const uint16_t id = IOGetWord(reader);
         if ((id & kComplexFlag) != 0) {

@@ -376,9 +376,9 @@ struct ComplexList {
 
 // Handlers of the drawing records of a page, called by the slide parse driver with the stream
 // at the record body.
-void PARSER_ESCHER_SPGR_CONTAINER(const RecordHeader *header, FilterProc *proc);
+void PARSER_ESCHER_SPGR_CONTAINER(const RecordCursor *record, FilterProc *proc);
 void PARSER_ESCHER_SPGR(FilterProc *proc);
-DrawObject *PARSER_ESCHER_SP_CONTAINER(DrawObject *localRecord, const RecordHeader *header,
+DrawObject *PARSER_ESCHER_SP_CONTAINER(DrawObject *localRecord, const RecordCursor *record,
                                        uint32_t ownerId, FilterProc *proc);
 void PARSER_ESCHER_SP(DrawObject *object, const RecordHeader *header, FilterProc *proc);
 void PARSER_ESCHER_CLIENT_ANCHOR(DrawObject *object, FilterProc *proc);

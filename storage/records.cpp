@@ -61,3 +61,69 @@ void StepFrom(StreamSlot *slot, const RecordHeader *header, bool enterContainer)
 void IOGotoNextHeader(StreamSlot *slot, const RecordHeader *header) { StepFrom(slot, header, true); }
 
 void IOSkipRecord(StreamSlot *slot, const RecordHeader *header) { StepFrom(slot, header, false); }
+
+uint32_t IORecordEnd(const RecordHeader *header) {
+    const uint64_t end = static_cast<uint64_t>(header->bodyOffset) + header->length;
+    return end < kPastEndOfStream ? static_cast<uint32_t>(end) : kPastEndOfStream;
+}
+
+RecordCursor IOEnterRecord(BufferedReader *reader, const RecordHeader *header) {
+    return RecordCursor{reader, header->bodyOffset, IORecordEnd(header), 0};
+}
+
+RecordCursor IOEnterChild(const RecordCursor *parent, const RecordHeader *header) {
+    RecordCursor child = IOEnterRecord(parent->reader, header);
+    if (child.end > parent->end) child.end = parent->end;
+    if (child.start > child.end) child.start = child.end;
+    return child;
+}
+
+void IOCursorWithinStream(RecordCursor *cursor) {
+    const uint32_t streamLength = cursor->reader != nullptr ? cursor->reader->streamLength : 0;
+    if (cursor->end > streamLength) cursor->end = streamLength;
+    if (cursor->start > cursor->end) cursor->start = cursor->end;
+}
+
+bool IOEnterFrame(RecordCursor *cursor, uint32_t bytes) {
+    if (IOCursorSize(cursor) >= bytes) return true;
+    cursor->overrun = 1;
+    return false;
+}
+
+uint32_t IOCursorSize(const RecordCursor *cursor) {
+    return cursor->end > cursor->start ? cursor->end - cursor->start : 0;
+}
+
+uint32_t IOCursorLeft(const RecordCursor *cursor) {
+    const uint32_t at = IOLocalTell(cursor->reader);
+    return at < cursor->end ? cursor->end - at : 0;
+}
+
+bool IOCursorHolds(const RecordCursor *cursor, uint32_t bytes) { return IOCursorLeft(cursor) >= bytes; }
+
+bool IOCursorInside(const RecordCursor *cursor) { return IOLocalTell(cursor->reader) < cursor->end; }
+
+void IOCursorSeek(RecordCursor *cursor, uint32_t offset) {
+    const uint32_t size = IOCursorSize(cursor);
+    IOLocalSeek(cursor->reader, cursor->start + (offset < size ? offset : size), DZ_SEEK_SET);
+}
+
+namespace {
+
+// Claims bytes more bytes of the record for a read; past the end the claim fails, the stream
+// moves to the end and the overrun stays set.
+bool Claim(RecordCursor *cursor, uint32_t bytes) {
+    if (cursor->overrun == 0 && IOCursorHolds(cursor, bytes)) return true;
+    cursor->overrun = 1;
+    if (cursor->reader != nullptr && IOLocalTell(cursor->reader) < cursor->end)
+        IOLocalSeek(cursor->reader, cursor->end, DZ_SEEK_SET);
+    return false;
+}
+
+} // namespace
+
+uint8_t IOCursorByte(RecordCursor *cursor) { return Claim(cursor, 1) ? IOGetByte(cursor->reader) : 0; }
+
+uint16_t IOCursorWord(RecordCursor *cursor) { return Claim(cursor, 2) ? IOGetWord(cursor->reader) : 0; }
+
+uint32_t IOCursorLong(RecordCursor *cursor) { return Claim(cursor, 4) ? IOGetLong(cursor->reader) : 0; }

@@ -104,8 +104,49 @@ void IOGotoNextHeader(StreamSlot *slot, const RecordHeader *header);
 // Moves the stream past the whole record, container or atom, to the record after it.
 void IOSkipRecord(StreamSlot *slot, const RecordHeader *header);
 
-// The frame check: whether a record's body holds at least bytes bytes, so that a fixed layout
-// of that size can be read from it without running into the next record.
-inline bool IORecordHolds(const RecordHeader *header, uint32_t bytes) {
-    return header->length >= bytes;
+// Where a record's header starts: eight bytes before its body.
+inline uint32_t IOHeaderOffset(const RecordHeader *header) {
+    return header->bodyOffset >= 8 ? header->bodyOffset - 8u : 0;
 }
+
+// --- record cursor -----------------------------------------------------------------------------
+// One record being read, bounded by its end. A handler receives the cursor of its record and
+// reads its body through it: a read that would cross the end yields zeros, leaves the stream at
+// the end and sets overrun, which stays set for the handler to test. Entering a fixed layout
+// checks once that the body holds it (the frame check).
+struct RecordCursor {
+    BufferedReader *reader;
+    uint32_t start;  // stream offset of the first byte of the body
+    uint32_t end;    // stream offset just past the body, never beyond kPastEndOfStream
+    uint8_t overrun; // a read ran past the end, or the body was too short for its layout
+};
+
+// The end of a record's body: the one place it is reckoned. A length that would carry the end
+// past 32 bits saturates at kPastEndOfStream instead of wrapping round to lead backwards.
+uint32_t IORecordEnd(const RecordHeader *header);
+// The cursor of a record whose header was just read: the stream stands at its body.
+RecordCursor IOEnterRecord(BufferedReader *reader, const RecordHeader *header);
+// The cursor of a record inside another: a child that claims to run past its parent ends with it.
+RecordCursor IOEnterChild(const RecordCursor *parent, const RecordHeader *header);
+// Ends the cursor no later than the end of its stream.
+void IOCursorWithinStream(RecordCursor *cursor);
+
+// The frame check: true when the body holds bytes bytes, so that a fixed layout of that size can
+// be read without running into the next record. A body too short sets overrun.
+bool IOEnterFrame(RecordCursor *cursor, uint32_t bytes);
+// True when bytes more bytes from the stream position lie inside the record.
+bool IOCursorHolds(const RecordCursor *cursor, uint32_t bytes);
+// Bytes of the body from the stream position to the end; 0 at or past the end.
+uint32_t IOCursorLeft(const RecordCursor *cursor);
+// Bytes of the whole body, from its start to its end.
+uint32_t IOCursorSize(const RecordCursor *cursor);
+// True while the stream position lies inside the record (a walk of its children goes on).
+bool IOCursorInside(const RecordCursor *cursor);
+// Moves to offset bytes into the body; an offset past the end leaves the stream at the end.
+void IOCursorSeek(RecordCursor *cursor, uint32_t offset);
+
+// Number readers bounded by the record: little-endian, zero past the end. Inside the record, a
+// byte beyond the end of the stream reads as 0xFF, as through IOGetByte.
+uint8_t IOCursorByte(RecordCursor *cursor);
+uint16_t IOCursorWord(RecordCursor *cursor);
+uint32_t IOCursorLong(RecordCursor *cursor);

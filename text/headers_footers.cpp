@@ -118,23 +118,19 @@ void PARSER_PST_HEADERS_FOOTERS(const RecordHeader *header, FilterProc *proc) {
     StreamSlot *doc = &st.storage.streams[kStreamDocument];
     BufferedReader *reader = doc->reader;
     // The children end with the container, and never beyond the stream.
-    const uint32_t streamLength = reader != nullptr ? reader->streamLength : 0;
-    uint64_t end = static_cast<uint64_t>(header->bodyOffset) + header->length;
-    if (end > streamLength) end = streamLength;
-    while (IODocumentTell(proc) < end) {
+    RecordCursor container = IOEnterRecord(reader, header);
+    IOCursorWithinStream(&container);
+    while (IOCursorInside(&container)) {
         const RecordHeader h = IOGetNextHeader(doc);
+        RecordCursor child = IOEnterChild(&container, &h);
         if (h.type == kRtCString && h.instance < kHeaderFooterItems) {
             // The text is read no further than the container's end.
-            const uint64_t bodyEnd = static_cast<uint64_t>(h.bodyOffset) + h.length;
-            const uint32_t length = bodyEnd <= end ? h.length
-                                    : end > h.bodyOffset ? static_cast<uint32_t>(end - h.bodyOffset)
-                                                         : 0;
             STRING &text = table[h.instance].text;
             STRING_Destroy(text);
-            text = STRING_AssignFromWordStream(length, proc);
-        } else if (h.type == kRtHeadersFootersAtom && IORecordHolds(&h, kHeadersFootersAtomBytes)) {
-            const uint16_t format = IOGetWord(reader);
-            const uint16_t flags = IOGetWord(reader);
+            text = STRING_AssignFromWordStream(IOCursorSize(&child), proc);
+        } else if (h.type == kRtHeadersFootersAtom && IOEnterFrame(&child, kHeadersFootersAtomBytes)) {
+            const uint16_t format = IOCursorWord(&child);
+            const uint16_t flags = IOCursorWord(&child);
             HeaderFooterSetting &date = table[kHeaderFooterDate];
             date.enabled = (flags & kHfDateOn) != 0 ? 1 : 0;
             // A fixed date wins whenever it is set, with or without the automatic flag (decks

@@ -18,13 +18,6 @@ namespace {
 
 uint32_t OwnerFlag(const DrawObject *object) { return (object->ownerId & kMasterIdBit) != 0 ? 1 : 0; }
 
-// The end of a range of the document stream, no further than the stream holds.
-uint32_t BoundedEnd(uint64_t end, FilterProc *proc) {
-    const BufferedReader *reader = IODocumentReader(proc);
-    const uint32_t streamLength = reader != nullptr ? reader->streamLength : 0;
-    return end > streamLength ? streamLength : static_cast<uint32_t>(end);
-}
-
 // Declares a new hyperlink whose target is the registered string text to the host.
 void DefineLink(HyperLink *link, int32_t targetKind, uint32_t text, FilterProc *proc) {
     SoLinkCreate(&link->linkHandle, proc);
@@ -69,7 +62,7 @@ const HyperLink *CurrentLink(const DrawObject *object, FilterProc *proc) {
 
 } // namespace
 
-void PARSER_EX_HYPERLINK(uint32_t end, FilterProc *proc) {
+void PARSER_EX_HYPERLINK(const RecordCursor *record, FilterProc *proc) {
     TextState &ts = proc->state.text;
     auto *buffer = static_cast<uint16_t *>(std::malloc(kLinkStringUnits * sizeof(uint16_t)));
     if (buffer == nullptr) {
@@ -83,22 +76,21 @@ void PARSER_EX_HYPERLINK(uint32_t end, FilterProc *proc) {
         return;
     }
     StreamSlot *doc = &proc->state.storage.streams[kStreamDocument];
-    BufferedReader *reader = doc->reader;
-    end = BoundedEnd(end, proc);
-    while (IODocumentTell(proc) < end) {
+    RecordCursor container = *record;
+    IOCursorWithinStream(&container);
+    while (IOCursorInside(&container)) {
         const RecordHeader h = IOGetNextHeader(doc);
         // A child that runs past the container reads only what lies inside it.
-        const uint32_t bodyEnd = BoundedEnd(static_cast<uint64_t>(h.bodyOffset) + h.length, proc);
-        const uint32_t childEnd = bodyEnd < end ? bodyEnd : end;
-        const uint32_t held = childEnd > h.bodyOffset ? childEnd - h.bodyOffset : 0;
-        if (h.type == kRtExHyperlinkAtom && held >= kExHyperlinkAtomBytes) {
-            link->id = IOGetLong(reader);
+        RecordCursor child = IOEnterChild(&container, &h);
+        const uint32_t held = IOCursorSize(&child);
+        if (h.type == kRtExHyperlinkAtom && IOEnterFrame(&child, kExHyperlinkAtomBytes)) {
+            link->id = IOCursorLong(&child);
         } else if (h.type == kRtCString &&
                    (h.instance == kLinkName || h.instance == kLinkTarget || h.instance == kLinkLocation)) {
             link->kind = h.instance;
             uint32_t units = held / 2;
             if (units > kLinkStringUnits) units = kLinkStringUnits;
-            for (uint32_t i = 0; i < units; ++i) buffer[i] = IOGetWord(reader);
+            for (uint32_t i = 0; i < units; ++i) buffer[i] = IOCursorWord(&child);
             if (h.instance == kLinkName) {
                 SoRegisterString(buffer, DZ_CHARSET_UNICODE, units, &link->nameHandle, proc);
             } else {

@@ -22,16 +22,6 @@ template <class T> void EmptyRuns(ListHeader *list) {
     list->count = 0;
 }
 
-// True when `bytes` more bytes from the current position lie inside the record.
-bool RecordHolds(uint32_t bytes, uint32_t recordEnd, FilterProc *proc) {
-    return static_cast<uint64_t>(IODocumentTell(proc)) + bytes <= recordEnd;
-}
-
-uint32_t RecordEnd(const RecordHeader &h) {
-    const uint64_t end = static_cast<uint64_t>(h.bodyOffset) + h.length;
-    return end < kPastEndOfStream ? static_cast<uint32_t>(end) : kPastEndOfStream;
-}
-
 void CheckFont(uint32_t font, FilterProc *proc) {
     if (font >= proc->state.text.fontCount) SoReportError(DZ_REPORT_BAD_VALUE, proc);
 }
@@ -168,7 +158,7 @@ void STYLE_ReadModifiedStyles(DrawObject *object, uint32_t n, uint32_t textLengt
     StreamSlot *doc = &proc->state.storage.streams[kStreamDocument];
     IODocumentSeek(object->styleAtomOffset, proc);
     const RecordHeader h = IOGetNextHeader(doc);
-    const uint32_t recordEnd = RecordEnd(h);
+    const RecordCursor record = IODocumentRecord(&h, proc);
     const bool masterRuns = object->hasMasterTextProps != 0;
     // The runs cover the text and its closing paragraph mark.
     const uint64_t target = static_cast<uint64_t>(n) + 1;
@@ -177,7 +167,7 @@ void STYLE_ReadModifiedStyles(DrawObject *object, uint32_t n, uint32_t textLengt
     // the list, as a record that ends before the text is covered does.
     uint64_t covered = 0;
     while (covered < target) {
-        if (!RecordHolds(masterRuns ? kMasterParagraphRunBytes : kParagraphRunBytes, recordEnd, proc))
+        if (!IOCursorHolds(&record, masterRuns ? kMasterParagraphRunBytes : kParagraphRunBytes))
             break;
         TextStyle *run = LIST_Append<TextStyle, LIST_ResizeTextStyleList>(&paragraphs);
         if (run == nullptr) break;
@@ -196,7 +186,7 @@ void STYLE_ReadModifiedStyles(DrawObject *object, uint32_t n, uint32_t textLengt
     int64_t leftInParagraph = paragraphCount != 0 && n != 0 ? runs[0].count : 0;
     for (uint32_t index = 0; covered < target; ++index) {
         // Under a master style record there is one character run per paragraph run.
-        if (masterRuns ? index >= paragraphCount : !RecordHolds(kCharacterRunBytes, recordEnd, proc))
+        if (masterRuns ? index >= paragraphCount : !IOCursorHolds(&record, kCharacterRunBytes))
             break;
         FontStyle *run = LIST_Append<FontStyle, LIST_ResizeFontStyleList>(&characters);
         if (run == nullptr) break;
@@ -229,8 +219,8 @@ void STYLE_ReadModifiedRuler(DrawObject *object, FilterProc *proc) {
     BufferedReader *reader = IODocumentReader(proc);
     IODocumentSeek(object->rulerAtomOffset, proc);
     const RecordHeader h = IOGetNextHeader(doc);
-    const uint32_t recordEnd = RecordEnd(h);
-    if (h.length < 4) {
+    RecordCursor record = IODocumentRecord(&h, proc);
+    if (!IOEnterFrame(&record, 4)) {
         IODocumentSeek(noted, proc);
         return;
     }
@@ -245,8 +235,7 @@ void STYLE_ReadModifiedRuler(DrawObject *object, FilterProc *proc) {
     if (bracket) {
         SoAttribute(DZ_ATTR_TABS_BEGIN, 0, 0, 0, proc);
         // The tab stops are bounded by the record.
-        const uint32_t position = IODocumentTell(proc);
-        const uint32_t room = position < recordEnd ? (recordEnd - position) / 4 : 0;
+        const uint32_t room = IOCursorLeft(&record) / 4;
         if (count > room) count = room;
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t at = IOGetWord(reader);

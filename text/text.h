@@ -536,9 +536,9 @@ void PARSER_PST_TEXT_SPECIAL_INFO_DEFAULT_ATOM(const RecordHeader *header, Filte
 bool HF_IsAutoDateFooter(const DrawObject *object, FilterProc *proc);
 
 // --- hyperlink records -------------------------------------------------------------------------
-// Reads one hyperlink definition container, whose children the stream is at, up to end (the
-// container's end offset) into the document's list, and declares it to the host.
-void PARSER_EX_HYPERLINK(uint32_t end, FilterProc *proc);
+// Reads one hyperlink definition container, whose children the stream is at, up to the end of
+// its record into the document's list, and declares it to the host.
+void PARSER_EX_HYPERLINK(const RecordCursor *record, FilterProc *proc);
 // An interactive info record of an outline text, or of a shape: adds a reference to the list
 // and resolves it against the document's definitions. The shape's returns the new entry.
 void PARSEUTIL_SetupDocHyperLink(OutlineTextEntry *entry, FilterProc *proc);

@@ -42,7 +42,7 @@ void PARSER_Doc_PST_TEXT_PROP_ATOM(OutlineTextEntry *entry, const RecordHeader *
                                    FilterProc * /*proc*/) {
     if (entry == nullptr) return;
     if (header->type == kRtMasterTextPropAtom) entry->hasMasterTextProps = 1;
-    entry->styleAtomOffset = header->bodyOffset - 8;
+    entry->styleAtomOffset = IOHeaderOffset(header);
 }
 
 void PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(OutlineTextEntry *entry, FilterProc *proc) {

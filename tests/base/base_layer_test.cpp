@@ -24,8 +24,9 @@ TEST(BaseLayer, RecordsAreWalkedAndFramedWithoutAnInstance) {
 
     const RecordHeader first = IOGetNextHeader(&slot);
     EXPECT_EQ(first.type, 1001);
-    EXPECT_TRUE(IORecordHolds(&first, 4));
-    EXPECT_FALSE(IORecordHolds(&first, 5));
+    RecordCursor record = IOEnterRecord(slot.reader, &first);
+    EXPECT_TRUE(IOEnterFrame(&record, 4));
+    EXPECT_FALSE(IOEnterFrame(&record, 5));
     IOSkipRecord(&slot, &first);
     const RecordHeader second = IOGetNextHeader(&slot);
     EXPECT_EQ(second.type, 1002);

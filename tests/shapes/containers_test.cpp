@@ -101,7 +101,8 @@ TEST_F(Containers, NewShapeRecordStartsWithItsDefaults) {
     proc->state.save.hyperlinkCursor = 9;
     DrawObject working{};
     const RecordHeader h{15, 0, 0xF004, 120, 1000};
-    DrawObject *shape = PARSER_ESCHER_SP_CONTAINER(&working, &h, 256, proc);
+    const RecordCursor record = IOEnterRecord(nullptr, &h);
+    DrawObject *shape = PARSER_ESCHER_SP_CONTAINER(&working, &record, 256, proc);
     ASSERT_EQ(shape, &working);
     EXPECT_EQ(shape->fillKind, 1);
     EXPECT_EQ(shape->fillFlags, kFillBooleansDefault);
@@ -138,12 +139,13 @@ TEST_F(Containers, MasterShapesGoToTheListOfTheirOwner) {
         {kRtMainMaster, 0x80000004u, kSecondMain}, {kRtMainMaster, 0x80000005u, -1},
     };
     const RecordHeader h{15, 0, 0xF004, 40, 200};
+    const RecordCursor record = IOEnterRecord(nullptr, &h);
     for (const Case &c : cases) {
         st.presentation.masterKind = c.masterKind;
         uint16_t before[kCount];
         for (uint32_t m = 0; m < kCount; ++m) before[m] = dzfx::MasterObjects(proc, m).count;
         DrawObject working{};
-        DrawObject *shape = PARSER_ESCHER_SP_CONTAINER(&working, &h, c.owner, proc);
+        DrawObject *shape = PARSER_ESCHER_SP_CONTAINER(&working, &record, c.owner, proc);
         for (uint32_t m = 0; m < kCount; ++m) {
             const ListHeader &list = dzfx::MasterObjects(proc, m);
             const bool chosen = c.list == static_cast<int>(m);
@@ -168,7 +170,8 @@ TEST_F(Containers, FullMasterListDropsTheShapeIntoTheWorkingRecord) {
     dzfx::MasterObjects(proc, main).count = 65535; // a list that can hold no more
     DrawObject working{};
     const RecordHeader h{15, 0, 0xF004, 40, 200};
-    EXPECT_EQ(PARSER_ESCHER_SP_CONTAINER(&working, &h, 0x80000001u, proc), &working);
+    const RecordCursor record = IOEnterRecord(nullptr, &h);
+    EXPECT_EQ(PARSER_ESCHER_SP_CONTAINER(&working, &record, 0x80000001u, proc), &working);
     EXPECT_EQ(dzfx::MasterObjects(proc, main).count, 65535);
     EXPECT_EQ(dzfx::MasterObjects(proc, main).items, nullptr);
     dzfx::MasterObjects(proc, main).count = 0;
