@@ -112,7 +112,8 @@ inline uint32_t IOHeaderOffset(const RecordHeader *header) {
 // --- record cursor -----------------------------------------------------------------------------
 // One record being read, bounded by its end. A handler receives the cursor of its record and
 // reads its body through it: a read that would cross the end yields zeros, leaves the stream at
-// the end and sets overrun, which stays set for the handler to test. Entering a fixed layout
+// the end and sets overrun, which stays set for the handler to test: from then on the cursor
+// reads only zeros. Entering a fixed layout
 // checks once that the body holds it (the frame check).
 struct RecordCursor {
     BufferedReader *reader;
