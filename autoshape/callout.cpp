@@ -7,19 +7,6 @@ using namespace special;
 
 namespace {
 
-enum : uint16_t {
-    kTypeWedgeRectCallout = 61,
-    kTypeWedgeRoundCallout = 62,
-    kTypeWedgeEllipseCallout = 63,
-    kTypeCurvedRightArrow = 102,
-    kTypeCurvedLeftArrow = 103,
-    kTypeCurvedUpArrow = 104,
-    kTypeCurvedDownArrow = 105,
-    // The callouts' prepared definitions, one per section 1..8 of the tip.
-    kTypeRectSectionBase = 205,
-    kTypeRoundSectionBase = 213,
-};
-
 // The tip's offset from the body's centre that still lies inside the body.
 constexpr int64_t kCalloutInside = 10799;
 constexpr int64_t kCalloutCentre = 10800;
@@ -127,9 +114,9 @@ int32_t DRAWUTIL_DetermineCalloutSection(const DrawObject *object) {
 void AUTODRAW_WedgeCallout(DrawObject *object, uint32_t mode, FilterProc *proc) {
     const int32_t section = DRAWUTIL_DetermineCalloutSection(object);
     switch (object->shapeType) {
-    case kTypeWedgeRectCallout: AUTODRAW_WedgeRectangleCallout(object, section, mode, proc); return;
-    case kTypeWedgeRoundCallout: AUTODRAW_WedgeRoundRectangleCallout(object, section, mode, proc); return;
-    case kTypeWedgeEllipseCallout: EllipseCallout(object, proc); return;
+    case kShapeTypeWedgeRectCallout: AUTODRAW_WedgeRectangleCallout(object, section, mode, proc); return;
+    case kShapeTypeWedgeRoundCallout: AUTODRAW_WedgeRoundRectangleCallout(object, section, mode, proc); return;
+    case kShapeTypeWedgeEllipseCallout: EllipseCallout(object, proc); return;
     default: return;
     }
 }
@@ -142,7 +129,7 @@ void AUTODRAW_WedgeRectangleCallout(DrawObject *object, int32_t section, uint32_
     }
     // The section's prepared definition stays the shape's type for later passes; without a tip
     // the type's own definition draws the tail in its default place.
-    if (section > 0) object->shapeType = static_cast<uint16_t>(kTypeRectSectionBase + section);
+    if (section > 0) object->shapeType = static_cast<uint16_t>(kShapeTypeRectSectionBase + section);
     AUTODRAW_GeneralPolygon(object, 1, mode, proc);
 }
 
@@ -157,7 +144,7 @@ void AUTODRAW_WedgeRoundRectangleCallout(DrawObject *object, int32_t section, ui
         SoVectorRecordOf(DZ_VR_ROUND_RECTANGLE, body, proc);
         return;
     }
-    if (section > 0) object->shapeType = static_cast<uint16_t>(kTypeRoundSectionBase + section);
+    if (section > 0) object->shapeType = static_cast<uint16_t>(kShapeTypeRoundSectionBase + section);
     AUTODRAW_GeneralPolygon(object, 1, mode, proc);
 }
 
@@ -166,7 +153,7 @@ void AUTODRAW_CurvedArrow(DrawObject *object, uint32_t mode, FilterProc *proc) {
     // The head's depth divides by the width: a flat arrow has nothing to draw.
     if (f.w <= 0) return;
     const uint16_t type = object->shapeType;
-    const bool mirrored = type == kTypeCurvedLeftArrow || type == kTypeCurvedUpArrow;
+    const bool mirrored = type == kShapeTypeCurvedLeftArrow || type == kShapeTypeCurvedUpArrow;
     int64_t a3 = kCurvedArrowHeadDefault;
     if (object->adjust[2].isSet != 0) {
         a3 = object->adjust[2].value;

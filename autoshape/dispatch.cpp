@@ -11,64 +11,12 @@
 
 namespace {
 
-// Shape types the dispatcher or the rewrites treat on their own.
-enum : uint16_t {
-    kTypeRectangle = 1,
-    kTypeRoundRectangle = 2,
-    kTypeArc = 19,
-    kTypeLine = 20,
-    kTypeCan = 22,
-    kTypeDonut = 23,
-    kTypeStraightConnector = 32,
-    kTypeBentConnector2 = 33,
-    kTypeBentConnector5 = 36,
-    kTypeCurvedConnector2 = 37,
-    kTypeCurvedConnector5 = 40,
-    kTypeHeart = 74,
-    kTypePictureFrame = 75,
-    kTypeBracketFirst = 85,
-    kTypeBraceLast = 88,
-    kTypeSmiley = 96,
-    kTypeVerticalScroll = 97,
-    kTypeHorizontalScroll = 98,
-    kTypeCurvedLeftArrow = 103,
-    kTypeCurvedUpArrow = 104,
-    kTypeCurvedDownArrow = 105,
-    kTypeCurvedUpRibbon = 108,
-    kTypeCurvedDownRibbon = 107,
-    kTypeProcess = 109,
-    kTypeMagneticDisk = 132,
-    kTypeDirectAccessStorage = 133,
-    kTypePlainText = 136,
-    kTypeAlternateProcess = 176,
-    kTypeTextBox = 202,
-    kTypeEmbeddedObject = 203,
-    kTypeNoSmoking = 57,
-    kTypeSeal8 = 58,
-    kTypeSeal16 = 59,
-    kTypeSeal32 = 60,
-    kTypeWedgeRectCallout = 61,
-    kTypeWedgeRoundCallout = 62,
-    kTypeWedgeEllipseCallout = 63,
-    kTypeSeal24 = 92,
-    kTypeCurvedRightArrow = 102,
-    kTypeLeftRightUpArrow = 182,
-    kTypeSun = 183,
-    kTypeBracketPair = 185,
-    kTypeBracePair = 186,
-    kTypeSeal4 = 187,
-    kTypeDoubleWave = 188,
-    kTypeActionButtonFirst = 190,
-    kTypeActionButtonLast = 201,
-    kTypeDonutRing = 222,
-};
-
 // The span of a ribbon's height adjust values.
 constexpr int64_t kRibbonHeightSpan = 21600;
 
 // Connectors are open paths: their point lists are never filled.
-constexpr uint16_t kFirstConnector = 32;
-constexpr uint16_t kLastConnector = 40;
+constexpr uint16_t kFirstConnector = kShapeTypeStraightConnector;
+constexpr uint16_t kLastConnector = kShapeTypeCurvedConnector5;
 
 // Record 781's values: fill the path, then stroke it.
 constexpr uint32_t kPaintFill = 2;
@@ -205,8 +153,8 @@ void RotateForRewrite(DrawObject *object, int32_t turn, FilterProc *proc) {
 
 void DRAWUTIL_AdjustSpecialAutoshapes(DrawObject *object, FilterProc *proc) {
     // Shapes drawn as turned or mirrored forms of their siblings.
-    if (object->shapeType == kTypeCurvedDownRibbon) {
-        object->shapeType = kTypeCurvedUpRibbon;
+    if (object->shapeType == kShapeTypeCurvedDownRibbon) {
+        object->shapeType = kShapeTypeCurvedUpRibbon;
         object->rotation = static_cast<int16_t>(object->rotation + 1800);
         // The down ribbon's heights are measured from its top, which the turn puts at the
         // bottom; the up ribbon measures them from its own top.
@@ -215,15 +163,15 @@ void DRAWUTIL_AdjustSpecialAutoshapes(DrawObject *object, FilterProc *proc) {
                 a->value = static_cast<int32_t>(
                     static_cast<uint32_t>(kRibbonHeightSpan - static_cast<int64_t>(a->value)));
     }
-    if (object->shapeType == kTypeHorizontalScroll) {
-        object->shapeType = kTypeVerticalScroll;
+    if (object->shapeType == kShapeTypeHorizontalScroll) {
+        object->shapeType = kShapeTypeVerticalScroll;
         object->spFlags ^= kSpFlipH;
         RotateForRewrite(object, 2700, proc);
     }
-    if (object->shapeType == kTypeCurvedLeftArrow || object->shapeType == kTypeCurvedDownArrow)
+    if (object->shapeType == kShapeTypeCurvedLeftArrow || object->shapeType == kShapeTypeCurvedDownArrow)
         object->spFlags ^= kSpFlipH;
-    if (object->shapeType == kTypeCurvedUpArrow) RotateForRewrite(object, 900, proc);
-    if (object->shapeType == kTypeCurvedDownArrow) RotateForRewrite(object, 2700, proc);
+    if (object->shapeType == kShapeTypeCurvedUpArrow) RotateForRewrite(object, 900, proc);
+    if (object->shapeType == kShapeTypeCurvedDownArrow) RotateForRewrite(object, 2700, proc);
 }
 
 void AUTODRAW_Line(AutoPoint p1, AutoPoint p2, FilterProc *proc) {
@@ -323,57 +271,57 @@ void DRAW_AutoShape(DrawObject *object, uint32_t mode, FilterProc *proc) {
     // A type beyond the definition table (a shape record carries 12 bits) falls to the
     // interpreter, which finds no definition for it and draws nothing.
     switch (object->shapeType) {
-    case kTypeRectangle:
-    case kTypeProcess:
-    case kTypePlainText:
-    case kTypeTextBox:
+    case kShapeTypeRectangle:
+    case kShapeTypeProcess:
+    case kShapeTypePlainText:
+    case kShapeTypeTextBox:
         Select(object, 0, mode, proc);
         if (object->fillBlip != 0 && object->fillKind == kFillPicture)
             EMBED_Draw(object, object->fillBlip, object->fillBlipName, kFillPicture, proc);
         else AUTODRAW_Rectangle(object->anchor, proc);
         return;
-    case kTypeRoundRectangle:
-    case kTypeAlternateProcess:
+    case kShapeTypeRoundRectangle:
+    case kShapeTypeAlternateProcess:
         Select(object, 0, mode, proc);
         AUTODRAW_RoundRectangle(object, proc);
         return;
-    case kTypeLine:
-    case kTypeStraightConnector:
+    case kShapeTypeLine:
+    case kShapeTypeStraightConnector:
         Select(object, 0, mode, proc);
         AUTODRAW_Line(AutoPoint{object->anchor.left, object->anchor.top},
                       AutoPoint{object->anchor.right, object->anchor.bottom}, proc);
         return;
-    case kTypeCan:
-    case kTypeBentConnector2:
-    case kTypeBentConnector2 + 1:
-    case kTypeBentConnector2 + 2:
-    case kTypeBentConnector5:
-    case kTypeHeart:
-    case kTypeBracketFirst:
-    case kTypeBracketFirst + 1:
-    case kTypeBracketFirst + 2:
-    case kTypeBraceLast:
-    case kTypeSmiley:
-    case kTypeMagneticDisk:
-    case kTypeDirectAccessStorage:
+    case kShapeTypeCan:
+    case kShapeTypeBentConnector2:
+    case kShapeTypeBentConnector2 + 1:
+    case kShapeTypeBentConnector2 + 2:
+    case kShapeTypeBentConnector5:
+    case kShapeTypeHeart:
+    case kShapeTypeBracketFirst:
+    case kShapeTypeBracketFirst + 1:
+    case kShapeTypeBracketFirst + 2:
+    case kShapeTypeBraceLast:
+    case kShapeTypeSmiley:
+    case kShapeTypeMagneticDisk:
+    case kShapeTypeDirectAccessStorage:
         Select(object, 0, mode, proc);
         AUTODRAW_GeneralPolygon(object, 0, mode, proc);
         return;
-    case kTypePictureFrame:
-    case kTypeEmbeddedObject: PictureFrame(object, mode, proc); return;
-    case kTypeArc:
+    case kShapeTypePictureFrame:
+    case kShapeTypeBackgroundOrOle: PictureFrame(object, mode, proc); return;
+    case kShapeTypeArc:
         Select(object, 0, mode, proc);
         AUTODRAW_Arc(object, proc);
         return;
-    case kTypeCurvedConnector2:
-    case kTypeCurvedConnector2 + 1:
-    case kTypeCurvedConnector2 + 2:
-    case kTypeCurvedConnector5: {
+    case kShapeTypeCurvedConnector2:
+    case kShapeTypeCurvedConnector2 + 1:
+    case kShapeTypeCurvedConnector2 + 2:
+    case kShapeTypeCurvedConnector5: {
         Select(object, 0, mode, proc);
         using Connector = void (*)(DrawObject *, FilterProc *);
         constexpr Connector kConnectors[] = {AUTODRAW_CurvedConnector2, AUTODRAW_CurvedConnector3,
                                              AUTODRAW_CurvedConnector4, AUTODRAW_CurvedConnector5};
-        kConnectors[object->shapeType - kTypeCurvedConnector2](object, proc);
+        kConnectors[object->shapeType - kShapeTypeCurvedConnector2](object, proc);
         return;
     }
     case kShapeTypeOwnFreeForm:
@@ -382,52 +330,52 @@ void DRAW_AutoShape(DrawObject *object, uint32_t mode, FilterProc *proc) {
         AUTODRAW_FreeForm(object, proc);
         return;
     // Shapes with renderers of their own (special.cpp, callout.cpp).
-    case kTypeDonut: AUTOUTIL_DrawDoubleDrawer(object, kTypeDonutRing, kTypeDonut, mode, proc); return;
-    case kTypeNoSmoking:
+    case kShapeTypeDonut: AUTOUTIL_DrawDoubleDrawer(object, kShapeTypeDonutRing, kShapeTypeDonut, mode, proc); return;
+    case kShapeTypeNoSmoking:
         Select(object, 0, mode, proc);
         AUTODRAW_NoSmoking(object, mode, proc);
         return;
-    case kTypeSeal8:
-    case kTypeSeal16:
-    case kTypeSeal32:
-    case kTypeSeal24:
-    case kTypeSeal4:
+    case kShapeTypeSeal8:
+    case kShapeTypeSeal16:
+    case kShapeTypeSeal32:
+    case kShapeTypeSeal24:
+    case kShapeTypeSeal4:
         Select(object, 0, mode, proc);
         AUTODRAW_Seal(object, proc);
         return;
-    case kTypeWedgeRectCallout:
-    case kTypeWedgeRoundCallout:
-    case kTypeWedgeEllipseCallout:
+    case kShapeTypeWedgeRectCallout:
+    case kShapeTypeWedgeRoundCallout:
+    case kShapeTypeWedgeEllipseCallout:
         Select(object, 0, mode, proc);
         AUTODRAW_WedgeCallout(object, mode, proc);
         return;
-    case kTypeCurvedRightArrow:
-    case kTypeCurvedLeftArrow:
-    case kTypeCurvedUpArrow:
-    case kTypeCurvedDownArrow: AUTODRAW_CurvedArrow(object, mode, proc); return;
-    case kTypeLeftRightUpArrow:
+    case kShapeTypeCurvedRightArrow:
+    case kShapeTypeCurvedLeftArrow:
+    case kShapeTypeCurvedUpArrow:
+    case kShapeTypeCurvedDownArrow: AUTODRAW_CurvedArrow(object, mode, proc); return;
+    case kShapeTypeLeftRightUpArrow:
         Select(object, 0, mode, proc);
         AUTODRAW_LeftRightUpArrow(object, mode, proc);
         return;
-    case kTypeSun:
+    case kShapeTypeSun:
         Select(object, 0, mode, proc);
         AUTODRAW_Sun(object, proc);
         return;
-    case kTypeBracketPair:
+    case kShapeTypeBracketPair:
         Select(object, 0, mode, proc);
         AUTODRAW_DoubleBracket(object, mode, proc);
         return;
-    case kTypeBracePair:
+    case kShapeTypeBracePair:
         Select(object, 0, mode, proc);
         AUTODRAW_DoubleBrace(object, mode, proc);
         return;
-    case kTypeDoubleWave:
+    case kShapeTypeDoubleWave:
         Select(object, 0, mode, proc);
         AUTODRAW_DoubleWave(object, mode, proc);
         return;
     // Every other type is drawn from its definition (a type without one draws nothing).
     default:
-        if (object->shapeType >= kTypeActionButtonFirst && object->shapeType <= kTypeActionButtonLast) {
+        if (object->shapeType >= kShapeTypeActionButtonFirst && object->shapeType <= kShapeTypeActionButtonLast) {
             Select(object, 0, mode, proc);
             AUTODRAW_ActionButton(object, mode, proc);
             return;

@@ -9,16 +9,6 @@ using namespace special;
 
 namespace {
 
-// Shape types drawn here.
-enum : uint16_t {
-    kTypeSeal8 = 58,
-    kTypeSeal16 = 59,
-    kTypeSeal32 = 60,
-    kTypeSeal24 = 92,
-    kTypeSeal4 = 187,
-    kTypeActionButtonFrame = 189,
-};
-
 constexpr int64_t kBracketCornerDefault = 3240;
 constexpr int64_t kBraceCurlDefault = 1620;
 
@@ -201,17 +191,17 @@ void AUTODRAW_NoSmoking(DrawObject *object, uint32_t /*mode*/, FilterProc *proc)
 void AUTODRAW_Seal(DrawObject *object, FilterProc *proc) {
     uint32_t n = 0;
     switch (object->shapeType) {
-    case kTypeSeal8: n = 16; break;
-    case kTypeSeal16: n = 32; break;
-    case kTypeSeal32: n = 64; break;
-    case kTypeSeal24: n = 48; break;
-    case kTypeSeal4: n = 8; break;
+    case kShapeTypeSeal8: n = 16; break;
+    case kShapeTypeSeal16: n = 32; break;
+    case kShapeTypeSeal32: n = 64; break;
+    case kShapeTypeSeal24: n = 48; break;
+    case kShapeTypeSeal4: n = 8; break;
     default: return;
     }
     const Frame f = FrameOf(object);
     int64_t ix = f.w * 1173 / 10000;
     int64_t iy = f.h * 1173 / 10000;
-    if (object->shapeType == kTypeSeal4) {
+    if (object->shapeType == kShapeTypeSeal4) {
         ix = 3 * f.w / 8;
         iy = 3 * f.h / 8;
     }
@@ -298,7 +288,7 @@ void AUTODRAW_ActionButton(DrawObject *object, uint32_t mode, FilterProc *proc) 
     const Rect anchor = object->anchor;
     const uint16_t type = object->shapeType;
     // The bevelled frame first, then the icon inside the bevel.
-    object->shapeType = kTypeActionButtonFrame;
+    object->shapeType = kShapeTypeActionButtonFrame;
     AUTODRAW_GeneralPolygon(object, 1, mode, proc);
     if (object->adjust[0].isSet != 0) {
         const int32_t w = MATH_WrapSub(anchor.right, anchor.left);

@@ -11,12 +11,6 @@
 
 namespace {
 
-int32_t Sub32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-int32_t Add32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 // a * b / c with the product wrapping as a 32-bit number and the quotient truncated; c is not 0.
 // The quotient is taken in 64 bits so that the one overflowing case (-2^31 / -1) wraps too.
 int32_t MulDiv32(int32_t a, int32_t b, int32_t c) {
@@ -32,10 +26,10 @@ void MapSpan(int32_t &lo, int32_t &hi, int32_t cLo, int32_t cHi, int32_t aLo, in
         hi = aHi;
         return;
     }
-    const int32_t extent = Sub32(aHi, aLo);
-    const int32_t childExtent = Sub32(cHi, cLo);
-    lo = Add32(aLo, MulDiv32(extent, Sub32(lo, cLo), childExtent));
-    hi = Add32(aHi, MulDiv32(extent, Sub32(hi, cHi), childExtent));
+    const int32_t extent = MATH_WrapSub(aHi, aLo);
+    const int32_t childExtent = MATH_WrapSub(cHi, cLo);
+    lo = MATH_WrapAdd(aLo, MulDiv32(extent, MATH_WrapSub(lo, cLo), childExtent));
+    hi = MATH_WrapAdd(aHi, MulDiv32(extent, MATH_WrapSub(hi, cHi), childExtent));
 }
 
 // Carries the text rectangle (or the anchor) out of every group around the shape into page
@@ -56,8 +50,8 @@ void MapTextRectThroughGroups(DrawObject *object, FilterProc *proc) {
         const Rect &a = e.anchorRect;
         MapSpan(r.left, r.right, c.left, c.right, a.left, a.right);
         if (c.left != c.right)
-            object->textScale = MulDiv32(object->textScale, Sub32(a.right, a.left),
-                                         Sub32(c.right, c.left));
+            object->textScale = MulDiv32(object->textScale, MATH_WrapSub(a.right, a.left),
+                                         MATH_WrapSub(c.right, c.left));
         MapSpan(r.top, r.bottom, c.top, c.bottom, a.top, a.bottom);
     }
 }

@@ -22,8 +22,9 @@ struct RenderState {
 };
 
 // Called by the slide parse driver when the stream passes the end of a shape container: records
-// a group shape on its group stack, keeps a master shape in its master's list, and releases a
-// page shape. Not yet: drawing the page shape (transforms, geometry, text) before releasing it.
+// a group shape on its group stack, keeps a master shape in its master's list, and draws a page
+// shape (transforms, geometry, text; a background shape is drawn by the background step
+// instead) before releasing it.
 void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc);
 
 // Draws one shape inside its group and rotation transforms, then its text; pops the groups

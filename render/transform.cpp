@@ -1,20 +1,12 @@
 // Transforms: the begin-transform records of a shape's rotation and flips and of the groups
 // that enclose it, and the rectangle exchange of shapes turned on their side.
+#include "autoshape/maths.h"
 #include "filter/filter.h"
 #include "render/render.h"
 #include "shapes/shapes.h"
 
 namespace {
 
-// Report code of a value the host records cannot hold.
-constexpr uint32_t kErrorBadValue = 9;
-
-int32_t Sub32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-int32_t Add32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 // (a + b) / 2 truncated; always fits.
 int32_t Mid(int32_t a, int32_t b) {
     return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
@@ -74,7 +66,7 @@ void WalkGroupTransforms(const DrawObject *object, bool begin, FilterProc *proc)
 // whose child space is given in EMUs, for one) is stored as the nearest ratio that does, so
 // that the group's shapes still land in its box rather than scaled by the terms' low bits.
 uint32_t Ratio(int32_t high, int32_t low, FilterProc *proc) {
-    if (high >= 0x10000 || low >= 0x10000) SoReportError(kErrorBadValue, proc);
+    if (high >= 0x10000 || low >= 0x10000) SoReportError(DZ_REPORT_BAD_VALUE, proc);
     int64_t n = high;
     int64_t d = low;
     constexpr int64_t kNumMax = 0x7FFF;
@@ -102,24 +94,24 @@ bool DRAWUTIL_IsRotatedOnSide(int32_t rotation) {
 
 Rect DRAWUTIL_AdjustRotatedBoundingRect(const DrawObject * /*object*/, const Rect &rect,
                                         FilterProc * /*proc*/) {
-    const int32_t w = Sub32(rect.right, rect.left);
-    const int32_t h = Sub32(rect.bottom, rect.top);
-    const int32_t cx = Add32(rect.left, w / 2);
-    const int32_t cy = Add32(rect.top, h / 2);
+    const int32_t w = MATH_WrapSub(rect.right, rect.left);
+    const int32_t h = MATH_WrapSub(rect.bottom, rect.top);
+    const int32_t cx = MATH_WrapAdd(rect.left, w / 2);
+    const int32_t cy = MATH_WrapAdd(rect.top, h / 2);
     Rect r;
     if (h == 1) {
         r.left = cx;
-        r.right = Add32(cx, 1);
+        r.right = MATH_WrapAdd(cx, 1);
     } else {
-        r.left = Sub32(cx, h / 2);
-        r.right = Add32(cx, h / 2);
+        r.left = MATH_WrapSub(cx, h / 2);
+        r.right = MATH_WrapAdd(cx, h / 2);
     }
     if (w == 1) {
         r.top = cy;
-        r.bottom = Add32(cy, 1);
+        r.bottom = MATH_WrapAdd(cy, 1);
     } else {
-        r.top = Sub32(cy, w / 2);
-        r.bottom = Add32(cy, w / 2);
+        r.top = MATH_WrapSub(cy, w / 2);
+        r.bottom = MATH_WrapAdd(cy, w / 2);
     }
     return r;
 }
@@ -165,8 +157,8 @@ DzTransform DRAWUTIL_SetGroupTransform(const DrawObject *object, const GroupEntr
     if (entry.flipH == 0 && entry.flipV == 0 && entry.rotation == 0 && sameSpace) return t;
 
     if (entry.rotation != 0) {
-        NewItem(t, DZ_TF_ROTATE, Add32(s.left, Sub32(s.right, s.left) / 2),
-                Add32(s.top, Sub32(s.bottom, s.top) / 2))
+        NewItem(t, DZ_TF_ROTATE, MATH_WrapAdd(s.left, MATH_WrapSub(s.right, s.left) / 2),
+                MATH_WrapAdd(s.top, MATH_WrapSub(s.bottom, s.top) / 2))
             .angle = entry.rotation;
         // A group turned on its side stores its child space unturned: the placement below
         // maps the exchanged space.
@@ -180,26 +172,26 @@ DzTransform DRAWUTIL_SetGroupTransform(const DrawObject *object, const GroupEntr
     if (entry.flipH != 0) NewItem(t, DZ_TF_SCALE_X, cx, cy).scaleX = DZ_TF_MIRROR;
 
     DzTransformItem &place = NewItem(t, 0, s.left, s.top);
-    const int32_t aw = Sub32(a.right, a.left);
-    const int32_t cw = Sub32(s.right, s.left);
+    const int32_t aw = MATH_WrapSub(a.right, a.left);
+    const int32_t cw = MATH_WrapSub(s.right, s.left);
     const uint32_t scaleX = Ratio(aw, cw, proc);
     if (aw != cw) {
         place.scaleX = scaleX;
         place.flags |= DZ_TF_SCALE_X;
     }
-    const int32_t ah = Sub32(a.bottom, a.top);
-    const int32_t ch = Sub32(s.bottom, s.top);
+    const int32_t ah = MATH_WrapSub(a.bottom, a.top);
+    const int32_t ch = MATH_WrapSub(s.bottom, s.top);
     const uint32_t scaleY = Ratio(ah, ch, proc);
     if (ah != ch) {
         place.scaleY = scaleY;
         place.flags |= DZ_TF_SCALE_Y;
     }
     if (a.left != s.left) {
-        place.offsetX = Sub32(a.left, s.left);
+        place.offsetX = MATH_WrapSub(a.left, s.left);
         place.flags |= DZ_TF_OFFSET_X;
     }
     if (a.top != s.top) {
-        place.offsetY = Sub32(a.top, s.top);
+        place.offsetY = MATH_WrapSub(a.top, s.top);
         place.flags |= DZ_TF_OFFSET_Y;
     }
     return t;

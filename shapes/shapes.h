@@ -302,16 +302,64 @@ constexpr uint32_t kTextBooleansGiven = 0x100000;
 // The 6-byte header of an array property value: element count, number allocated, element size.
 constexpr uint32_t kArrayHeaderBytes = 6;
 
-// Shape types the shape records treat apart: the three drawn as plain rectangles, and the arc,
-// whose vertex list holds its end points.
-constexpr uint16_t kShapeTypeRectangle = 1;
-constexpr uint16_t kShapeTypeArc = 19;
-constexpr uint16_t kShapeTypePlainText = 136;
-constexpr uint16_t kShapeTypeTextBox = 202;
-
-// Internal shape types.
-constexpr uint16_t kShapeTypeBackgroundOrOle = 203;
-constexpr uint16_t kShapeTypeOwnFreeForm = 204;
+// The shape types (a shape atom's instance) that the shape records, the dispatcher and the
+// special writers treat by name: the three drawn as plain rectangles, the arc, whose vertex list
+// holds its end points, the shapes with a writer of their own, and the filter's internal types
+// from 203 on.
+enum ShapeType : uint16_t {
+    kShapeTypeRectangle = 1,
+    kShapeTypeRoundRectangle = 2,
+    kShapeTypeArc = 19,
+    kShapeTypeLine = 20,
+    kShapeTypeCan = 22,
+    kShapeTypeDonut = 23,
+    kShapeTypeStraightConnector = 32,
+    kShapeTypeBentConnector2 = 33,
+    kShapeTypeBentConnector5 = 36,
+    kShapeTypeCurvedConnector2 = 37,
+    kShapeTypeCurvedConnector5 = 40,
+    kShapeTypeNoSmoking = 57,
+    kShapeTypeSeal8 = 58,
+    kShapeTypeSeal16 = 59,
+    kShapeTypeSeal32 = 60,
+    kShapeTypeWedgeRectCallout = 61,
+    kShapeTypeWedgeRoundCallout = 62,
+    kShapeTypeWedgeEllipseCallout = 63,
+    kShapeTypeHeart = 74,
+    kShapeTypePictureFrame = 75,
+    kShapeTypeBracketFirst = 85,
+    kShapeTypeBraceLast = 88,
+    kShapeTypeSeal24 = 92,
+    kShapeTypeSmiley = 96,
+    kShapeTypeVerticalScroll = 97,
+    kShapeTypeHorizontalScroll = 98,
+    kShapeTypeCurvedRightArrow = 102,
+    kShapeTypeCurvedLeftArrow = 103,
+    kShapeTypeCurvedUpArrow = 104,
+    kShapeTypeCurvedDownArrow = 105,
+    kShapeTypeCurvedDownRibbon = 107,
+    kShapeTypeCurvedUpRibbon = 108,
+    kShapeTypeProcess = 109,
+    kShapeTypeMagneticDisk = 132,
+    kShapeTypeDirectAccessStorage = 133,
+    kShapeTypePlainText = 136,
+    kShapeTypeAlternateProcess = 176,
+    kShapeTypeLeftRightUpArrow = 182,
+    kShapeTypeSun = 183,
+    kShapeTypeBracketPair = 185,
+    kShapeTypeBracePair = 186,
+    kShapeTypeSeal4 = 187,
+    kShapeTypeDoubleWave = 188,
+    kShapeTypeActionButtonFrame = 189,
+    kShapeTypeActionButtonFirst = 190,
+    kShapeTypeActionButtonLast = 201,
+    kShapeTypeTextBox = 202,
+    kShapeTypeBackgroundOrOle = 203,  // a background shape or an embedded object
+    kShapeTypeOwnFreeForm = 204,      // a shape drawn from its own vertex list
+    kShapeTypeRectSectionBase = 205,  // the callouts' prepared definitions, one for each
+    kShapeTypeRoundSectionBase = 213, // section 1..8 of the tip
+    kShapeTypeDonutRing = 222,        // the donut's filled ring
+};
 
 struct GroupEntry {
     uint32_t spid;

@@ -1,5 +1,6 @@
 // Text placement and output: the frame a shape's text flows in, the transform of vertical or
 // turned text, and the characters with their attribute changes at run and paragraph boundaries.
+#include "autoshape/maths.h"
 #include "filter/filter.h"
 #include "presentation/presentation.h"
 #include "render/render.h"
@@ -8,12 +9,6 @@
 
 namespace {
 
-int32_t Add32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t Sub32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 // Half of v rounded down.
 int32_t Half(int32_t v) { return v >> 1; }
 
@@ -60,14 +55,14 @@ bool ShowsPrompt(const DrawObject *object) {
 // The text turned a quarter to the left, then by the shape's rotation about its centre.
 DzTextFrame TurnVertical(const DrawObject *object, const DzTextFrame &frame, FilterProc *proc) {
     const DzBox &b = frame.box;
-    const int32_t w = Sub32(b.right, b.left);
-    const int32_t h = Sub32(b.bottom, b.top);
-    const int32_t cx = Add32(b.left, Half(w));
-    const int32_t cy = Add32(b.top, Half(h));
+    const int32_t w = MATH_WrapSub(b.right, b.left);
+    const int32_t h = MATH_WrapSub(b.bottom, b.top);
+    const int32_t cx = MATH_WrapAdd(b.left, Half(w));
+    const int32_t cy = MATH_WrapAdd(b.top, Half(h));
     DzTextFrame turned = frame;
-    turned.box.right = Add32(b.left, h);
+    turned.box.right = MATH_WrapAdd(b.left, h);
     turned.box.bottom = b.top;
-    turned.box.top = Sub32(b.top, w);
+    turned.box.top = MATH_WrapSub(b.top, w);
 
     DzTransform t{};
     t.header.size = sizeof(DzTransformHeader);
@@ -158,13 +153,13 @@ DzTextFrame TEXT_AdjustFrame(const DrawObject *object, FilterProc * /*proc*/) {
 void TEXT_SetupPlacement(const DrawObject *object, const DzTextFrame &frame, FilterProc *proc) {
     if (UsesPointText(object, frame)) {
         const Rect &a = object->anchor;
-        const int64_t w = Sub32(a.right, a.left);
-        const int32_t h = Sub32(a.bottom, a.top);
+        const int64_t w = MATH_WrapSub(a.right, a.left);
+        const int32_t h = MATH_WrapSub(a.bottom, a.top);
         const auto h55 = static_cast<int32_t>(static_cast<uint32_t>(h) * kPointTextHeightPercent);
         DzPointText point{};
         // Signed quotients toward zero, taken in 64 bits so that none can overflow.
-        point.x = Add32(a.left, static_cast<int32_t>(w / 2));
-        point.y = Add32(a.top, static_cast<int32_t>(int64_t{h55} / 100));
+        point.x = MATH_WrapAdd(a.left, static_cast<int32_t>(w / 2));
+        point.y = MATH_WrapAdd(a.top, static_cast<int32_t>(int64_t{h55} / 100));
         point.six = kPointTextKind;
         SoVectorRecordOf(DZ_VR_POINT_TEXT, point, proc);
         return;
