@@ -15,34 +15,58 @@ struct ParseState {
     DrawObject &working; // the record of the shapes of slides and notes pages
     DrawObject *current; // the record the shape's records are written to, or none
     uint32_t pageId;
+    bool background;     // reading the page's own background shape for the section call
 };
 
-// The frame check of the fixed-layout records of a shape: a record too short for its layout is
-// reported and not handed on.
-bool FrameHeld(const RecordHeader &h, RecordCursor *record, FilterProc *proc) {
-    switch (h.type) {
-    case kRtTextHeaderAtom: return IOCheckFrame(record, kTextHeaderAtomBytes, proc);
-    case kRtOutlineTextRefAtom: return IOCheckFrame(record, kOutlineTextRefAtomBytes, proc);
-    case kRtOEPlaceholderAtom: return IOCheckFrame(record, kPlaceholderAtomBytes, proc);
-    case kRtShapeAtom: return IOCheckFrame(record, kShapeAtomBytes, proc);
-    case kRtChildAnchor: return IOCheckFrame(record, kChildAnchorBytes, proc);
-    case kRtClientAnchor: return IOCheckFrame(record, kClientAnchorBytes, proc);
-    case kRtDateTimeMCAtom: return IOCheckFrame(record, kDateTimeMCAtomBytes, proc);
+// The fixed layout of a record of a shape, in bytes; 0 for a record without one.
+uint32_t FrameBytes(uint16_t type) {
+    switch (type) {
+    case kRtTextHeaderAtom: return kTextHeaderAtomBytes;
+    case kRtOutlineTextRefAtom: return kOutlineTextRefAtomBytes;
+    case kRtOEPlaceholderAtom: return kPlaceholderAtomBytes;
+    case kRtShapeAtom: return kShapeAtomBytes;
+    case kRtChildAnchor: return kChildAnchorBytes;
+    case kRtClientAnchor: return kClientAnchorBytes;
+    case kRtDateTimeMCAtom: return kDateTimeMCAtomBytes;
     case kRtSlideNumberMCAtom:
     case kRtGenericDateMCAtom:
     case kRtHeaderMCAtom:
-    case kRtFooterMCAtom: return IOCheckFrame(record, kFieldAtomBytes, proc);
-    case kRtInteractiveInfoAtom: return IOCheckFrame(record, kInteractiveInfoAtomBytes, proc);
-    case kRtTxInteractiveInfoAtom: return IOCheckFrame(record, kTxInteractiveInfoAtomBytes, proc);
-    default: return true;
+    case kRtFooterMCAtom: return kFieldAtomBytes;
+    case kRtInteractiveInfoAtom: return kInteractiveInfoAtomBytes;
+    case kRtTxInteractiveInfoAtom: return kTxInteractiveInfoAtomBytes;
+    default: return 0;
     }
+}
+
+// The frame check of the fixed-layout records of a shape: a record too short for its layout is
+// not handed on. It is reported when the page is read; the section call's reading of the
+// background shape passes it over silently, the page reports it again.
+bool FrameHeld(const RecordHeader &h, RecordCursor *record, bool report, FilterProc *proc) {
+    const uint32_t bytes = FrameBytes(h.type);
+    if (bytes == 0) return true;
+    return report ? IOCheckFrame(record, bytes, proc) : IOEnterFrame(record, bytes);
+}
+
+// The shape record of the page's background: its id and flags were taken by the section call.
+// The background keeps the type it was given, but an embedded object is drawn as one; a shape
+// record of any other shape inside the container gives its own type.
+void BackgroundShapeAtom(DrawObject *object, const RecordHeader *h, RecordCursor *record) {
+    IOCursorLong(record); // the shape id
+    const uint32_t flags = IOCursorLong(record);
+    if ((flags & kSpGroup) != 0) return;
+    if ((flags & kSpOle) != 0) object->shapeType = kShapeTypeBackgroundOrOle;
+    if ((flags & kSpBackground) == 0) object->shapeType = h->instance;
 }
 
 // Hands one record to its handler. The stream is at the record body.
 void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
     DrawObject *object = ps.current;
     RecordCursor record = IODocumentRecord(&h, proc);
-    switch (h.type) {
+    // The background shape's own records are all the section call reads: the page's
+    // containers, groups and styles are the page parse's.
+    if (ps.background) {
+        if (h.type == kRtClientTextbox) object->hasTextHeader = 1;
+    } else switch (h.type) {
     case kRtShapeContainer:
         // The working record starts clear even when a damaged page opens a shape inside
         // another one that never ended.
@@ -57,7 +81,7 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
     default: break;
     }
     if (object == nullptr) return; // the records below belong to a shape
-    if (!FrameHeld(h, &record, proc)) return;
+    if (!FrameHeld(h, &record, !ps.background, proc)) return;
     switch (h.type) {
     case kRtTextHeaderAtom:
         object->textType = IOCursorLong(&record);
@@ -80,14 +104,23 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
         object->hasMasterTextProps = 1;
         object->styleAtomOffset = IOHeaderOffset(&h);
         break;
-    case kRtStyleTextPropAtom: object->styleAtomOffset = h.bodyOffset - 8; break;
-    case kRtTextRulerAtom: object->rulerAtomOffset = h.bodyOffset - 8; break;
-    case kRtTextSpecialInfoAtom: object->specialInfoAtomOffset = h.bodyOffset - 8; break;
-    case kRtShapeAtom: PARSER_ESCHER_SP(object, &h, proc); break;
+    case kRtStyleTextPropAtom: object->styleAtomOffset = IOHeaderOffset(&h); break;
+    case kRtTextRulerAtom: object->rulerAtomOffset = IOHeaderOffset(&h); break;
+    case kRtTextSpecialInfoAtom: object->specialInfoAtomOffset = IOHeaderOffset(&h); break;
+    case kRtShapeAtom:
+        if (ps.background) BackgroundShapeAtom(object, &h, &record);
+        else PARSER_ESCHER_SP(object, &h, proc);
+        break;
     case kRtShapeProperties:
     case kRtShapeProperties2: PARSER_ESCHER_OPT(&h, object, proc); break;
-    case kRtChildAnchor: PARSER_ESCHER_CHILD_ANCHOR(object, proc); break;
-    case kRtClientAnchor: PARSER_ESCHER_CLIENT_ANCHOR(object, proc); break;
+    // The background's anchor is the slide rectangle, whatever its records say: they are
+    // passed over, and never move the page's group stack.
+    case kRtChildAnchor:
+        if (!ps.background) PARSER_ESCHER_CHILD_ANCHOR(object, proc);
+        break;
+    case kRtClientAnchor:
+        if (!ps.background) PARSER_ESCHER_CLIENT_ANCHOR(object, proc);
+        break;
     case kRtSlideNumberMCAtom:
     case kRtDateTimeMCAtom:
     case kRtGenericDateMCAtom:
@@ -128,7 +161,7 @@ int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc) 
         if (pollFlag != 0) DRAWUTIL_DestroyObject(&working, proc);
         else std::memset(&working, 0, sizeof working);
     }
-    ParseState ps{working, resume ? &working : nullptr, pageId};
+    ParseState ps{working, resume ? &working : nullptr, pageId, false};
     int32_t answer = 0;
 
     const uint32_t end = PARSEUTIL_CurrentSlideEndOffset(proc);
@@ -151,4 +184,19 @@ int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc) 
     // are released.
     DRAWUTIL_DestroyObject(&working, proc);
     return answer;
+}
+
+void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t end,
+                                 FilterProc *proc) {
+    StreamSlot *doc = &proc->state.storage.streams[kStreamDocument];
+    if (start != 0 && start < end && doc->reader != nullptr) {
+        ParseState ps{*object, object, 0, true};
+        IODocumentSeek(start, proc);
+        while (IODocumentTell(proc) < end) {
+            const RecordHeader h = IOGetNextHeader(doc);
+            Dispatch(ps, h, proc);
+            IOGotoNextHeader(doc, &h);
+        }
+    }
+    object->anchor = proc->state.presentation.slideRect;
 }

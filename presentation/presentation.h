@@ -8,6 +8,7 @@
 #include "storage/storage.h"
 
 struct FilterProc;
+struct DrawObject;
 
 // A rectangle in the order left, top, right, bottom.
 struct Rect {
@@ -168,6 +169,13 @@ void IOSeekToCurrentSlideBegin(FilterProc *proc);
 
 // --- slide parse driver --------------------------------------------------------------------
 int32_t PARSER_ParseSlide(uint32_t pageId, uint16_t pollFlag, FilterProc *proc);
+// Reads the page's own background shape for the section call: the records from document offset
+// start (its shape record) up to end (its container's end), handed to the same handlers as
+// every shape's, into object, whose anchor becomes the slide rectangle. The background keeps its
+// type, takes no anchor, and its short records are reported when the page itself is read, not
+// here. start and end 0: nothing is read.
+void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t end,
+                                 FilterProc *proc);
 // Releases the shape a poll stopped in the middle of, when its page is left or sought away from.
 void PARSEUTIL_ForgetSuspendedShape(FilterProc *proc);
 

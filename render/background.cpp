@@ -1,6 +1,6 @@
-// Page backgrounds and the master shapes drawn behind a page: the page's own background shape
-// read at the section call, and the drawing of the effective background and of the master's
-// shapes at the start of each read, one shape at a time with a poll after each.
+// Page backgrounds and the master shapes drawn behind a page: the drawing of the effective
+// background and of the master's shapes at the start of each read, one shape at a time with a
+// poll after each. The page's own background shape is read by the slide parse driver.
 #include "filter/filter_proc.h"
 #include "filter/output.h"
 #include "paint/paint.h"
@@ -11,28 +11,6 @@
 
 namespace {
 
-// The outline text a background refers to: the text of the current slide's outline entry of
-// that index. The entry already holds the text the document walk read, so nothing is read
-// from the stream; the position is kept all the same, so the walk of the background's records
-// goes on where it was.
-void OutlineTextOfBackground(DrawObject *object, FilterProc *proc) {
-    BufferedReader *reader = IODocumentReader(proc);
-    object->outlineIndex = IOGetLong(reader);
-    const uint32_t behind = IODocumentTell(proc);
-    const SlideTableEntry *slide = SLIDEUTIL_Entry(proc->state.save.currentSlideIndex, proc);
-    if (slide != nullptr && object->outlineIndex < slide->outlineTexts.count) {
-        const OutlineTextEntry &entry =
-            LIST_Items<OutlineTextEntry>(slide->outlineTexts)[object->outlineIndex];
-        object->textType = entry.textType;
-        if (entry.hasText != 0) {
-            STRING_Destroy(object->text);
-            object->text = STRING_Copy(entry.text);
-            object->hasText = 1;
-        }
-    }
-    IODocumentSeek(behind, proc);
-}
-
 // A title master without a background shape of its own shows its own master's.
 void DrawMasterBackground(uint32_t master, FilterProc *proc) {
     DrawObject *background = DRAWUTIL_MasterBackground(master, proc);
@@ -40,56 +18,6 @@ void DrawMasterBackground(uint32_t master, FilterProc *proc) {
 }
 
 } // namespace
-
-void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t end,
-                                 FilterProc *proc) {
-    FilterState &st = proc->state;
-    StreamSlot *doc = &st.storage.streams[kStreamDocument];
-    BufferedReader *reader = doc->reader;
-    if (start != 0 && start < end && reader != nullptr) {
-        IODocumentSeek(start, proc);
-        while (IODocumentTell(proc) < end) {
-            const RecordHeader h = IOGetNextHeader(doc);
-            RecordCursor record = IOEnterRecord(reader, &h);
-            switch (h.type) {
-            case kRtClientTextbox: object->hasTextHeader = 1; break;
-            case kRtShapeAtom:
-                if (!IOEnterFrame(&record, kShapeAtomBytes)) break;
-                IOCursorLong(&record); // the shape id, given by the section call
-                {
-                    const uint32_t flags = IOCursorLong(&record);
-                    if ((flags & kSpGroup) == 0) {
-                        if ((flags & kSpOle) != 0) object->shapeType = kShapeTypeBackgroundOrOle;
-                        if ((flags & kSpBackground) == 0) object->shapeType = h.instance;
-                    }
-                }
-                break;
-            case kRtShapeProperties:
-            case kRtShapeProperties2: PARSER_ESCHER_OPT(&h, object, proc); break;
-            case kRtTextHeaderAtom:
-                if (IOEnterFrame(&record, kTextHeaderAtomBytes)) object->textType = IOCursorLong(&record);
-                break;
-            case kRtTextCharsAtom:
-                STRING_Destroy(object->text);
-                object->text = STRING_AssignFromWordStream(h.length, proc);
-                object->hasText = 1;
-                break;
-            case kRtTextBytesAtom:
-                STRING_Destroy(object->text);
-                object->text = STRING_AssignFromByteStream(h.length, proc);
-                object->hasText = 1;
-                break;
-            case kRtOutlineTextRefAtom:
-                if (IOEnterFrame(&record, kOutlineTextRefAtomBytes)) OutlineTextOfBackground(object, proc);
-                break;
-            case kRtOEPlaceholderAtom: object->isPlaceholder = 1; break;
-            default: break; // the anchor among them: the slide rectangle replaces it
-            }
-            IOGotoNextHeader(doc, &h);
-        }
-    }
-    object->anchor = st.presentation.slideRect;
-}
 
 void DRAW_SlideMasterBackgroundShape(uint32_t master, FilterProc *proc) { DrawMasterBackground(master, proc); }
 void DRAW_TitleMasterBackgroundShape(uint32_t master, FilterProc *proc) { DrawMasterBackground(master, proc); }

@@ -63,11 +63,6 @@ Rect DRAWUTIL_AdjustRotatedBoundingRect(const DrawObject *object, const Rect &re
 
 // --- backgrounds -------------------------------------------------------------------------------
 
-// Reads the page's own background shape, the records from document offset start up to end,
-// into object, whose anchor becomes the slide rectangle. start and end 0: nothing is read.
-void PARSER_ParseBackgroundShape(DrawObject *object, uint32_t start, uint32_t end,
-                                 FilterProc *proc);
-
 // Draws the effective background and then the master shapes the page shows, polling the host
 // after each master shape; returns the non-zero answer of a poll that stopped it (the next call
 // resumes with the next shape), else 0.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "presentation/presentation.h"
 #include "render/render.h"
 #include "tests/shapes/shape_fixture.h"
 #include "tests/support/masters.h"
@@ -205,6 +206,38 @@ TEST_F(BackgroundParse, TheShapeRecordSetsTheTypeAndTheAnchorBecomesTheSlide) {
     PARSER_ParseBackgroundShape(&object, 0, 0, proc);
     EXPECT_EQ(object.shapeType, 0);
     EXPECT_EQ(object.anchor.right, 5760);
+}
+
+TEST_F(BackgroundParse, TheBackgroundTakesNoAnchorGroupOrReportOfItsOwn) {
+    // The section call reads the background through the parse driver's handlers, but the
+    // records that belong to the page parse leave the page as it is: an anchor (even of a
+    // background flagged a group) moves no group stack, a container inside starts no shape,
+    // and a record too short for its layout is passed over without a report (the page parse
+    // reports it).
+    const struct {
+        const char *what;
+        Bytes records;
+        uint32_t textType;
+    } cases[] = {
+        {"an anchor of a group-flagged background",
+         Cat({ShapeAtom(1, 1024, kSpBackground | kSpGroup), ClientAnchor(1, 2, 3, 4), ChildAnchor(1, 2, 3, 4)}), 0},
+        {"a shape container inside", Cat({ShapeAtom(1, 1024, kSpBackground), ShapeContainer({}),
+                                         Atom(kRtTextHeaderAtom, Longs({4}))}), 4},
+        {"a short text header", Cat({ShapeAtom(1, 1024, kSpBackground), Atom(kRtTextHeaderAtom, Words({4}))}), 0},
+    };
+    for (const auto &c : cases) {
+        const Bytes stream = Cat({Bytes(8, 0), c.records});
+        Load(stream);
+        NewShape();
+        object.spFlags = kSpBackground | kSpGroup;
+        rec.Clear();
+        PARSER_ParseBackgroundShape(&object, 8, Size(stream), proc);
+        EXPECT_EQ(DRAWUTIL_ActiveGroupStack(proc)->count, 0) << c.what;
+        EXPECT_EQ(object.isGroup, 0) << c.what;
+        EXPECT_EQ(object.anchor.right, 5760) << c.what;
+        EXPECT_EQ(object.textType, c.textType) << c.what;
+        EXPECT_EQ(rec.Only("SoReportError"), dzfx::Trace{}) << c.what;
+    }
 }
 
 } // namespace
