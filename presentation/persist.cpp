@@ -47,9 +47,9 @@ void ReadPersistDirectory(FilterProc *proc, bool newestLast = false) {
     BufferedReader *reader = doc->reader;
     const uint32_t streamLength = reader->streamLength;
     RecordHeader header = IOGetNextHeader(doc);
-    auto remaining = static_cast<int32_t>(header.length);
-    while (remaining > 0) {
-        const uint32_t word = IOGetLong(reader);
+    RecordCursor record = IOEnterRecord(reader, &header);
+    while (IOCursorInside(&record)) {
+        const uint32_t word = IOCursorLong(&record);
         const uint32_t first = word & kPersistFirstIdMask;
         const uint32_t n = word >> kPersistCountShift;
         // The group's offsets must lie in the stream; a count the stream cannot hold is damage,
@@ -57,10 +57,12 @@ void ReadPersistDirectory(FilterProc *proc, bool newestLast = false) {
         const uint32_t position = IOLocalTell(reader);
         if (position >= streamLength || n > (streamLength - position) / 4) return;
         if (first + n > st.presentation.persistentDirectory.count) GrowDirectory(&st.presentation.persistentDirectory, first + n + 1);
-        remaining -= static_cast<int32_t>((n + 1) * 4);
         auto *entries = LIST_Items<uint32_t>(st.presentation.persistentDirectory);
         for (uint32_t i = 0; i < n; ++i) {
-            const uint32_t offset = IOGetLong(reader);
+            // A group that claims more offsets than its atom holds ends with the atom: what
+            // follows is another record, not offsets.
+            const uint32_t offset = IOCursorLong(&record);
+            if (record.overrun != 0) return;
             const uint32_t id = first + i;
             if (id < st.presentation.persistentDirectory.count && (newestLast || entries[id] == 0))
                 entries[id] = offset;

@@ -107,6 +107,23 @@ TEST(PersistDirectory, DamagedChainsAreRebuiltAndDamagedGroupsEndTheBlock) {
     }
 }
 
+TEST(PersistDirectory, AGroupEndsWithItsAtom) {
+    // The newest edit's group claims three offsets but its atom holds one: what follows the
+    // atom is another record, whose bytes are not offsets.
+    Presentation p;
+    p.AddMainMaster();
+    Bytes body;
+    PutU32(body, 0x12u | (3u << 20));
+    PutU32(body, 100);
+    p.AddEdit().DirectoryBody(body);
+    Opened o(p.Build());
+    ASSERT_EQ(o.result, DZ_OK);
+    EXPECT_EQ(DirectoryEntry(o, 0x12), 100u);
+    EXPECT_EQ(DirectoryEntry(o, 0x13), 0u);
+    EXPECT_EQ(DirectoryEntry(o, 0x14), 0u);
+    EXPECT_EQ(DirectoryEntry(o, 2), p.Build().objectsByEdit[0].at(2)) << "the first edit is still read";
+}
+
 // The length word of the record whose header starts at offset, in a built stream.
 void SetRecordLength(Built &built, const std::string &stream, uint32_t offset, uint32_t length) {
     for (auto &[name, bytes] : built.streams)
