@@ -66,7 +66,7 @@ void Dispatch(WalkState &ws, const RecordHeader &h, FilterProc *proc) {
     case kRtStyleTextPropAtom:
     case kRtMasterTextPropAtom: PARSER_Doc_PST_TEXT_PROP_ATOM(ws.currentText, &h, proc); break;
     case kRtTextSpecialInfoAtom:
-        if (ws.currentText != nullptr) ws.currentText->specialInfoAtomOffset = h.bodyOffset - 8;
+        if (ws.currentText != nullptr) ws.currentText->specialInfoAtomOffset = IOHeaderOffset(&h);
         break;
     case kRtTextSpecialInfoDefaultAtom: PARSER_PST_TEXT_SPECIAL_INFO_DEFAULT_ATOM(&h, proc); break;
     case kRtSlideNumberMCAtom:

@@ -301,8 +301,8 @@ void PARSER_PST_DOCUMENT_ATOM(RecordCursor *record, FilterProc *proc) {
     auto height = static_cast<int32_t>(IOCursorLong(record));
     st.presentation.documentAtomRead = 1;
     // After the notes size and the zoom: the notes master's persist id.
-    IOLocalSeek(reader, header->bodyOffset + kDocumentAtomNotesMasterOffset, DZ_SEEK_SET);
-    st.presentation.notesMasterPersist = IOGetLong(reader);
+    IOCursorSeek(record, kDocumentAtomNotesMasterOffset);
+    st.presentation.notesMasterPersist = IOCursorLong(record);
     if (width <= 0 || height <= 0) {
         // A page of no size is of no use to a host (which may divide by it).
         SoReportError(DZ_REPORT_BAD_VALUE, proc);
@@ -479,7 +479,7 @@ void SLIDEUTIL_TakeNotesMaster(FilterProc *proc) {
     while (PARSEUTIL_FindMaster(id, &found, proc) && id > kMasterIdBit) --id;
     // Which master was read last decides which masters the slides show: it stays as it was.
     const uint32_t lastKind = st.presentation.masterKind;
-    TakeMaster(kRtNotes, id, headerOffset, container.bodyOffset + container.length, nullptr, proc);
+    TakeMaster(kRtNotes, id, headerOffset, IORecordEnd(&container), nullptr, proc);
     st.presentation.masterKind = lastKind;
 }
 
@@ -547,9 +547,10 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
         // them) when its NotesAtom says so; its scheme and background stay its own.
         IOGotoNextHeader(doc, &container);
         RecordHeader atom = IOGetNextHeader(doc);
-        if (atom.type == kRtNotesAtom && IORecordHolds(&atom, kNotesAtomBytes)) {
-            IOGetLong(reader); // the slide's id
-            entry->slideFlags = IOGetWord(reader) & kSlideFollowsMasterObjects;
+        RecordCursor record = IOEnterRecord(reader, &atom);
+        if (atom.type == kRtNotesAtom && IOEnterFrame(&record, kNotesAtomBytes)) {
+            IOCursorLong(&record); // the slide's id
+            entry->slideFlags = IOCursorWord(&record) & kSlideFollowsMasterObjects;
         }
     }
     return entry;
