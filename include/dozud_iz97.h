@@ -777,9 +777,24 @@ typedef struct DzArcAngles { /* 0x314, 0x315, 0x316, 0x320 */
 
 typedef struct DzTextFrame { /* 0x324 */
     DzBox box;
-    uint32_t flags;
+    uint32_t flags; /* DZ_FRAME_* */
     uint32_t zero[5];
 } DzTextFrame;
+
+/* DzTextFrame flags. One of TOP, MIDDLE and BOTTOM places the text block in the frame (a shape
+   that is no rectangle adds MIDDLE to the others). SHRINK_TO_FIT marks the text of a body or
+   object placeholder, which a viewer shrinks (font sizes and line spacing) until it fits the
+   frame's height, as presentation programs do with text that overflows them; GROW_TO_TEXT
+   marks a shape that grows to fit its text: the frame's top (or, for text anchored at the
+   middle or bottom, its middle or bottom) stays and the frame grows, the text never shrinks.
+   Neither is set where the frame does not wrap (NO_WRAP). */
+#define DZ_FRAME_NO_WRAP 0x0004u
+#define DZ_FRAME_TOP 0x0010u
+#define DZ_FRAME_BOTTOM 0x0020u
+#define DZ_FRAME_MIDDLE 0x0040u
+#define DZ_FRAME_TITLE 0x0100u        /* the text of a title placeholder */
+#define DZ_FRAME_SHRINK_TO_FIT 0x0200u
+#define DZ_FRAME_GROW_TO_TEXT 0x0400u
 
 typedef struct DzThreePoints { /* 0x328, 0x32B */
     DzPoint points[3];

@@ -143,7 +143,10 @@ void ApplySimple(DrawObject *object, uint16_t id, uint32_t value) {
     case kPropFontDirection:
         object->textRotation = value == 1 ? 2700 : value == 2 ? 1800 : value == 3 ? 900 : 0;
         break;
-    case kPropTextBooleans: object->propsSet |= kTextBooleansGiven; break;
+    case kPropTextBooleans:
+        object->propsSet |= kTextBooleansGiven;
+        object->textBooleans = value;
+        break;
     case kPropWordArtSize: object->wordArtSize = value >> 16; break;
     case kPropCropTop: object->crop[1] = signedValue; break;
     case kPropCropBottom: object->crop[3] = signedValue; break;

@@ -105,6 +105,7 @@ struct DrawObject {
     uint16_t textRotation;
     uint16_t shapeType;
     uint32_t wrapText;
+    uint32_t textBooleans; // property 0xBF, when propsSet has kTextBooleansGiven
     uint32_t wordArtSize;
     uint32_t placeholderType;
     uint32_t spid;
@@ -298,6 +299,10 @@ constexpr uint32_t kGeoWidthGiven = 0x200;
 constexpr uint32_t kGeoHeightGiven = 0x400;
 constexpr uint32_t kFillRectGiven = 0x1000;
 constexpr uint32_t kTextBooleansGiven = 0x100000;
+// Bits of the text booleans (0xBF): the shape grows to fit its text, and the bit saying that
+// value is given.
+constexpr uint32_t kTextFitShapeToText = 0x00000002;
+constexpr uint32_t kTextUseFitShapeToText = 0x00020000;
 
 // The 6-byte header of an array property value: element count, number allocated, element size.
 constexpr uint32_t kArrayHeaderBytes = 6;

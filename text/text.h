@@ -477,11 +477,13 @@ int16_t PARSEUTIL_ScaleSpacing(uint32_t size, int16_t spacing);
 constexpr uint16_t kStyleModeNone = 0;
 constexpr uint16_t kStyleModeOwn = 1;
 // Text frame flags (DzTextFrame::flags).
-constexpr uint32_t kFrameNoWordWrap = 0x0004;
-constexpr uint32_t kFrameAnchorTop = 0x0010;
-constexpr uint32_t kFrameAnchorBottom = 0x0020;
-constexpr uint32_t kFrameAnchorMiddle = 0x0040;
-constexpr uint32_t kFrameTitle = 0x0100;
+constexpr uint32_t kFrameNoWordWrap = DZ_FRAME_NO_WRAP;
+constexpr uint32_t kFrameAnchorTop = DZ_FRAME_TOP;
+constexpr uint32_t kFrameAnchorBottom = DZ_FRAME_BOTTOM;
+constexpr uint32_t kFrameAnchorMiddle = DZ_FRAME_MIDDLE;
+constexpr uint32_t kFrameTitle = DZ_FRAME_TITLE;
+constexpr uint32_t kFrameShrinkToFit = DZ_FRAME_SHRINK_TO_FIT;
+constexpr uint32_t kFrameGrowToText = DZ_FRAME_GROW_TO_TEXT;
 // The character a backslash becomes under the host's Japanese character set.
 constexpr uint16_t kYenSign = 165;
 // A text transform item of the vertical text turn.

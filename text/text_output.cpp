@@ -46,6 +46,22 @@ bool UsesPointText(const DrawObject *object, const DzTextFrame &frame) {
            (object->propsSet & kTextBooleansGiven) == 0 && (frame.flags & kFrameNoWordWrap) != 0;
 }
 
+// A shape that grows to fit its text; a value that does not say whether it gives the bit (no
+// use bits at all, as older writers store it) is taken as it is.
+bool FitsShapeToText(const DrawObject *object) {
+    if ((object->propsSet & kTextBooleansGiven) == 0) return false;
+    const uint32_t v = object->textBooleans;
+    const bool given = (v & kTextUseFitShapeToText) != 0 || (v >> 16) == 0;
+    return given && (v & kTextFitShapeToText) != 0;
+}
+
+// The text of body and object placeholders shrinks when it overflows them.
+bool ShrinksToFit(const DrawObject *object) {
+    return object->isPlaceholder != 0 &&
+           (object->placeholderType == kPlaceholderBody || object->placeholderType == kPlaceholderMasterBody ||
+            object->placeholderType == kPlaceholderObject);
+}
+
 // A shape shows its placeholder's prompt when it has no text of its own.
 bool ShowsPrompt(const DrawObject *object) {
     return object->hasText == 0 && object->hasWordArt == 0 && object->isPlaceholder != 0 &&
@@ -132,6 +148,10 @@ DzTextFrame TEXT_AdjustFrame(const DrawObject *object, FilterProc * /*proc*/) {
     if ((object->placeholderFlags & kPlaceholderIsTitle) != 0) frame.flags |= kFrameTitle;
     if (object->notRectangular != 0) frame.flags |= kFrameAnchorMiddle;
     if ((object->wrapText & kWrapNoneBit) != 0) frame.flags |= kFrameNoWordWrap;
+    if ((frame.flags & kFrameNoWordWrap) == 0) {
+        if (FitsShapeToText(object)) frame.flags |= kFrameGrowToText;
+        else if (ShrinksToFit(object)) frame.flags |= kFrameShrinkToFit;
+    }
 
     const auto scale = static_cast<uint32_t>(object->textScale);
     const uint32_t set = object->textInsetSet;

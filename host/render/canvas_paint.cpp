@@ -66,7 +66,11 @@ bool PageCanvas::PenVisible() const { return (pen_.style & DZ_PEN_STYLE_MASK) !=
 
 double PageCanvas::PenWidthDevice() const {
     const double units = pen_.width <= 1 ? kHairlineUnits : pen_.width;
-    return units * std::fabs(page_.xx);
+    const double w = units * std::fabs(page_.xx);
+    // On a raster page a pen narrower than a pixel is drawn a pixel wide, as viewers draw
+    // thin lines, instead of fading to grey.
+    if (w < 1 && cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_IMAGE) return 1;
+    return w;
 }
 
 bool PageCanvas::SetBrushSource(double x1, double y1, double x2, double y2) {

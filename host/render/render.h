@@ -207,9 +207,11 @@ bool RenderLinkableAddress(std::string_view address);
 void RenderLinkArea(cairo_t *cr, const std::string &address, double x0, double y0, double x1,
                     double y1);
 
-// The Unicode character that a character of a symbol font (Symbol, Wingdings) shows, or 0 when
-// the font is no symbol font or the character is not one it is known to show.
+// The Unicode character that a character of a symbol font (Symbol, Wingdings, Wingdings 2 and 3,
+// Webdings, Zapf Dingbats, Monotype Sorts) shows, by its byte or its private-use code 0xF0xx,
+// or 0 when the font is no symbol font or the font shows nothing there.
 uint32_t TextSymbolCharacter(std::string_view font, uint32_t ch);
+bool TextIsSymbolFont(std::string_view font);
 
 // ------------------------------------------------------------------------------------------
 // The sink: pages to files

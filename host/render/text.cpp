@@ -30,7 +30,14 @@ constexpr double kScriptScale = 2.0 / 3.0;
 enum : uint32_t {
     kAlignLeft = 1, kAlignRight = 2, kAlignCentre = 3, kAlignJustify = 4,
 };
-constexpr uint32_t kFrameNoWrap = 0x0004, kFrameBottom = 0x0020, kFrameMiddle = 0x0040;
+constexpr uint32_t kFrameNoWrap = DZ_FRAME_NO_WRAP, kFrameBottom = DZ_FRAME_BOTTOM,
+                   kFrameMiddle = DZ_FRAME_MIDDLE;
+// Text that overflows a frame that shrinks it: first its line spacing is reduced, in steps
+// down to kLeastSpacing of itself, then its sizes in steps of kSizeStep down to kLeastSize.
+constexpr double kSpacingStep = 0.1, kLeastSpacing = 0.8;
+constexpr double kSizeStep = 0.1, kLeastSize = 0.25;
+
+struct LaidParagraph;
 
 struct CharStyle {
     std::string font;          // the family name; empty for the default
@@ -106,90 +113,6 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Wingdings characters from 0x20 to 0xFF as the Unicode characters they show; 0 where the
-// glyph has no plain counterpart. Three shapes that no installed font draws take the nearest
-// one DejaVu has: the medium diamond and lozenge (0x77, 0x73) the black diamond and lozenge,
-// the heavy large circle (0xA2) the large circle.
-constexpr uint16_t kWingdings[224] = {
-    0x0020, 0x270F, 0x2702, 0x2701, 0x0000, 0x0000, 0x0000, 0x0000,  // 0x20
-    0x260E, 0x2706, 0x2709, 0x2709, 0x0000, 0x0000, 0x0000, 0x0000,
-    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x231B, 0x0000,  // 0x30
-    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x2707, 0x270D,
-    0x0000, 0x270C, 0x0000, 0x0000, 0x0000, 0x261C, 0x261E, 0x261D,  // 0x40
-    0x261F, 0x0000, 0x263A, 0x0000, 0x2639, 0x0000, 0x2620, 0x0000,
-    0x0000, 0x2708, 0x263C, 0x0000, 0x2744, 0x0000, 0x271E, 0x0000,  // 0x50
-    0x2720, 0x2721, 0x262A, 0x262F, 0x0950, 0x2638, 0x2648, 0x2649,
-    0x264A, 0x264B, 0x264C, 0x264D, 0x264E, 0x264F, 0x2650, 0x2651,  // 0x60
-    0x2652, 0x2653, 0x0026, 0x0026, 0x25CF, 0x274D, 0x25A0, 0x25A1,
-    0x25FB, 0x2751, 0x2752, 0x29EB, 0x29EB, 0x25C6, 0x2756, 0x25C6,  // 0x70
-    0x2327, 0x2353, 0x2318, 0x2740, 0x273F, 0x275D, 0x275E, 0x25AF,
-    0x24EA, 0x2460, 0x2461, 0x2462, 0x2463, 0x2464, 0x2465, 0x2466,  // 0x80
-    0x2467, 0x2468, 0x2469, 0x24FF, 0x2776, 0x2777, 0x2778, 0x2779,
-    0x277A, 0x277B, 0x277C, 0x277D, 0x277E, 0x277F, 0x0000, 0x0000,  // 0x90
-    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x00B7, 0x2022,
-    0x25AA, 0x25CB, 0x25EF, 0x0000, 0x25C9, 0x25CE, 0x0000, 0x25AA,  // 0xA0
-    0x25FB, 0x0000, 0x2726, 0x2605, 0x2736, 0x2734, 0x2739, 0x2735,
-    0x0000, 0x2316, 0x0000, 0x2311, 0x0000, 0x272A, 0x2730, 0x0000,  // 0xB0
-    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
-    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 0xC0
-    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
-    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x232B, 0x2326, 0x0000,  // 0xD0
-    0x27A2, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x2190,
-    0x2192, 0x2191, 0x2193, 0x2196, 0x2197, 0x2199, 0x2198, 0x0000,  // 0xE0
-    0x2794, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x21E6,
-    0x21E8, 0x21E7, 0x21E9, 0x2B04, 0x21F3, 0x0000, 0x0000, 0x0000,  // 0xF0
-    0x0000, 0x25AD, 0x25AB, 0x2717, 0x2714, 0x2612, 0x2611, 0x0000,
-};
-
-// Symbol: the Greek letters and the signs a bullet or formula uses.
-uint32_t SymbolFont(uint32_t c) {
-    static constexpr char16_t kUpper[26] = {
-        0x391, 0x392, 0x3A7, 0x394, 0x395, 0x3A6, 0x393, 0x397, 0x399, 0x3D1, 0x39A, 0x39B, 0x39C,
-        0x39D, 0x39F, 0x3A0, 0x398, 0x3A1, 0x3A3, 0x3A4, 0x3A5, 0x3C2, 0x3A9, 0x39E, 0x3A8, 0x396};
-    static constexpr char16_t kLower[26] = {
-        0x3B1, 0x3B2, 0x3C7, 0x3B4, 0x3B5, 0x3C6, 0x3B3, 0x3B7, 0x3B9, 0x3D5, 0x3BA, 0x3BB, 0x3BC,
-        0x3BD, 0x3BF, 0x3C0, 0x3B8, 0x3C1, 0x3C3, 0x3C4, 0x3C5, 0x3D6, 0x3C9, 0x3BE, 0x3C8, 0x3B6};
-    if (c >= 'A' && c <= 'Z') return kUpper[c - 'A'];
-    if (c >= 'a' && c <= 'z') return kLower[c - 'a'];
-    switch (c) {
-    case 0x22: return 0x2200;
-    case 0x24: return 0x2203;
-    case 0x27: return 0x220B;
-    case 0x2A: return 0x2217;
-    case 0x2D: return 0x2212;
-    case 0x40: return 0x2245;
-    case 0x5C: return 0x2234;
-    case 0x5E: return 0x22A5;
-    case 0xA3: return 0x2264;
-    case 0xA5: return 0x221E;
-    case 0xA7: return 0x2663;
-    case 0xA8: return 0x2666;
-    case 0xA9: return 0x2665;
-    case 0xAA: return 0x2660;
-    case 0xAB: return 0x2194;
-    case 0xAC: return 0x2190;
-    case 0xAD: return 0x2191;
-    case 0xAE: return 0x2192;
-    case 0xAF: return 0x2193;
-    case 0xB3: return 0x2265;
-    case 0xB4: return 0x00D7;
-    case 0xB5: return 0x221D;
-    case 0xB7: return 0x2022;
-    case 0xB9: return 0x2260;
-    case 0xBA: return 0x2261;
-    case 0xBB: return 0x2248;
-    case 0xBC: return 0x2026;
-    case 0xD6: return 0x221A;
-    case 0xD7: return 0x22C5;
-    case 0xDB: return 0x21D4;
-    case 0xDE: return 0x21D2;
-    case 0xE0: return 0x25CA;
-    case 0xE5: return 0x2211;
-    case 0xF2: return 0x222B;
-    default: return c >= 0x20 && c < 0x7F ? c : 0;
-    }
-}
-
 } // namespace
 
 // Only addresses of the web, of files on servers and of mail become links in a page: a page
@@ -213,15 +136,6 @@ void RenderLinkArea(cairo_t *cr, const std::string &address, double x0, double y
                   std::to_string(x1 - x0) + " " + std::to_string(y1 - y0) + "]";
     cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
     cairo_tag_end(cr, CAIRO_TAG_LINK);
-}
-
-uint32_t TextSymbolCharacter(std::string_view font, uint32_t ch) {
-    // Symbol fonts are addressed either by their byte or in the private range at 0xF000.
-    const uint32_t c = (ch >= 0xF020 && ch <= 0xF0FF) ? ch - 0xF000 : ch;
-    if (c < 0x20 || c > 0xFF) return 0;
-    if (SameName(font, "Wingdings")) return kWingdings[c - 0x20];
-    if (SameName(font, "Symbol")) return SymbolFont(c);
-    return 0;
 }
 
 struct PangoTextLayer::State {
@@ -376,7 +290,7 @@ struct PangoTextLayer::State {
         case DZ_ATTR_SCRIPT_FONT:
             if (b == DZ_SCRIPT_LATIN) {
                 const auto f = doc->fonts.find(static_cast<uint32_t>(a));
-                const bool symbolFont = f != doc->fonts.end() && TextSymbolCharacter(f->second, 'A') != 0;
+                const bool symbolFont = f != doc->fonts.end() && TextIsSymbolFont(f->second);
                 scriptSymbolFont = symbolFont ? f->second : std::string();
             }
             break;
@@ -470,7 +384,13 @@ struct PangoTextLayer::State {
         style.link = static_cast<int>(addresses.size() - 1);
     }
 
+    // Text shrunk to fit its frame: the share of its sizes and of its line spacing in force.
+    double fontScale = 1, spacingScale = 1;
+
     void Draw(cairo_t *cr);
+    // Lays out the paragraphs for a frame of the width (wrapped or not) at the scales in force;
+    // returns the height of the text.
+    double Layout(std::vector<LaidParagraph> &laid, double width, bool wrap);
     void SvgLine(cairo_t *cr, const Paragraph &p, PangoLayoutLine *line, double x, double y);
 };
 
@@ -621,7 +541,7 @@ bool Scripted(const CharStyle &s, int32_t *rise) {
     return (s.raised || s.lowered) && offset != 0;
 }
 
-void AddAttributes(PangoAttrList *list, const CharStyle &s, size_t start, size_t end) {
+void AddAttributes(PangoAttrList *list, const CharStyle &s, size_t start, size_t end, double scale) {
     auto add = [&](PangoAttribute *a) {
         a->start_index = static_cast<guint>(start);
         a->end_index = static_cast<guint>(end);
@@ -629,14 +549,14 @@ void AddAttributes(PangoAttrList *list, const CharStyle &s, size_t start, size_t
     };
     int32_t rise = 0;
     const bool scripted = Scripted(s, &rise);
-    PangoFontDescription *d = Describe(s, scripted ? kScriptScale : 1);
+    PangoFontDescription *d = Describe(s, scale * (scripted ? kScriptScale : 1));
     add(pango_attr_font_desc_new(d));
     pango_font_description_free(d);
     add(pango_attr_foreground_new(static_cast<guint16>((s.colour & 0xFF) * 257),
                                   static_cast<guint16>(((s.colour >> 8) & 0xFF) * 257),
                                   static_cast<guint16>(((s.colour >> 16) & 0xFF) * 257)));
     if (s.underline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (scripted) add(pango_attr_rise_new(ToPango(rise)));
+    if (scripted) add(pango_attr_rise_new(ToPango(rise * scale)));
 }
 
 void SetColour(cairo_t *cr, uint32_t colour) {
@@ -683,6 +603,14 @@ struct LaidParagraph {
     double height = 0;
 };
 
+void FreeLaid(std::vector<LaidParagraph> &laid) {
+    for (LaidParagraph &lp : laid) {
+        if (lp.layout != nullptr) g_object_unref(lp.layout);
+        if (lp.bullet != nullptr) g_object_unref(lp.bullet);
+    }
+    laid.clear();
+}
+
 } // namespace
 
 void PangoTextLayer::State::Draw(cairo_t *cr) {
@@ -704,22 +632,101 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
     }
 
     std::vector<LaidParagraph> laid;
+    fontScale = spacingScale = 1;
+    double total = Layout(laid, width, wrap);
+    if (!point && wrap && (frame.flags & DZ_FRAME_SHRINK_TO_FIT) != 0 && total > height) {
+        // Less line spacing first, then smaller sizes, until the text fits or can shrink no
+        // further; the last try stands either way.
+        while (total > height) {
+            if (spacingScale > kLeastSpacing + 1e-9) {
+                spacingScale = std::max(kLeastSpacing, spacingScale - kSpacingStep);
+            } else if (fontScale > kLeastSize + 1e-9) {
+                fontScale = std::max(kLeastSize, fontScale - kSizeStep);
+            } else {
+                break;
+            }
+            FreeLaid(laid);
+            total = Layout(laid, width, wrap);
+        }
+    }
+
+    // Anchoring: the text block against the frame; text that overflows is drawn all the same,
+    // and the frame of a shape that grows to fit its text keeps its top.
+    double origin = top;
+    const bool grows = (frame.flags & DZ_FRAME_GROW_TO_TEXT) != 0 && total > height;
+    if (point) origin = top - total / 2;
+    else if (grows) origin = top;
+    else if (frame.flags & kFrameBottom) origin = top + height - total;
+    else if (frame.flags & kFrameMiddle) origin = top + (height - total) / 2;
+
+
+    const bool links = !addresses.empty() && cairo_surface_get_type(cairo_get_target(cr)) ==
+                                                 CAIRO_SURFACE_TYPE_PDF;
+    const bool svg = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG;
+    cairo_save(cr);
+    for (size_t pi = 0; pi < laid.size(); ++pi) {
+        LaidParagraph &lp = laid[pi];
+        const Paragraph &p = paragraphs[pi];
+        if (lp.bullet != nullptr && !lp.lines.empty()) {
+            PangoLayoutLine *b = pango_layout_get_line_readonly(lp.bullet, 0);
+            SetColour(cr, p.bullet.style.colour);
+            cairo_move_to(cr, left + lp.bulletX, origin + lp.lines.front().baseline);
+            if (b != nullptr) pango_cairo_show_layout_line(cr, b);
+        }
+        for (const LaidLine &l : lp.lines) {
+            cairo_move_to(cr, left + l.x, origin + l.baseline);
+            pango_cairo_show_layout_line(cr, l.line);
+            if (svg) SvgLine(cr, p, l.line, left + l.x, origin + l.baseline);
+            if (!links) continue;
+            // Each hyperlinked run of the line becomes a link over the run's extent.
+            const int from = l.line->start_index, to = from + l.line->length;
+            for (const Run &run : p.runs) {
+                if (run.style.link < 0 || static_cast<int>(run.end) <= from ||
+                    static_cast<int>(run.start) >= to)
+                    continue;
+                const int a = std::max(from, static_cast<int>(run.start));
+                const int e = std::min(to, static_cast<int>(run.end));
+                int xa = 0, xe = 0;
+                pango_layout_line_index_to_x(l.line, a, FALSE, &xa);
+                pango_layout_line_index_to_x(l.line, e, FALSE, &xe);
+                PangoRectangle logical;
+                pango_layout_line_get_extents(l.line, nullptr, &logical);
+                double x0 = left + l.x + std::min(xa, xe) / double(PANGO_SCALE);
+                double x1 = left + l.x + std::max(xa, xe) / double(PANGO_SCALE);
+                double y0 = origin + l.baseline + logical.y / double(PANGO_SCALE);
+                double y1 = y0 + logical.height / double(PANGO_SCALE);
+                // Link areas are given in device space.
+                double dx[4] = {x0, x1, x0, x1}, dy[4] = {y0, y0, y1, y1};
+                for (int k = 0; k < 4; ++k) cairo_user_to_device(cr, &dx[k], &dy[k]);
+                RenderLinkArea(cr, addresses[static_cast<size_t>(run.style.link)],
+                               *std::min_element(dx, dx + 4), *std::min_element(dy, dy + 4),
+                               *std::max_element(dx, dx + 4), *std::max_element(dy, dy + 4));
+            }
+        }
+    }
+    cairo_restore(cr);
+    FreeLaid(laid);
+}
+
+double PangoTextLayer::State::Layout(std::vector<LaidParagraph> &laid, double width, bool wrap) {
     laid.reserve(paragraphs.size());
     double y = 0;
     for (size_t pi = 0; pi < paragraphs.size(); ++pi) {
         const Paragraph &p = paragraphs[pi];
         LaidParagraph lp;
-        if (pi != 0) y += std::max(0, paragraphs[pi - 1].para.after) + std::max(0, p.para.before);
+        if (pi != 0)
+            y += (std::max(0, paragraphs[pi - 1].para.after) + std::max(0, p.para.before)) * fontScale *
+                 spacingScale;
         lp.layout = pango_layout_new(context);
         PangoLayout *layout = lp.layout;
         pango_layout_set_text(layout, p.text.data(), static_cast<int>(p.text.size()));
         {
-            PangoFontDescription *d = Describe(p.runs.empty() ? p.end : p.runs.front().style);
+            PangoFontDescription *d = Describe(p.runs.empty() ? p.end : p.runs.front().style, fontScale);
             pango_layout_set_font_description(layout, d);
             pango_font_description_free(d);
         }
         PangoAttrList *attrs = pango_attr_list_new();
-        for (const Run &run : p.runs) AddAttributes(attrs, run.style, run.start, run.end);
+        for (const Run &run : p.runs) AddAttributes(attrs, run.style, run.start, run.end, fontScale);
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
 
@@ -734,7 +741,7 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
             pango_layout_set_text(lp.bullet, p.bullet.text.data(),
                                   static_cast<int>(p.bullet.text.size()));
             PangoAttrList *battrs = pango_attr_list_new();
-            AddAttributes(battrs, p.bullet.style, 0, p.bullet.text.size());
+            AddAttributes(battrs, p.bullet.style, 0, p.bullet.text.size(), fontScale);
             pango_layout_set_attributes(lp.bullet, battrs);
             pango_attr_list_unref(battrs);
             PangoRectangle logical;
@@ -812,13 +819,14 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
                     if (run.end > from && run.start < std::max(to, from + 1))
                         largest = std::max(largest, run.style.size);
                 if (largest == 0) largest = p.end.size;
-                pitch = static_cast<double>(p.para.lineDistance) * largest /
+                pitch = static_cast<double>(p.para.lineDistance) * largest * fontScale /
                         std::max<uint32_t>(p.para.lineSize, 1);
             }
+            pitch *= spacingScale;
             LaidLine l;
             l.line = line;
             l.top = y;
-            l.baseline = p.para.lineDistance > 0 ? y + pitch - descent : y + ascent;
+            l.baseline = p.para.lineDistance > 0 || spacingScale < 1 ? y + pitch - descent : y + ascent;
             double x = static_cast<double>(logical.x) / PANGO_SCALE;
             if (!wrap) {
                 // Without wrapping the lines align on the frame, not on the widest line.
@@ -839,63 +847,7 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
             lp.bulletX = lp.lines.front().x - std::max(first - lp.bulletX, bulletWidth);
         laid.push_back(lp);
     }
-
-    // Anchoring: the text block against the frame; text that overflows is drawn all the same.
-    const double total = y;
-    double origin = top;
-    if (point) origin = top - total / 2;
-    else if (frame.flags & kFrameBottom) origin = top + height - total;
-    else if (frame.flags & kFrameMiddle) origin = top + (height - total) / 2;
-
-    const bool links = !addresses.empty() && cairo_surface_get_type(cairo_get_target(cr)) ==
-                                                 CAIRO_SURFACE_TYPE_PDF;
-    const bool svg = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG;
-    cairo_save(cr);
-    for (size_t pi = 0; pi < laid.size(); ++pi) {
-        LaidParagraph &lp = laid[pi];
-        const Paragraph &p = paragraphs[pi];
-        if (lp.bullet != nullptr && !lp.lines.empty()) {
-            PangoLayoutLine *b = pango_layout_get_line_readonly(lp.bullet, 0);
-            SetColour(cr, p.bullet.style.colour);
-            cairo_move_to(cr, left + lp.bulletX, origin + lp.lines.front().baseline);
-            if (b != nullptr) pango_cairo_show_layout_line(cr, b);
-        }
-        for (const LaidLine &l : lp.lines) {
-            cairo_move_to(cr, left + l.x, origin + l.baseline);
-            pango_cairo_show_layout_line(cr, l.line);
-            if (svg) SvgLine(cr, p, l.line, left + l.x, origin + l.baseline);
-            if (!links) continue;
-            // Each hyperlinked run of the line becomes a link over the run's extent.
-            const int from = l.line->start_index, to = from + l.line->length;
-            for (const Run &run : p.runs) {
-                if (run.style.link < 0 || static_cast<int>(run.end) <= from ||
-                    static_cast<int>(run.start) >= to)
-                    continue;
-                const int a = std::max(from, static_cast<int>(run.start));
-                const int e = std::min(to, static_cast<int>(run.end));
-                int xa = 0, xe = 0;
-                pango_layout_line_index_to_x(l.line, a, FALSE, &xa);
-                pango_layout_line_index_to_x(l.line, e, FALSE, &xe);
-                PangoRectangle logical;
-                pango_layout_line_get_extents(l.line, nullptr, &logical);
-                double x0 = left + l.x + std::min(xa, xe) / double(PANGO_SCALE);
-                double x1 = left + l.x + std::max(xa, xe) / double(PANGO_SCALE);
-                double y0 = origin + l.baseline + logical.y / double(PANGO_SCALE);
-                double y1 = y0 + logical.height / double(PANGO_SCALE);
-                // Link areas are given in device space.
-                double dx[4] = {x0, x1, x0, x1}, dy[4] = {y0, y0, y1, y1};
-                for (int k = 0; k < 4; ++k) cairo_user_to_device(cr, &dx[k], &dy[k]);
-                RenderLinkArea(cr, addresses[static_cast<size_t>(run.style.link)],
-                               *std::min_element(dx, dx + 4), *std::min_element(dy, dy + 4),
-                               *std::max_element(dx, dx + 4), *std::max_element(dy, dy + 4));
-            }
-        }
-    }
-    cairo_restore(cr);
-    for (LaidParagraph &lp : laid) {
-        if (lp.layout != nullptr) g_object_unref(lp.layout);
-        if (lp.bullet != nullptr) g_object_unref(lp.bullet);
-    }
+    return y;
 }
 
 // One SVG text element per run of a line, at the run's place and stretched to its width, with
@@ -920,7 +872,7 @@ void PangoTextLayer::State::SvgLine(cairo_t *cr, const Paragraph &p, PangoLayout
             int32_t rise = 0;
             const bool scripted = Scripted(run->style, &rise);
             cairo_matrix_t t;
-            cairo_matrix_init_translate(&t, x + at, y - (scripted ? rise : 0));
+            cairo_matrix_init_translate(&t, x + at, y - (scripted ? rise * fontScale : 0));
             cairo_matrix_multiply(&t, &t, &m);
             std::string &out = doc->svgText;
             if (run->style.link >= 0) {
@@ -932,7 +884,7 @@ void PangoTextLayer::State::SvgLine(cairo_t *cr, const Paragraph &p, PangoLayout
                    Number(t.xy) + " " + Number(t.yy) + " " + Number(t.x0) + " " + Number(t.y0) +
                    ")\" font-family=\"";
             AppendXml(out, Family(run->style));
-            out += "\" font-size=\"" + Number(run->style.size * (scripted ? kScriptScale : 1)) + "\"";
+            out += "\" font-size=\"" + Number(run->style.size * fontScale * (scripted ? kScriptScale : 1)) + "\"";
             if (run->style.bold) out += " font-weight=\"bold\"";
             if (run->style.italic) out += " font-style=\"italic\"";
             out += " textLength=\"" + Number(w) +
