@@ -320,6 +320,10 @@ enum {
 #define DZ_ATTR_DATE_FORMAT 137       /* a: DZ_DATE_* format, b: Windows language id of the text;
                                          describes the SoSpecialChar DZ_SPECIAL_CURRENT_DATE that
                                          follows it at once */
+#define DZ_ATTR_BULLET_NUMBER 160     /* inside a bullet span: the paragraph is numbered instead,
+                                         a: DZ_NUMBER_* scheme, b: the number of the first
+                                         paragraph of its list (the bullet character stays as
+                                         given, for hosts that do not number) */
 
 #define DZ_TEXT_BEGIN_VALUE 641
 #define DZ_PARAGRAPH_LEVEL_KIND 10    /* a of DZ_ATTR_PARAGRAPH_LEVEL, of SoBulletDefine, and of
@@ -329,6 +333,52 @@ enum {
 #define DZ_LINE_SPACING_DISTANCE 3    /* a of DZ_ATTR_LINE_SPACING */
 #define DZ_BASELINE_UP 0
 #define DZ_BASELINE_DOWN 1
+
+/* Numbering schemes of DZ_ATTR_BULLET_NUMBER: the number's form and the signs around it. The
+   paragraphs of one list are numbered on from its first number: consecutive numbered
+   paragraphs of the same level and scheme, where a paragraph of a lower level (nearer the
+   margin) or an unnumbered one of the same level ends the list. */
+#define DZ_NUMBER_ALPHA_LC_PERIOD 0       /* a. */
+#define DZ_NUMBER_ALPHA_UC_PERIOD 1       /* A. */
+#define DZ_NUMBER_ARABIC_PAREN_RIGHT 2    /* 1) */
+#define DZ_NUMBER_ARABIC_PERIOD 3         /* 1. */
+#define DZ_NUMBER_ROMAN_LC_PAREN_BOTH 4   /* (i) */
+#define DZ_NUMBER_ROMAN_LC_PAREN_RIGHT 5  /* i) */
+#define DZ_NUMBER_ROMAN_LC_PERIOD 6       /* i. */
+#define DZ_NUMBER_ROMAN_UC_PERIOD 7       /* I. */
+#define DZ_NUMBER_ALPHA_LC_PAREN_BOTH 8   /* (a) */
+#define DZ_NUMBER_ALPHA_LC_PAREN_RIGHT 9  /* a) */
+#define DZ_NUMBER_ALPHA_UC_PAREN_BOTH 10  /* (A) */
+#define DZ_NUMBER_ALPHA_UC_PAREN_RIGHT 11 /* A) */
+#define DZ_NUMBER_ARABIC_PAREN_BOTH 12    /* (1) */
+#define DZ_NUMBER_ARABIC_PLAIN 13         /* 1 */
+#define DZ_NUMBER_ROMAN_UC_PAREN_BOTH 14  /* (I) */
+#define DZ_NUMBER_ROMAN_UC_PAREN_RIGHT 15 /* I) */
+#define DZ_NUMBER_CHS_PLAIN 16            /* Chinese numerals (simplified) */
+#define DZ_NUMBER_CHS_PERIOD 17           /* the same, with a full-width period */
+#define DZ_NUMBER_CIRCLE_PLAIN 18         /* circled numbers */
+#define DZ_NUMBER_CIRCLE_WHITE_PLAIN 19   /* circled numbers, white */
+#define DZ_NUMBER_CIRCLE_BLACK_PLAIN 20   /* circled numbers, black */
+#define DZ_NUMBER_CHT_PLAIN 21            /* Chinese numerals (traditional) */
+#define DZ_NUMBER_CHT_PERIOD 22
+#define DZ_NUMBER_ARABIC1_MINUS 23        /* Arabic letters, then a minus */
+#define DZ_NUMBER_ARABIC2_MINUS 24        /* Arabic-Indic digits, then a minus */
+#define DZ_NUMBER_HEBREW2_MINUS 25        /* Hebrew letters, then a minus */
+#define DZ_NUMBER_JPN_KOR_PLAIN 26        /* Japanese and Korean numerals */
+#define DZ_NUMBER_JPN_KOR_PERIOD 27
+#define DZ_NUMBER_ARABIC_DB_PLAIN 28      /* full-width digits */
+#define DZ_NUMBER_ARABIC_DB_PERIOD 29
+#define DZ_NUMBER_THAI_ALPHA_PERIOD 30
+#define DZ_NUMBER_THAI_ALPHA_PAREN_RIGHT 31
+#define DZ_NUMBER_THAI_ALPHA_PAREN_BOTH 32
+#define DZ_NUMBER_THAI_NUM_PERIOD 33
+#define DZ_NUMBER_THAI_NUM_PAREN_RIGHT 34
+#define DZ_NUMBER_THAI_NUM_PAREN_BOTH 35
+#define DZ_NUMBER_HINDI_ALPHA_PERIOD 36
+#define DZ_NUMBER_HINDI_NUM_PERIOD 37
+#define DZ_NUMBER_JPN_CHS_DB_PERIOD 38
+#define DZ_NUMBER_HINDI_NUM_PAREN_RIGHT 39
+#define DZ_NUMBER_HINDI_ALPHA1_PERIOD 40
 
 /* Kinds of DZ_ATTR_CHAR_STYLE. */
 #define DZ_STYLE_BOLD 2

@@ -111,6 +111,9 @@ void Dispatch(ParseState &ps, const RecordHeader &h, FilterProc *proc) {
         if (ps.background) BackgroundShapeAtom(object, &h, &record);
         else PARSER_ESCHER_SP(object, &h, proc);
         break;
+    case kRtBinaryTagDataBlob:
+        if (!ps.background) PARSER_PST_BINARY_TAG_DATA(object, &h, proc);
+        break;
     case kRtShapeProperties:
     case kRtShapeProperties2: PARSER_ESCHER_OPT(&h, object, proc); break;
     // The background's anchor is the slide rectangle, whatever its records say: they are

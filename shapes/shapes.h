@@ -59,6 +59,15 @@ struct FreeForm {
 };
 
 // The working record of one shape.
+// The automatic numbering of the paragraphs whose character runs name this entry of the
+// shape's PowerPoint 9 text properties: the scheme (DZ_NUMBER_*) and the first number.
+struct ParagraphNumbering {
+    uint16_t scheme;
+    uint16_t start;
+    uint8_t numbered; // the entry gives automatic numbering
+};
+constexpr uint32_t kParagraphNumberings = 16; // entries are named by a 4-bit index
+
 struct DrawObject {
     AdjustValue adjust[10];
     FreeForm freeForm;
@@ -143,6 +152,8 @@ struct DrawObject {
     uint8_t notRectangular;
     uint8_t semiTransparentPass;
     int32_t textScale; // 16384 = 1.0
+    ParagraphNumbering numberings[kParagraphNumberings];
+    uint32_t numberingCount;
 };
 
 // Shape record flags.

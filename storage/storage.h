@@ -53,6 +53,7 @@ struct RecordHeader {
 };
 
 constexpr uint16_t kContainerVersion = 15;
+constexpr uint32_t kRecordHeaderBytes = 8;
 // The first word of a header: the version in its low 4 bits, the instance in the high 12.
 constexpr uint16_t kRecordVersionMask = 0x000F;
 constexpr uint16_t kRecordInstanceShift = 4;

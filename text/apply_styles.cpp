@@ -112,6 +112,14 @@ void STYLE_CreateBulletCounter(TextLevelStyle *ls, const FontStyle *fs, FilterPr
     SoAttribute(DZ_ATTR_CHAR_STYLE, DZ_STYLE_ITALIC, 0, 0, proc);
     SoAttribute(DZ_ATTR_CHAR_STYLE, DZ_STYLE_UNDERLINE, 0, 0, proc);
     SoChar(ls->bulletChar, proc);
+    // A numbered paragraph: its character run names the PowerPoint 9 entry that numbers it.
+    if (ts.outputShape != nullptr) {
+        const uint32_t entry = (fs->styleBits >> kCharPp9Shift) & kCharPp9Mask;
+        if (entry < ts.outputShape->numberingCount && ts.outputShape->numberings[entry].numbered != 0) {
+            const ParagraphNumbering &n = ts.outputShape->numberings[entry];
+            SoAttribute(DZ_ATTR_BULLET_NUMBER, n.scheme, n.start, 0, proc);
+        }
+    }
     SoAttribute(DZ_ATTR_ALIGNMENT, U32(ls->alignment), 0, 0, proc);
     SoAttribute(DZ_ATTR_BULLET_END, DZ_PARAGRAPH_LEVEL_KIND, 0, 0, proc);
     SoTagClose(DZ_TAG_BULLET, -1, proc);

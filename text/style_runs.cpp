@@ -274,3 +274,73 @@ void STYLE_ReadModifiedRuler(DrawObject *object, FilterProc *proc) {
 }
 
 void STYLE_DestroyRuler(Ruler *ruler, FilterProc * /*proc*/) { std::memset(ruler, 0, sizeof *ruler); }
+
+namespace {
+
+// One entry of the PowerPoint 9 text properties, read from the stream within end; false when
+// the entry runs past end or holds fields whose size is unknown, which ends the list.
+bool ReadNumberingEntry(BufferedReader *reader, uint32_t end, ParagraphNumbering *entry,
+                        FilterProc *proc) {
+    auto room = [&](uint32_t bytes) { return IODocumentTell(proc) <= end && end - IODocumentTell(proc) >= bytes; };
+    *entry = ParagraphNumbering{};
+    if (!room(4)) return false;
+    const uint32_t pf = IOGetLong(reader);
+    if ((pf & ~(kPf9BulletBlip | kPf9BulletScheme | kPf9BulletHasScheme)) != 0) return false;
+    if ((pf & kPf9BulletBlip) != 0) {
+        if (!room(2)) return false;
+        IOGetWord(reader);
+    }
+    uint16_t hasNumber = 0;
+    if ((pf & kPf9BulletHasScheme) != 0) {
+        if (!room(2)) return false;
+        hasNumber = IOGetWord(reader);
+    }
+    if ((pf & kPf9BulletScheme) != 0) {
+        if (!room(4)) return false;
+        entry->scheme = IOGetWord(reader);
+        entry->start = IOGetWord(reader);
+        entry->numbered = hasNumber != 0 ? 1 : 0;
+    }
+    if (!room(4)) return false;
+    const uint32_t cf = IOGetLong(reader);
+    if ((cf & ~kCf9Pp10Ext) != 0) return false;
+    if ((cf & kCf9Pp10Ext) != 0) {
+        if (!room(4)) return false;
+        IOGetLong(reader);
+    }
+    if (!room(4)) return false;
+    const uint32_t si = IOGetLong(reader);
+    constexpr uint32_t kWords = kSiSpell | kSiLanguage | kSiAltLanguage | kSiBidi;
+    constexpr uint32_t kLongs = kSiPp10Ext | kSiSmartTag;
+    if ((si & ~(kWords | kLongs)) != 0) return false;
+    for (uint32_t bit : {kSiSpell, kSiLanguage, kSiAltLanguage, kSiPp10Ext, kSiBidi, kSiSmartTag}) {
+        if ((si & bit) == 0) continue;
+        const uint32_t bytes = (bit & kLongs) != 0 ? 4 : 2;
+        if (!room(bytes)) return false;
+        if (bytes == 4) IOGetLong(reader);
+        else IOGetWord(reader);
+    }
+    return true;
+}
+
+} // namespace
+
+void PARSER_PST_BINARY_TAG_DATA(DrawObject *object, const RecordHeader *header, FilterProc *proc) {
+    StreamSlot *doc = &proc->state.storage.streams[kStreamDocument];
+    BufferedReader *reader = IODocumentReader(proc);
+    const uint32_t end = header->bodyOffset + header->length;
+    if (end < header->bodyOffset) return;
+    // The blob holds records; the PowerPoint 9 text properties are the ones read here.
+    while (IODocumentTell(proc) < end && end - IODocumentTell(proc) >= kRecordHeaderBytes) {
+        const RecordHeader h = IOGetNextHeader(doc);
+        const uint32_t bodyEnd = h.bodyOffset + h.length;
+        if (bodyEnd < h.bodyOffset || bodyEnd > end) return;
+        if (h.type == kRtStyleTextProp9Atom) {
+            object->numberingCount = 0;
+            while (object->numberingCount < kParagraphNumberings && IODocumentTell(proc) < bodyEnd &&
+                   ReadNumberingEntry(reader, bodyEnd, &object->numberings[object->numberingCount], proc))
+                ++object->numberingCount;
+        }
+        IODocumentSeek(bodyEnd, proc);
+    }
+}

@@ -38,6 +38,8 @@ constexpr uint16_t kRtDateTimeMCAtom = 4087;
 constexpr uint16_t kRtGenericDateMCAtom = 4088;
 constexpr uint16_t kRtHeaderMCAtom = 4089;
 constexpr uint16_t kRtFooterMCAtom = 4090;
+constexpr uint16_t kRtStyleTextProp9Atom = 4012;
+constexpr uint16_t kRtBinaryTagDataBlob = 5003;
 
 // Bytes of the fixed-layout text records (their frames).
 constexpr uint32_t kTextHeaderAtomBytes = 4;
@@ -374,6 +376,8 @@ struct TextState {
     // they point into the text being output and are cleared when its output ends.
     const FontStyle *currentFontStyle;
     TextLevelStyle *currentLevelStyle;
+    // The shape whose text is being output, for the automatic numbering of its bullets.
+    const DrawObject *outputShape;
     // The headers-and-footers settings: the document's, and those of the slide being shown
     // when it has a container of its own (the save area's useSlideHeaderFooter says which).
     // Notes pages without settings of their own take the document's notes settings.
@@ -415,6 +419,23 @@ void PARSER_Doc_PST_SLIDE_NUMBER_MC_ATOM(OutlineTextEntry *entry, FilterProc *pr
 // Slide level: the outline-text reference and placeholder records of the current shape.
 void PARSER_PST_OUTLINE_TEXT_REF_ATOM(DrawObject *object, FilterProc *proc);
 void PARSER_PST_OE_PLACEHOLDER(DrawObject *object, FilterProc *proc);
+// The data of a programmable tag of a shape: the PowerPoint 9 text properties it holds give
+// the automatic numbering of the shape's paragraphs. The stream is at the record's body.
+void PARSER_PST_BINARY_TAG_DATA(DrawObject *object, const RecordHeader *header, FilterProc *proc);
+
+// Masks of the PowerPoint 9 paragraph, character and language properties: the fields that
+// follow each mask, in order.
+constexpr uint32_t kPf9BulletBlip = 0x00800000;      // s16 picture bullet
+constexpr uint32_t kPf9BulletScheme = 0x01000000;    // u16 scheme, u16 start number
+constexpr uint32_t kPf9BulletHasScheme = 0x02000000; // u16 1 when numbered
+constexpr uint32_t kCf9Pp10Ext = 0x00100000;         // u32
+constexpr uint32_t kSiSpell = 0x0001, kSiLanguage = 0x0002, kSiAltLanguage = 0x0004; // u16 each
+constexpr uint32_t kSiPp10Ext = 0x0020;              // u32
+constexpr uint32_t kSiBidi = 0x0040;                 // u16
+constexpr uint32_t kSiSmartTag = 0x0200;             // u32
+// The index of a character run's PowerPoint 9 entry: bits 10 to 13 of its style bits.
+constexpr uint32_t kCharPp9Shift = 10;
+constexpr uint32_t kCharPp9Mask = 0xF;
 void PARSEUTIL_SetPlaceholderDefaultString(DrawObject *object, uint32_t number, FilterProc *proc);
 
 // The font table entry handler of the document walk: declares one font to the host.

@@ -194,6 +194,7 @@ void STRING_Display(DrawObject *object, const uint16_t *text, uint32_t length, u
     ts.paragraphBroken = 0;
     ts.currentFontStyle = nullptr;
     ts.currentLevelStyle = nullptr;
+    ts.outputShape = object;
     DzTextFrame frame = TEXT_AdjustFrame(object, proc);
 
     uint32_t opened = 0;
@@ -240,6 +241,7 @@ void STRING_Display(DrawObject *object, const uint16_t *text, uint32_t length, u
     ts.paragraphStarted = 0;
     ts.currentFontStyle = nullptr;
     ts.currentLevelStyle = nullptr;
+    ts.outputShape = nullptr;
 }
 
 void TEXT_DisplayStringUsingNewStyle(DrawObject *object, const uint16_t *text, uint32_t length,

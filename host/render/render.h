@@ -212,6 +212,9 @@ void RenderLinkArea(cairo_t *cr, const std::string &address, double x0, double y
 // or 0 when the font is no symbol font or the font shows nothing there.
 uint32_t TextSymbolCharacter(std::string_view font, uint32_t ch);
 bool TextIsSymbolFont(std::string_view font);
+// The number n of an automatically numbered paragraph in its DZ_NUMBER_* scheme, with the
+// scheme's signs ("3.", "iv)", "(C)"); an unknown scheme writes "n.".
+std::string TextBulletNumber(uint32_t scheme, uint32_t n);
 
 // ------------------------------------------------------------------------------------------
 // The sink: pages to files

@@ -73,6 +73,8 @@ struct Bullet {
     std::string text;
     CharStyle style;
     int32_t left = 0, first = 0;  // the indents given inside the bullet's span
+    bool numbered = false;        // the paragraph is numbered in `scheme` from `start`
+    uint32_t scheme = 0, start = 1;
 };
 
 struct Paragraph {
@@ -82,7 +84,37 @@ struct Paragraph {
     CharStyle end;     // the style in force at its end: the height of an empty paragraph
     Bullet bullet;
     bool bulleted = false; // the paragraph level attribute said it shows its bullet
+    uint32_t level = 0;
 };
+
+// Numbered paragraphs show their numbers instead of their bullet characters: the paragraphs of
+// a list count on from its first number, and a list ends at an unnumbered paragraph of its
+// level, at a paragraph of a lower level, or where the scheme or first number changes.
+void NumberParagraphs(std::vector<Paragraph> &paragraphs) {
+    struct List {
+        bool open = false;
+        uint32_t scheme = 0, start = 0, next = 0;
+    };
+    std::map<uint32_t, List> lists; // by level
+    for (Paragraph &p : paragraphs) {
+        const bool numbered = p.bulleted && p.bullet.present && p.bullet.numbered;
+        const uint32_t level = std::min<uint32_t>(p.level, kMaxLevels);
+        for (auto it = lists.upper_bound(level); it != lists.end(); ++it) it->second.open = false;
+        List &list = lists[level];
+        if (!numbered) {
+            list.open = false;
+            continue;
+        }
+        if (!list.open || list.scheme != p.bullet.scheme || list.start != p.bullet.start) {
+            list = List{true, p.bullet.scheme, p.bullet.start, p.bullet.start};
+        }
+        p.bullet.text = TextBulletNumber(p.bullet.scheme, list.next);
+        // The number is written in the paragraph's own font, not in the bullet's symbol font.
+        p.bullet.style.font = p.runs.empty() ? p.end.font : p.runs.front().style.font;
+        p.bullet.style.symbol = false;
+        if (list.next < UINT32_MAX) ++list.next;
+    }
+}
 
 void AppendUtf8(std::string &out, uint32_t c) {
     if (c < 0x80) {
@@ -337,10 +369,18 @@ struct PangoTextLayer::State {
         case DZ_ATTR_DEFAULT_TAB_SIZE:
             if (a > 0) para.defaultTab = a;
             break;
+        case DZ_ATTR_BULLET_NUMBER:
+            if (!inBullet) break;
+            bullet.numbered = true;
+            bullet.scheme = static_cast<uint32_t>(a);
+            bullet.start = static_cast<uint32_t>(b);
+            break;
         case DZ_ATTR_PARAGRAPH_LEVEL:
             // Its bullet flag comes with a paragraph's first character; a paragraph that gave
             // no bullet of its own shows the one defined for its level.
-            if (inBullet || d != 1) break;
+            if (inBullet) break;
+            current.level = static_cast<uint32_t>(b);
+            if (d != 1) break;
             current.bulleted = true;
             if (!current.bullet.present) {
                 const auto level = levelBullets.find(static_cast<uint32_t>(b));
@@ -460,6 +500,7 @@ void PangoTextLayer::EndText(cairo_t *cr) {
     State &s = *state_;
     // A text whose last paragraph was not ended (WordArt) still shows it.
     if (!s.current.text.empty() || s.current.bullet.present) s.EndParagraph();
+    NumberParagraphs(s.paragraphs);
     if (s.open) {
         std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
         s.Draw(cr);
