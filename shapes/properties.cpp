@@ -62,6 +62,11 @@ void InheritFromMaster(DrawObject *object, const DrawObject *master) {
                             offsetof(DrawObject, lineFlags) + sizeof object->lineFlags);
     object->anchorText = master->anchorText;
     object->placeholderType = master->placeholderType;
+    // Whether the text fits its shape: the master placeholder's unless the shape gives its own.
+    if ((master->propsSet & kTextBooleansGiven) != 0 || master->textBooleansInherited != 0) {
+        object->textBooleans = master->textBooleans;
+        object->textBooleansInherited = 1;
+    }
 }
 
 // Pass 1: the master-shape reference.

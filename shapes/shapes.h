@@ -114,7 +114,8 @@ struct DrawObject {
     uint16_t textRotation;
     uint16_t shapeType;
     uint32_t wrapText;
-    uint32_t textBooleans; // property 0xBF, when propsSet has kTextBooleansGiven
+    uint32_t textBooleans; // property 0xBF: the shape's own, or its master placeholder's
+    uint8_t textBooleansInherited; // textBooleans came from the master placeholder
     uint32_t wordArtSize;
     uint32_t placeholderType;
     uint32_t spid;

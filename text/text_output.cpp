@@ -49,7 +49,7 @@ bool UsesPointText(const DrawObject *object, const DzTextFrame &frame) {
 // A shape that grows to fit its text; a value that does not say whether it gives the bit (no
 // use bits at all, as older writers store it) is taken as it is.
 bool FitsShapeToText(const DrawObject *object) {
-    if ((object->propsSet & kTextBooleansGiven) == 0) return false;
+    if ((object->propsSet & kTextBooleansGiven) == 0 && object->textBooleansInherited == 0) return false;
     const uint32_t v = object->textBooleans;
     const bool given = (v & kTextUseFitShapeToText) != 0 || (v >> 16) == 0;
     return given && (v & kTextFitShapeToText) != 0;

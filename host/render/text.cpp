@@ -32,10 +32,11 @@ enum : uint32_t {
 };
 constexpr uint32_t kFrameNoWrap = DZ_FRAME_NO_WRAP, kFrameBottom = DZ_FRAME_BOTTOM,
                    kFrameMiddle = DZ_FRAME_MIDDLE;
-// Text that overflows a frame that shrinks it: first its line spacing is reduced, in steps
-// down to kLeastSpacing of itself, then its sizes in steps of kSizeStep down to kLeastSize.
-constexpr double kSpacingStep = 0.1, kLeastSpacing = 0.8;
-constexpr double kSizeStep = 0.1, kLeastSize = 0.25;
+// Text that overflows a frame that shrinks it: its sizes and its line spacing shrink together
+// in steps of kShrinkStep, the spacing no further than kLeastSpacing of itself and the sizes
+// no further than kLeastSize, to the first step at which it fits.
+constexpr double kShrinkStep = 0.025, kLeastSpacing = 0.8, kLeastSize = 0.25;
+constexpr int kShrinkSteps = 30; // (1 - kLeastSize) / kShrinkStep
 
 struct LaidParagraph;
 
@@ -426,6 +427,7 @@ struct PangoTextLayer::State {
 
     // Text shrunk to fit its frame: the share of its sizes and of its line spacing in force.
     double fontScale = 1, spacingScale = 1;
+    double shown = 0; // the height of the text laid out last, without empty paragraphs at its end
 
     void Draw(cairo_t *cr);
     // Lays out the paragraphs for a frame of the width (wrapped or not) at the scales in force;
@@ -675,20 +677,23 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
     std::vector<LaidParagraph> laid;
     fontScale = spacingScale = 1;
     double total = Layout(laid, width, wrap);
-    if (!point && wrap && (frame.flags & DZ_FRAME_SHRINK_TO_FIT) != 0 && total > height) {
-        // Less line spacing first, then smaller sizes, until the text fits or can shrink no
-        // further; the last try stands either way.
-        while (total > height) {
-            if (spacingScale > kLeastSpacing + 1e-9) {
-                spacingScale = std::max(kLeastSpacing, spacingScale - kSpacingStep);
-            } else if (fontScale > kLeastSize + 1e-9) {
-                fontScale = std::max(kLeastSize, fontScale - kSizeStep);
-            } else {
-                break;
-            }
+    if (!point && wrap && (frame.flags & DZ_FRAME_SHRINK_TO_FIT) != 0 && shown > height) {
+        // The first step that fits, found by halving (a smaller text is never taller); the
+        // last step stands when none fits. Empty paragraphs at the end need no room.
+        auto tryStep = [&](int step) {
+            const double scale = 1 - kShrinkStep * step;
+            fontScale = std::max(kLeastSize, scale);
+            spacingScale = std::max(kLeastSpacing, scale);
             FreeLaid(laid);
             total = Layout(laid, width, wrap);
+            return shown <= height;
+        };
+        int low = 0, high = kShrinkSteps; // step `low` overflows; `high` fits or is the last
+        while (high - low > 1) {
+            const int mid = (low + high) / 2;
+            (tryStep(mid) ? high : low) = mid;
         }
+        tryStep(high);
     }
 
     // Anchoring: the text block against the frame; text that overflows is drawn all the same,
@@ -752,6 +757,7 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
 double PangoTextLayer::State::Layout(std::vector<LaidParagraph> &laid, double width, bool wrap) {
     laid.reserve(paragraphs.size());
     double y = 0;
+    shown = 0;
     for (size_t pi = 0; pi < paragraphs.size(); ++pi) {
         const Paragraph &p = paragraphs[pi];
         LaidParagraph lp;
@@ -887,6 +893,9 @@ double PangoTextLayer::State::Layout(std::vector<LaidParagraph> &laid, double wi
         if (bulleted && !lp.lines.empty() && align != kAlignLeft && align != kAlignJustify)
             lp.bulletX = lp.lines.front().x - std::max(first - lp.bulletX, bulletWidth);
         laid.push_back(lp);
+        bool blank = !bulleted;
+        for (char c : p.text) blank = blank && (c == ' ' || c == '\t');
+        if (!blank) shown = y;
     }
     return y;
 }
