@@ -46,6 +46,19 @@ bool UsesPointText(const DrawObject *object, const DzTextFrame &frame) {
            (object->propsSet & kTextBooleansGiven) == 0 && (frame.flags & kFrameNoWordWrap) != 0;
 }
 
+// Font direction turns of a shape's text (tenths of a degree).
+constexpr uint16_t kTextTurnLeft = 900, kTextTurnRight = 2700;
+
+// The box with its width and height exchanged about its centre.
+DzBox ExchangeSides(const DzBox &b) {
+    const int64_t cx = (int64_t{b.left} + b.right) / 2, cy = (int64_t{b.top} + b.bottom) / 2;
+    const int64_t w = int64_t{b.right} - b.left, h = int64_t{b.bottom} - b.top;
+    auto clamp = [](int64_t v) {
+        return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    };
+    return DzBox{clamp(cx - h / 2), clamp(cy - w / 2), clamp(cx - h / 2 + h), clamp(cy - w / 2 + w)};
+}
+
 // A shape that grows to fit its text; a value that does not say whether it gives the bit (no
 // use bits at all, as older writers store it) is taken as it is.
 bool FitsShapeToText(const DrawObject *object) {
@@ -204,6 +217,10 @@ void STRING_Display(DrawObject *object, const uint16_t *text, uint32_t length, u
     } else {
         opened = DRAWUTIL_RotateAndFlip(object, TextRect(object), object->rotation,
                                         object->textRotation, 1, proc);
+        // Text turned a quarter against its shape flows along the shape's other side: its
+        // frame's width and height are exchanged about its centre, so that its words stay whole.
+        if (object->textRotation == kTextTurnLeft || object->textRotation == kTextTurnRight)
+            frame.box = ExchangeSides(frame.box);
     }
     TEXT_SetupPlacement(object, frame, proc);
     const bool framed = !UsesPointText(object, frame);

@@ -540,6 +540,21 @@ std::vector<FamilyCase> Families() {
          {{300, 40, kBlack}, {300, 290, kWhite}, {850, 110, kRed}, {300, 400, kWhite},
           {772, 504, kBlue}, {700, 650, kBlue}, {1050, 650, kBlue}, {880, 650, kWhite}}});
     cases.push_back(
+        {"pens-thin",
+         [](Feed &f, MemoryStreams &) {
+             // Pens of half a pixel (3 master units at 96 dpi), each centred on a row or
+             // column of pixels: drawn a whole pixel wide and dark, not half-covered grey.
+             PlainShape(f, kWhite, kBlack, 3);
+             f.Record(DZ_VR_LINE, {48, 303, 1100, 303});
+             PlainShape(f, kWhite, kRed, 3);
+             f.Record(DZ_VR_RECTANGLE, {99, 399, 501, 801});
+             // A pen a pixel and a half wide keeps its width.
+             PlainShape(f, kWhite, kBlue, 9);
+             f.Record(DZ_VR_LINE, {600, 603, 1100, 603});
+         },
+         {{300, 303, kBlack}, {99, 600, kRed}, {300, 399, kRed}, {300, 600, kWhite}, {300, 297, kWhite},
+          {800, 603, kBlue}}});
+    cases.push_back(
         {"patterns",
          [](Feed &f, MemoryStreams &) {
              // "Dark horizontal" (rows 00 00 FF FF ...) in red on yellow, opaque.

@@ -28,7 +28,10 @@ namespace {
 // A page of 4 x 3 inches: 384 x 288 pixels at 96 dpi, 6 master units a pixel.
 constexpr int32_t kW = 2304, kH = 1728;
 constexpr uint32_t kBlack = 0x000000, kRed = 0x0000FF; // host colours: red in the low byte
-enum : uint32_t { kArial = 0, kTimes = 1, kWingdings = 2, kSymbol = 3 };
+enum : uint32_t {
+    kArial = 0, kTimes = 1, kWingdings = 2, kSymbol = 3,
+    kWingdings2 = 4, kWingdings3 = 5, kWebdings = 6, kSorts = 7, kFonts = 8
+};
 constexpr uint32_t kTop = 0x10, kBottom = 0x20, kMiddle = 0x40, kTitle = 0x100, kNoWrap = 0x4;
 
 class NoStreams : public PictureStreams {
@@ -49,8 +52,9 @@ public:
     void EndPage() { Call(SO_BREAK, {DZ_BREAK_LAST_SECTION, 0}); }
     void Fonts() {
         Call(SO_FONT_TABLE_OPEN, {});
-        const char *names[] = {"Arial", "Times New Roman", "Wingdings", "Symbol"};
-        for (uint32_t i = 0; i < 4; ++i) {
+        const char *names[kFonts] = {"Arial",       "Times New Roman", "Wingdings", "Symbol",
+                                     "Wingdings 2", "Wingdings 3",     "Webdings",  "Monotype Sorts"};
+        for (uint32_t i = 0; i < kFonts; ++i) {
             OutputCall c = Make(SO_FONT_DECLARE, {i, 1, 0, static_cast<uint32_t>(std::strlen(names[i])),
                                                   DZ_CHARSET_UNICODE});
             c.args[2].type = ArgType::Text;
@@ -113,15 +117,17 @@ public:
         Attr(DZ_ATTR_CHAR_STYLE, DZ_STYLE_ITALIC, italic, 0);
         Attr(DZ_ATTR_CHAR_STYLE, DZ_STYLE_UNDERLINE, underline, 0);
     }
-    // A paragraph's bullet: its span, then the level's definition.
+    // A paragraph's bullet: its span, then the level's definition. A scheme of 0 or more
+    // numbers the paragraph from `start`.
     void Bullet(uint32_t level, uint32_t font, uint32_t points, uint32_t colour, uint32_t ch,
-                int32_t left, int32_t first) {
+                int32_t left, int32_t first, int32_t scheme = -1, int32_t start = 1) {
         Call(SO_TAG_OPEN, {DZ_TAG_BULLET, bullets_, 0});
         Attr(DZ_ATTR_INDENTS, left, 0, std::min(left, first));
         Call(SO_FONT_INDEX, {font});
         Attr(DZ_ATTR_CHAR_SIZE, static_cast<int32_t>(points * 8), 0, 0);
         Call(SO_TEXT_COLOUR, {0, colour});
         Call(SO_CHAR, {ch});
+        if (scheme >= 0) Attr(DZ_ATTR_BULLET_NUMBER, scheme, start, 0);
         Attr(DZ_ATTR_BULLET_END, DZ_PARAGRAPH_LEVEL_KIND, 0, 0);
         Call(SO_TAG_CLOSE, {DZ_TAG_BULLET, 0xFFFFFFFFu});
         SoBulletRecord r{};
@@ -314,6 +320,100 @@ struct TextCase {
 
 std::vector<TextCase> Cases() {
     std::vector<TextCase> cases;
+    cases.push_back({"text-shrunk", [](TextFeed &f) {
+        // Eight lines of 20 points in a body frame 960 high (room for about five of them): the
+        // text shrinks until it fits, from the frame's top to above its bottom.
+        f.Record(DZ_VR_RECTANGLE, {288, 288, 2016, 1248});
+        f.Begin(288, 288, 2016, 1248, kTop | DZ_FRAME_SHRINK_TO_FIT);
+        f.Paragraph(1, 0, 0);
+        f.Font(kArial, 20);
+        for (int i = 1; i <= 8; ++i) f.Text("Line " + std::to_string(i) + "\n");
+        f.Text("\n"); // an empty paragraph at the end needs no room
+        f.End();
+    }, [](const Image &img) {
+        const Ink text = InkOf(img, 300, 300, 2004, 1242);
+        EXPECT_EQ(text.lines, 8);
+        EXPECT_EQ(InkOf(img, 300, 1254, 2004, kH).lines, 0); // nothing below the frame
+        EXPECT_LE(text.top, 288 + 60);
+        // Shrunk by a step that fits, not further: the lines fill most of the frame.
+        EXPECT_GT(text.H(), 960 * 3 / 4);
+    }});
+    cases.push_back({"text-grown", [](TextFeed &f) {
+        // The same text in a shape that grows to fit it, anchored at the middle: it keeps its
+        // size and runs down from the frame's top.
+        f.Record(DZ_VR_RECTANGLE, {288, 288, 2016, 768});
+        f.Begin(288, 288, 2016, 768, kMiddle | DZ_FRAME_GROW_TO_TEXT);
+        f.Paragraph(1, 0, 0);
+        f.Font(kArial, 20);
+        for (int i = 1; i <= 8; ++i) f.Text("Line " + std::to_string(i) + "\n");
+        f.End();
+    }, [](const Image &img) {
+        const Ink text = InkOf(img, 300, 300, 2004, kH);
+        EXPECT_EQ(text.lines, 8);
+        EXPECT_GT(text.bottom, 768 + 480);
+        EXPECT_LE(text.top, 288 + 60);
+    }});
+    cases.push_back({"text-symbol-bullets", [](TextFeed &f) {
+        // A bullet of each symbol font, by its private-use code: each shows as the character
+        // the font shows (a filled shape or sign), never as the letter of its byte.
+        f.Begin(96, 96, 2208, 1632, kTop);
+        const struct {
+            uint32_t font, ch;
+            const char *text;
+        } bullets[] = {{kSymbol, 0xF0B7, "Symbol bullet\n"},       {kWingdings, 0xF06C, "Wingdings circle\n"},
+                       {kWingdings2, 0xF097, "Wingdings 2 circle\n"}, {kWingdings3, 0xF07D, "Wingdings 3 arrow\n"},
+                       {kWebdings, 0xF03D, "Webdings sign\n"},      {kSorts, 0xF075, "Monotype Sorts diamond\n"}};
+        for (const auto &b : bullets) {
+            f.Paragraph(1, 288, 0);
+            f.Bullet(0, b.font, 20, kRed, b.ch, 288, 0);
+            f.Font(kArial, 20);
+            f.Text(b.text, 0, true);
+        }
+        f.End();
+    }, [](const Image &img) {
+        const Ink bullets = InkOf(img, 96, 96, 96 + 240, kH);
+        EXPECT_EQ(bullets.lines, 6);
+        EXPECT_GT(bullets.redPixels, 6 * 20);
+    }});
+    cases.push_back({"text-numbers", [](TextFeed &f) {
+        // Numbered lists in four schemes from a start number; an unnumbered paragraph ends
+        // the first list, so the next numbered one starts its own.
+        f.Begin(96, 96, 2208, 1632, kTop);
+        const struct {
+            int32_t scheme, start;
+            const char *text;
+        } items[] = {{DZ_NUMBER_ARABIC_PERIOD, 4, "four\n"},   {DZ_NUMBER_ARABIC_PERIOD, 4, "five\n"},
+                     {-1, 0, "no number\n"},                     {DZ_NUMBER_ALPHA_LC_PAREN_RIGHT, 3, "c\n"},
+                     {DZ_NUMBER_ROMAN_UC_PERIOD, 2, "two\n"},    {DZ_NUMBER_ROMAN_UC_PERIOD, 2, "three\n"},
+                     {DZ_NUMBER_ARABIC_PAREN_BOTH, 9, "nine\n"}, {DZ_NUMBER_ARABIC_PAREN_BOTH, 9, "ten\n"}};
+        for (const auto &it : items) {
+            f.Paragraph(1, 432, it.scheme >= 0 ? 0 : 432);
+            if (it.scheme >= 0) f.Bullet(0, kWingdings, 20, kBlack, 0xF06C, 432, 0, it.scheme, it.start);
+            f.Font(kArial, 20);
+            f.Text(it.text, 0, it.scheme >= 0);
+        }
+        f.End();
+    }, [](const Image &img) {
+        const Ink numbers = InkOf(img, 96, 96, 96 + 420, kH);
+        EXPECT_EQ(numbers.lines, 7); // every paragraph but the unnumbered one
+        EXPECT_GT(numbers.W(), 150); // "(10)" is wider than any bullet
+    }});
+    cases.push_back({"text-turned-vertical", [](TextFeed &f) {
+        // A frame turned to run down the page, on a shape turned a quarter: the words of its
+        // one line stay whole across the turned frame's length.
+        f.Transform({{-900, 960, 288}, {900, 1104, 864}});
+        f.Begin(960, 0, 960 + 1152, 288, kTop);
+        f.Paragraph(1, 0, 0);
+        f.Font(kArial, 18);
+        f.Text("Turned words\n");
+        f.End();
+        f.Record(DZ_VR_END_TRANSFORM);
+    }, [](const Image &img) {
+        // Both turns together make a half turn: one line, across the page.
+        const Ink ink = InkOf(img);
+        EXPECT_EQ(ink.lines, 1);
+        EXPECT_GT(ink.W(), 3 * ink.H());
+    }});
     cases.push_back({"text-bullets", [](TextFeed &f) {
         f.Begin(96, 96, 2208, 1632, kTop);
         // Level 0 hangs its bullet at 0 with the text at 288; level 1 has a red Wingdings
@@ -647,12 +747,58 @@ TEST(RenderText, SymbolFontCharactersShowTheirUnicodeCharacters) {
         {"Symbol", 0xF0B7, 0x2022},    // bullet
         {"Symbol", 'a', 0x03B1},       // alpha
         {"Symbol", 'W', 0x03A9},       // Omega
+        {"Symbol", 0xF0E5, 0x2211},    // n-ary summation
+        {"Symbol", 0xF0C6, 0x2205},    // empty set
+        {"Symbol", 0xF080, 0},         // nothing there
+        {"Wingdings", 0xF024, 0x1F453},  // glasses: the supplementary planes count too
+        {"Wingdings", 0xF0FF, 0},        // the maker's logo: no character shows it
+        {"Wingdings 2", 0xF097, 0x2981}, // spot
+        {"Wingdings 2", 0xF050, 0x1F5F8}, // light check mark
+        {"Wingdings 3", 0xF070, 0x25B2}, // up-pointing triangle
+        {"Wingdings 3", 0xF0F6, 0},      // past the font's last character
+        {"Webdings", 0xF03D, 0x23FA},    // record button
+        {"Webdings", 0xF07F, 0},
+        {"Monotype Sorts", 0xF06C, 0x25CF}, // black circle
+        {"Monotype Sorts", 0x75, 0x25C6},   // black diamond
+        {"Zapf Dingbats", 0xF0D8, 0x2798},  // heavy south-east arrow
+        {"Zapf Dingbats", 0xF0A1, 0x2761},
+        {"Zapf Dingbats", 0xF090, 0},
         {"Arial", 0xF06C, 0},          // no symbol font
         {"Wingdings", 0x2022, 0},      // outside the font's characters
         {"Wingdings", 0xF010, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TextSymbolCharacter(c.font, c.ch), c.shows) << c.font << " " << std::hex << c.ch;
+}
+
+TEST(RenderText, NumbersInEachScheme) {
+    struct Case {
+        uint32_t scheme, n;
+        const char *shows;
+    } cases[] = {
+        {DZ_NUMBER_ALPHA_LC_PERIOD, 1, "a."},       {DZ_NUMBER_ALPHA_UC_PERIOD, 28, "BB."},
+        {DZ_NUMBER_ARABIC_PAREN_RIGHT, 12, "12)"},  {DZ_NUMBER_ARABIC_PERIOD, 4, "4."},
+        {DZ_NUMBER_ROMAN_LC_PAREN_BOTH, 4, "(iv)"}, {DZ_NUMBER_ROMAN_LC_PAREN_RIGHT, 9, "ix)"},
+        {DZ_NUMBER_ROMAN_LC_PERIOD, 14, "xiv."},    {DZ_NUMBER_ROMAN_UC_PERIOD, 1994, "MCMXCIV."},
+        {DZ_NUMBER_ALPHA_LC_PAREN_BOTH, 26, "(z)"}, {DZ_NUMBER_ALPHA_LC_PAREN_RIGHT, 3, "c)"},
+        {DZ_NUMBER_ALPHA_UC_PAREN_BOTH, 2, "(B)"},  {DZ_NUMBER_ALPHA_UC_PAREN_RIGHT, 27, "AA)"},
+        {DZ_NUMBER_ARABIC_PAREN_BOTH, 10, "(10)"},  {DZ_NUMBER_ARABIC_PLAIN, 7, "7"},
+        {DZ_NUMBER_ROMAN_UC_PAREN_BOTH, 3, "(III)"}, {DZ_NUMBER_ROMAN_UC_PAREN_RIGHT, 40, "XL)"},
+        {DZ_NUMBER_ROMAN_UC_PERIOD, 4000, "4000."}, // past the Roman numerals
+        {DZ_NUMBER_CHS_PLAIN, 11, "\u5341\u4E00"},
+        {DZ_NUMBER_CHS_PERIOD, 3, "\u4E09\uFF0E"},
+        {DZ_NUMBER_CHT_PLAIN, 20005, "\u4E8C\u842C\u3007\u4E94"},
+        {DZ_NUMBER_JPN_KOR_PLAIN, 105, "\u4E00\u767E\u3007\u4E94"},
+        {DZ_NUMBER_JPN_CHS_DB_PERIOD, 2, "\u4E8C\u3002"},
+        {DZ_NUMBER_CIRCLE_PLAIN, 3, "\u2462"},     {DZ_NUMBER_CIRCLE_BLACK_PLAIN, 12, "\u24EC"},
+        {DZ_NUMBER_CIRCLE_WHITE_PLAIN, 21, "21"},
+        {DZ_NUMBER_ARABIC_DB_PERIOD, 12, "\uFF11\uFF12\uFF0E"},
+        {DZ_NUMBER_ARABIC2_MINUS, 3, "\u0663-"},   {DZ_NUMBER_HEBREW2_MINUS, 2, "\u05D1-"},
+        {DZ_NUMBER_THAI_NUM_PAREN_BOTH, 5, "(\u0E55)"}, {DZ_NUMBER_HINDI_NUM_PERIOD, 9, "\u096F."},
+        {DZ_NUMBER_THAI_ALPHA_PERIOD, 1, "\u0E01."}, {DZ_NUMBER_HINDI_ALPHA1_PERIOD, 1, "\u0915."},
+        {999, 5, "5."}, // an unknown scheme
+    };
+    for (const Case &c : cases) EXPECT_EQ(TextBulletNumber(c.scheme, c.n), c.shows) << c.scheme << " " << c.n;
 }
 
 } // namespace

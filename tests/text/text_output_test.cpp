@@ -2,6 +2,7 @@
 // tab stops, and a shape's text from its frame to its last paragraph end, as trace lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "paint/paint.h"
@@ -242,6 +243,61 @@ TEST(ApplyStyles, LevelWithBulletAndItsNumber) {
     EXPECT_EQ(w.rec.trace.Last(), Trace{Bullet(1, 288, 2)});
 }
 
+// The PowerPoint 9 text properties of a shape's programmable tag number its paragraphs: the
+// entry a paragraph's character run names gives the scheme and first number its bullet passes
+// on; an entry that does not number, or one past those read, leaves the bullet as it is.
+TEST(ApplyStyles, NumberedBulletsFromThePowerPoint9TextProperties) {
+    Record props = Record::Atom(kRtStyleTextProp9Atom);
+    props.U32(kPf9BulletHasScheme | kPf9BulletScheme).U16(1).U16(DZ_NUMBER_ARABIC_PERIOD).U16(4)
+        .U32(0).U32(0);                                              // 0: "4." on
+    props.U32(0).U32(0).U32(0);                                      // 1: nothing given
+    props.U32(kPf9BulletBlip | kPf9BulletHasScheme | kPf9BulletScheme).I16(-1).U16(1)
+        .U16(DZ_NUMBER_ALPHA_LC_PAREN_RIGHT).U16(3)
+        .U32(kCf9Pp10Ext).U32(7).U32(kSiLanguage | kSiPp10Ext).U16(0x409).U32(0); // 2: "c)" on
+    props.U32(kPf9BulletHasScheme | kPf9BulletScheme).U16(0).U16(DZ_NUMBER_ROMAN_UC_PERIOD).U16(1)
+        .U32(0).U32(0);                                              // 3: a scheme, numbering off
+    props.U32(0x00000001);                                           // 4: a field of unknown size
+    Record blob = Record::Atom(kRtBinaryTagDataBlob);
+    blob.Add(std::move(props));
+    Walked w(Deck({blob.Tag("blob")}));
+    ASSERT_EQ(w.result, DZ_OK);
+
+    DrawObject o{};
+    IODocumentSeek(w.HeaderOffset("blob"), w.proc);
+    const RecordHeader h = IOGetNextHeader(&w.st().storage.streams[kStreamDocument]);
+    ASSERT_EQ(h.type, kRtBinaryTagDataBlob);
+    PARSER_PST_BINARY_TAG_DATA(&o, &h, w.proc);
+    ASSERT_EQ(o.numberingCount, 4u) << "reading stops at the entry it cannot size";
+
+    TextLevelStyle ls{};
+    ls.bulletFlags = kBulletOn;
+    ls.bulletChar = 0x2022;
+    ls.bulletSize = 100;
+    FontStyle fs{};
+    fs.size = 24;
+    w.text().outputShape = &o;
+    struct Case {
+        uint32_t entry;
+        int32_t scheme, start; // -1: no number
+    } cases[] = {{0, DZ_NUMBER_ARABIC_PERIOD, 4}, {1, -1, 0}, {2, DZ_NUMBER_ALPHA_LC_PAREN_RIGHT, 3},
+                 {3, -1, 0}, {5, -1, 0}};
+    for (const Case &c : cases) {
+        fs.styleBits = kFontBold | (c.entry << kCharPp9Shift);
+        w.rec.Clear();
+        STYLE_CreateBulletCounter(&ls, &fs, w.proc);
+        // The number comes inside the bullet's span, right after its character.
+        const auto &lines = w.rec.trace.lines;
+        const auto ch = std::find(lines.begin(), lines.end(), Char(0x2022));
+        ASSERT_NE(ch, lines.end()) << c.entry;
+        ASSERT_NE(ch + 1, lines.end()) << c.entry;
+        if (c.scheme < 0)
+            EXPECT_EQ(*(ch + 1), Attribute(DZ_ATTR_ALIGNMENT, 0, 0, 0)) << c.entry;
+        else
+            EXPECT_EQ(*(ch + 1), Attribute(DZ_ATTR_BULLET_NUMBER, c.scheme, c.start, 0)) << c.entry;
+    }
+    w.text().outputShape = nullptr;
+}
+
 TEST(ApplyStyles, TabStopsAndDefaultTabs) {
     Walked w(Deck());
     ASSERT_EQ(w.result, DZ_OK);
@@ -441,6 +497,41 @@ TEST(TextOutput, FramesAndPlacement) {
              o.textRect = Rect{100, 100, 300, 200};
              o.textRectSet = 1;
          }, Frame(151, 125, 249, 175, kFrameAnchorTop)},
+        {"a body placeholder shrinks overflowing text", [](DrawObject &o) {
+             o.isPlaceholder = 1;
+             o.placeholderType = kPlaceholderBody;
+         }, Frame(51, 25, 949, 475, kFrameAnchorTop | kFrameShrinkToFit)},
+        {"so does an object placeholder", [](DrawObject &o) {
+             o.isPlaceholder = 1;
+             o.placeholderType = kPlaceholderObject;
+             o.propsSet |= kTextBooleansGiven;
+             o.textBooleans = kTextUseFitShapeToText; // given, and not fitting the shape
+         }, Frame(51, 25, 949, 475, kFrameAnchorTop | kFrameShrinkToFit)},
+        {"a title does not", [](DrawObject &o) {
+             o.isPlaceholder = 1;
+             o.placeholderType = kPlaceholderTitle;
+         }, Frame(51, 25, 949, 475, kFrameAnchorTop)},
+        {"a placeholder fitted to its text grows instead", [](DrawObject &o) {
+             o.isPlaceholder = 1;
+             o.placeholderType = kPlaceholderBody;
+             o.propsSet |= kTextBooleansGiven;
+             o.textBooleans = kTextUseFitShapeToText | kTextFitShapeToText;
+         }, Frame(51, 25, 949, 475, kFrameAnchorTop | kFrameGrowToText)},
+        {"fitted by its master placeholder, with no use bits", [](DrawObject &o) {
+             o.isPlaceholder = 1;
+             o.placeholderType = kPlaceholderBody;
+             o.textBooleansInherited = 1;
+             o.textBooleans = kTextFitShapeToText;
+         }, Frame(51, 25, 949, 475, kFrameAnchorTop | kFrameGrowToText)},
+        {"a fit bit without its use bit is not given", [](DrawObject &o) {
+             o.propsSet |= kTextBooleansGiven;
+             o.textBooleans = kTextFitShapeToText | 0x00080000;
+         }, Frame(51, 25, 949, 475, kFrameAnchorTop)},
+        {"without word wrap it neither shrinks nor grows", [](DrawObject &o) {
+             o.isPlaceholder = 1;
+             o.placeholderType = kPlaceholderBody;
+             o.wrapText = 2;
+         }, Frame(51, 25, 949, 475, kFrameAnchorTop | kFrameNoWordWrap)},
     };
     for (const Case &c : cases) {
         DrawObject o = BodyBox(w.proc);
@@ -485,6 +576,31 @@ TEST(TextOutput, VerticalTextTurnsItsFrame) {
                      Frame(100, -100, 160, 200, kFrameAnchorTop)}));
     EXPECT_EQ(w.rec.trace.Last(2),
               Trace({Record38(DZ_VR_END_TEXT_FRAME, {}), Record38(DZ_VR_END_TRANSFORM, {})}));
+}
+
+// Text turned a quarter by its font direction flows along the shape's other side: the frame's
+// width and height are exchanged about its centre; a half turn keeps the frame.
+TEST(TextOutput, TextTurnedAQuarterExchangesItsFramesSides) {
+    Walked w(Deck());
+    ASSERT_EQ(w.result, DZ_OK);
+    SetBodyMaster(w);
+    struct Case {
+        uint16_t turn;
+        std::string frame;
+    } cases[] = {
+        {900, Frame(275, -199, 725, 699, kFrameAnchorTop)},
+        {2700, Frame(275, -199, 725, 699, kFrameAnchorTop)},
+        {1800, Frame(51, 25, 949, 475, kFrameAnchorTop)},
+    };
+    for (const Case &c : cases) {
+        DrawObject o = BodyBox(w.proc);
+        o.textRotation = c.turn;
+        w.rec.Clear();
+        Display(w, o, u"x");
+        ASSERT_GE(w.rec.size(), 2u);
+        EXPECT_EQ(w.rec.trace[0].rfind(R"({"rt":38,"fn":"SoVectorRecord","code":782,)", 0), 0u) << c.turn;
+        EXPECT_EQ(w.rec.trace.Slice(1, 2), Trace{c.frame}) << c.turn;
+    }
 }
 
 TEST(TextOutput, TurnedAndWordArtText) {
