@@ -1031,6 +1031,11 @@ void Dc::Blit(cairo_surface_t *src, double dx, double dy, double dw, double dh, 
     }
     cairo_set_source_surface(cr, image, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    // A bitmap stretched to several times its size shows its pixels, as GDI stretches them,
+    // rather than blurred across each other.
+    double ux = 1, uy = 0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    if (std::hypot(ux, uy) > 2) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr, sx, sy, sw, sh);
     cairo_clip(cr);
     if (alpha < 1) cairo_paint_with_alpha(cr, std::max(alpha, 0.0));
