@@ -179,8 +179,12 @@ void DecodeMetafile(const std::vector<uint8_t> &bytes, MetafileFormat format, De
     out->warning = scan.warning;
     out->cost = data->size();
     out->vector = data;
-    out->drawUnit = [data, limits, format](cairo_t *cr) {
-        MetafilePlay(format, data->data(), data->size(), limits, cr);
+    // The picture owns its drawing routine, which notes there what painting left out.
+    out->drawUnit = [data, limits, format, out](cairo_t *cr) {
+        if (!MetafilePlay(format, data->data(), data->size(), limits, cr) && out->warning.empty())
+            out->warning = "painting the picture would cover its area more than " +
+                           std::to_string(static_cast<int>(limits.overdraw)) +
+                           " times; drawn up to there";
     };
 }
 

@@ -618,11 +618,11 @@ bool EmfCheck(View v, const MetafileLimits &limits, MetafileScan *scan) {
     return true;
 }
 
-void EmfPlay(View v, const MetafileLimits &limits, cairo_t *cr) {
+bool EmfPlay(View v, const MetafileLimits &limits, cairo_t *cr) {
     Frame f;
     size_t first = 0;
     std::string why;
-    if (!ReadHeader(v, &f, &first, &why)) return;
+    if (!ReadHeader(v, &f, &first, &why)) return true;
     Dc dc(cr, UnitBox(f.left, f.top, f.width, f.height), limits, false);
     dc.devPerMmX = f.devPerMmX, dc.devPerMmY = f.devPerMmY;
     EmfPlayer player(dc);
@@ -632,6 +632,7 @@ void EmfPlay(View v, const MetafileLimits &limits, cairo_t *cr) {
         return !dc.exhausted;
     });
     dc.FlushLines();
+    return !dc.cut;
 }
 
 } // namespace mf

@@ -37,6 +37,8 @@ constexpr uint8_t kSymbolCharset = 2;
 enum : uint8_t { kPtCloseFigure = 1, kPtLineTo = 2, kPtBezierTo = 4, kPtMoveTo = 6 };
 // The side of a hatch's cell, in Cairo's device units.
 constexpr int kHatchCell = 8;
+// LineTo records gathered into one polyline, at most.
+constexpr size_t kGatheredPoints = 512;
 // A coordinate beyond this is no place on a page: such drawing is left out.
 constexpr double kFarAway = 1e9;
 
@@ -128,6 +130,9 @@ Dc::Dc(cairo_t *c, const cairo_matrix_t &base, const MetafileLimits &limits, boo
     : cr(c), base_(base), limits_(limits), wmf_(wmf) {
     cairo_get_matrix(cr, &start_);
     pixelBudget = limits.pixels;
+    // The budget of painting: the picture's area on the device, covered so many times.
+    const double area = std::fabs(start_.xx * start_.yy - start_.xy * start_.yx);
+    workBudget_ = std::max(area, 1.0) * limits.overdraw;
     cairo_save(cr);
     s.pen.colour = 0;
     s.brush.colour = 0xFFFFFF;
@@ -356,7 +361,53 @@ bool Dc::SetStroke() {
     return true;
 }
 
+bool Dc::Afford(bool fill, bool stroke) {
+    // What painting the current path costs, in device pixels, measured before it is painted:
+    // the area of its bounds for a fill, its length times the line's width for a stroke.
+    cairo_matrix_t keep;
+    cairo_get_matrix(cr, &keep);
+    cairo_identity_matrix(cr);
+    double cost = 0;
+    if (fill) {
+        double x0, y0, x1, y1;
+        cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+        cost += (x1 - x0) * (y1 - y0);
+    }
+    if (stroke) {
+        cairo_path_t *path = cairo_copy_path_flat(cr);
+        double length = 0, lx = 0, ly = 0, mx = 0, my = 0;
+        for (int i = 0; path->status == CAIRO_STATUS_SUCCESS && i < path->num_data; i += path->data[i].header.length) {
+            const cairo_path_data_t &d = path->data[i];
+            if (d.header.type == CAIRO_PATH_MOVE_TO) {
+                lx = mx = path->data[i + 1].point.x, ly = my = path->data[i + 1].point.y;
+            } else if (d.header.type == CAIRO_PATH_LINE_TO) {
+                length += std::hypot(path->data[i + 1].point.x - lx, path->data[i + 1].point.y - ly);
+                lx = path->data[i + 1].point.x, ly = path->data[i + 1].point.y;
+            } else if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
+                length += std::hypot(mx - lx, my - ly);
+                lx = mx, ly = my;
+            }
+        }
+        cairo_path_destroy(path);
+        double w = std::max(s.pen.width, 0.0), zero = 0;
+        cairo_matrix_t m = LogicalToUser();
+        cairo_matrix_transform_distance(&m, &w, &zero);
+        cost += length * std::max(std::fabs(w) + std::fabs(zero), 1.0);
+    }
+    cairo_set_matrix(cr, &keep);
+    if (!std::isfinite(cost)) cost = 0;
+    work_ += cost;
+    if (work_ <= workBudget_) return true;
+    exhausted = true;
+    cut = true;
+    return false;
+}
+
 void Dc::Paint(bool fill, bool stroke, bool preserve) {
+    if (!Afford(fill && s.brush.style != kBsNull, stroke && (s.pen.style & kPsStyleMask) != kPsNull)) {
+        cairo_new_path(cr);
+        return;
+    }
     if (fill && SetFill(s.brush)) cairo_fill_preserve(cr);
     if (stroke) {
         UseLogical();
@@ -398,7 +449,9 @@ void Dc::LineTo(double x, double y) {
         cairo_line_to(cr, x, y);
         figure_ = true;
     } else {
-        // Lines one after another are gathered and drawn as one polyline.
+        // Lines one after another are gathered and drawn as polylines of a bounded length
+        // (where a long one crosses itself, each crossing costs Cairo work).
+        if (lines_.size() >= 2 * kGatheredPoints) FlushLines();
         if (lines_.empty()) lines_ = {s.curX, s.curY};
         lines_.push_back(x);
         lines_.push_back(y);
@@ -419,6 +472,23 @@ void Dc::FlushLines() {
 
 void Dc::Polyline(const std::vector<double> &xy, bool fromCurrent) {
     if (xy.size() < 2 || !Spend(xy.size() / 2)) return;
+    if (!inPath && xy.size() > 2 * kGatheredPoints) {
+        // Drawn in pieces, each from where the last ended.
+        const size_t piece = 2 * kGatheredPoints;
+        for (size_t at = fromCurrent ? 0 : 2; at < xy.size() && !exhausted; at += piece) {
+            std::vector<double> part;
+            if (at == 0) part = {s.curX, s.curY};
+            else part = {xy[at - 2], xy[at - 1]};
+            part.insert(part.end(), xy.begin() + static_cast<long>(at),
+                        xy.begin() + static_cast<long>(std::min(xy.size(), at + piece)));
+            BeginShape();
+            cairo_move_to(cr, part[0], part[1]);
+            for (size_t i = 2; i + 1 < part.size(); i += 2) cairo_line_to(cr, part[i], part[i + 1]);
+            EndShape(false, true);
+        }
+        if (fromCurrent) s.curX = xy[xy.size() - 2], s.curY = xy[xy.size() - 1];
+        return;
+    }
     BeginShape();
     size_t i = 0;
     if (fromCurrent) {

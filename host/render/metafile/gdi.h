@@ -161,6 +161,7 @@ public:
     // is drawn.
     bool Spend(uint64_t points);
     bool exhausted = false;
+    bool cut = false;   // painting stopped at the budget of its work
     uint64_t pixelBudget = 0;
 
     // Mapping.
@@ -230,6 +231,7 @@ private:
     bool SetFill(const Brush &brush);
     bool SetStroke();
     void ApplyRop2(bool &draw);
+    bool Afford(bool fill, bool stroke);
     void AppendSaved();
     void Ellipse(double cx, double cy, double rx, double ry, double a0, double a1, bool ccwVisual);
 
@@ -237,6 +239,7 @@ private:
     cairo_matrix_t start_;     // cr's matrix when the picture began
     MetafileLimits limits_;
     uint64_t points_ = 0;
+    double work_ = 0, workBudget_ = 0;
     bool wmf_;
     std::vector<State> saved_;
     cairo_path_t *path_ = nullptr; // a finished path bracket, device space
@@ -250,14 +253,15 @@ uint32_t AnsiCharacter(uint8_t byte, uint8_t charset, const std::string &face);
 
 } // namespace mf
 
-// The players of each format, behind MetafileCheck and MetafilePlay.
+// The players of each format, behind MetafileCheck and MetafilePlay; a player returns false
+// when it stopped at the budget of painting work.
 namespace mf {
 bool WmfCheck(View v, const MetafileLimits &limits, MetafileScan *scan);
-void WmfPlay(View v, const MetafileLimits &limits, cairo_t *cr);
+bool WmfPlay(View v, const MetafileLimits &limits, cairo_t *cr);
 bool EmfCheck(View v, const MetafileLimits &limits, MetafileScan *scan);
-void EmfPlay(View v, const MetafileLimits &limits, cairo_t *cr);
+bool EmfPlay(View v, const MetafileLimits &limits, cairo_t *cr);
 bool PictCheck(View v, const MetafileLimits &limits, MetafileScan *scan);
-void PictPlay(View v, const MetafileLimits &limits, cairo_t *cr);
+bool PictPlay(View v, const MetafileLimits &limits, cairo_t *cr);
 // The base matrix that maps a box of the metafile's device space onto the unit square.
 cairo_matrix_t UnitBox(double left, double top, double width, double height);
 } // namespace mf

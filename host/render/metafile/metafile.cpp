@@ -26,17 +26,19 @@ bool MetafileCheck(MetafileFormat format, const uint8_t *data, size_t size,
     return false;
 }
 
-void MetafilePlay(MetafileFormat format, const uint8_t *data, size_t size,
+bool MetafilePlay(MetafileFormat format, const uint8_t *data, size_t size,
                   const MetafileLimits &limits, cairo_t *cr) {
     const mf::View v{data, size};
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, 0, 0, 1, 1);
     cairo_clip(cr);
+    bool whole = true;
     switch (format) {
-    case MetafileFormat::Wmf: mf::WmfPlay(v, limits, cr); break;
-    case MetafileFormat::Emf: mf::EmfPlay(v, limits, cr); break;
-    case MetafileFormat::Pict: mf::PictPlay(v, limits, cr); break;
+    case MetafileFormat::Wmf: whole = mf::WmfPlay(v, limits, cr); break;
+    case MetafileFormat::Emf: whole = mf::EmfPlay(v, limits, cr); break;
+    case MetafileFormat::Pict: whole = mf::PictPlay(v, limits, cr); break;
     }
     cairo_restore(cr);
+    return whole;
 }

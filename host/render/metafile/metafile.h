@@ -14,8 +14,9 @@ enum class MetafileFormat : uint8_t { Wmf, Emf, Pict };
 // The work one picture may cost. A picture with more is drawn up to the bound, with a warning.
 struct MetafileLimits {
     uint32_t records = 100000;   // records played
-    uint64_t points = 1000000;   // points of polygons, lines and curves
+    uint64_t points = 250000;    // points of polygons, lines and curves
     uint64_t pixels = 64000000;  // pixels of the bitmaps it holds, all together
+    double overdraw = 200;       // device pixels painted, in multiples of the picture's area
 };
 
 // What a look over a picture's records found, before anything is drawn.
@@ -33,6 +34,8 @@ struct MetafileScan {
 bool MetafileCheck(MetafileFormat format, const uint8_t *data, size_t size,
                    const MetafileLimits &limits, MetafileScan *scan);
 
-// Draws the picture into the unit square of cr's user space, clipped to it.
-void MetafilePlay(MetafileFormat format, const uint8_t *data, size_t size,
+// Draws the picture into the unit square of cr's user space, clipped to it. False when the
+// painting stopped at the bound of its work (what each shape costs is measured before it is
+// painted): the rest of the picture is left out.
+bool MetafilePlay(MetafileFormat format, const uint8_t *data, size_t size,
                   const MetafileLimits &limits, cairo_t *cr);

@@ -825,13 +825,14 @@ bool PictCheck(View v, const MetafileLimits &limits, MetafileScan *scan) {
     return true;
 }
 
-void PictPlay(View v, const MetafileLimits &limits, cairo_t *cr) {
+bool PictPlay(View v, const MetafileLimits &limits, cairo_t *cr) {
     Picture pic;
-    if (!ReadHeader(v, &pic)) return;
+    if (!ReadHeader(v, &pic)) return true;
     PictPlayer player(v, pic, limits, cr);
     uint32_t records = 0;
     uint64_t points = 0;
     player.Run(true, &records, &points);
+    return true;
 }
 
 } // namespace mf

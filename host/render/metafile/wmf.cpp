@@ -471,10 +471,10 @@ bool WmfCheck(View v, const MetafileLimits &limits, MetafileScan *scan) {
     return true;
 }
 
-void WmfPlay(View v, const MetafileLimits &limits, cairo_t *cr) {
+bool WmfPlay(View v, const MetafileLimits &limits, cairo_t *cr) {
     Layout l;
     std::string why;
-    if (!ReadHeader(v, &l, &why)) return;
+    if (!ReadHeader(v, &l, &why)) return true;
     if (!l.placeable) FirstWindow(v, &l);
     double w = l.width, h = l.height;
     if (w <= 0 || h <= 0) {
@@ -495,6 +495,7 @@ void WmfPlay(View v, const MetafileLimits &limits, cairo_t *cr) {
         return !dc.exhausted;
     });
     dc.FlushLines();
+    return !dc.cut;
 }
 
 } // namespace mf
