@@ -594,6 +594,9 @@ bool PictPlayer::Pixels(uint16_t op, size_t at, size_t end, size_t *used) {
         cairo_translate(cr_, bounds.left - src.left, bounds.top - src.top);
         cairo_set_source_surface(cr_, s, 0, 0);
         cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+        double ux = 1, uy = 0;
+        cairo_user_to_device_distance(cr_, &ux, &uy);
+        if (std::hypot(ux, uy) > 2) cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
         cairo_paint(cr_);
         cairo_restore(cr_);
     }
