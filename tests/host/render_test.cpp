@@ -1260,8 +1260,7 @@ TEST(RenderPictures, AMetafileFillingWithABlockTransferWithoutSourceIsDrawn) {
     }
 }
 
-// On an SVG page an EMF goes in as pixels (Cairo's SVG page would keep part of each clipped
-// group librsvg draws it with); a WMF stays drawn as vectors.
+// On an SVG page metafiles are drawn as vectors, straight onto the page.
 TEST(RenderFixturePages, MetafilesOnAnSvgPageAreDrawnAsPaths) {
     MemoryStreams streams;
     const std::vector<uint8_t> emf = GreenEmf(true), wmf = GreenWmf();
