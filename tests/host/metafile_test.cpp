@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -309,6 +310,75 @@ TEST(MetafilePlayer, EachRecordFamilyMatchesItsGoldenImageAndItsProbes) {
         ASSERT_EQ(cairo_surface_status(golden), CAIRO_STATUS_SUCCESS) << "no golden image " << GoldenPath(c.name);
         EXPECT_LT(DifferingShare(d.image, golden), 0.01);
         cairo_surface_destroy(golden);
+    }
+}
+
+// A dual picture: EMF+ records in comments, then the EMF records that draw the same picture
+// for programs without EMF+. Its EMF+ records are drawn, with the EMF records after a GetDC
+// record; a picture with an EMF+ record of a kind not drawn here is drawn from its EMF records.
+TEST(MetafilePlayer, ADualPictureIsDrawnFromItsEmfPlusRecords) {
+    auto plus = [](std::vector<std::pair<uint16_t, Bytes>> records, uint16_t firstFlags = 1) {
+        Bytes c;
+        Le32(c, 0x2B464D45); // "EMF+"
+        bool first = true;
+        for (const auto &[type, data] : records) {
+            Le16(c, type);
+            Le16(c, first ? firstFlags : (type == 0x4008 ? 0x0100 : type == 0x400A || type == 0x401C ? 0x8000 : 0));
+            Le32(c, static_cast<uint32_t>(12 + data.size()));
+            Le32(c, static_cast<uint32_t>(data.size()));
+            c.insert(c.end(), data.begin(), data.end());
+            first = false;
+        }
+        Bytes body;
+        Le32(body, static_cast<uint32_t>(c.size()));
+        body.insert(body.end(), c.begin(), c.end());
+        return body;
+    };
+    auto floats = [](std::vector<float> v) {
+        Bytes b;
+        for (float f : v) {
+            uint32_t u;
+            std::memcpy(&u, &f, 4);
+            Le32(b, u);
+        }
+        return b;
+    };
+    Bytes header;
+    // Version, flags, and 254 dots to the inch: the pixels of the EMF frame's device.
+    for (uint32_t v : {0xDBC01002u, 1u, 254u, 254u}) Le32(header, v);
+    Bytes fill;
+    Le32(fill, 0xFFFF0000u); // red, as a colour of the record
+    Le32(fill, 1);
+    const Bytes rect = floats({0, 0, 50, 50});
+    fill.insert(fill.end(), rect.begin(), rect.end());
+    Bytes page = floats({1});
+    struct Case {
+        const char *name;
+        bool getDc;
+        bool unknown;          // an EMF+ record not drawn here
+        uint32_t corner, other; // the colours of 20,20 and 75,75
+    };
+    const Case cases[] = {
+        {"EMF+ drawn, the EMF copy left out", false, false, kRed, kWhite},
+        {"EMF records after GetDC drawn too", true, false, kRed, kGreen},
+        {"an unknown EMF+ record: the EMF copy drawn", false, true, kBlue, kWhite},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Emf e;
+        std::vector<std::pair<uint16_t, Bytes>> records = {{0x4001, header}, {0x4030, page}, {0x400A, fill}};
+        if (c.unknown) records.push_back({0x401C, Bytes(28, 0)});
+        e.Raw(70, plus(records));
+        e.Brush(1, 0, kBlue).Select(1).Rec(43, {0, 0, 50, 50});  // the EMF copy: blue
+        if (c.getDc) {
+            e.Raw(70, plus({{0x4004, {}}}, 0));
+            e.Brush(2, 0, kGreen).Select(2).Rec(43, {60, 60, 95, 95});
+        }
+        Drawn d;
+        Draw(e.Done(), &d);
+        ASSERT_TRUE(d.pic.Ok()) << d.pic.error;
+        EXPECT_TRUE(Near(d.At(20, 20), c.corner)) << std::hex << d.At(20, 20);
+        EXPECT_TRUE(Near(d.At(75, 75), c.other)) << std::hex << d.At(75, 75);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "host/render/metafile/emfplus.h"
 #include "host/render/metafile/gdi.h"
 
 namespace mf {
@@ -32,6 +33,7 @@ enum : uint32_t {
     kAlphaBlend = 114, kTransparentBlt = 116, kGradientFill = 118,
 };
 constexpr uint32_t kEmfSignature = 0x464D4520; // " EMF"
+constexpr uint32_t kEmfPlusMark = 0x2B464D45;  // "EMF+", the first word of an EMF+ comment
 constexpr size_t kHeaderMin = 88;
 constexpr uint32_t kStockObject = 0x80000000u;
 constexpr uint32_t kMaxObjects = 65536;
@@ -571,6 +573,23 @@ void EmfPlayer::Record(View r, uint32_t type) {
     }
 }
 
+// Whether a record draws (rather than setting state that later records draw with).
+bool Draws(uint32_t type) {
+    switch (type) {
+    case kPolyBezier: case kPolygon: case kPolyline: case kPolyBezierTo: case kPolylineTo:
+    case kPolyPolyline: case kPolyPolygon: case kSetPixel: case kAngleArc: case kEllipse:
+    case kRectangle: case kRoundRect: case kArc: case kChord: case kPie: case kLineTo:
+    case kArcTo: case kPolyDraw: case kFillPath: case kStrokeAndFillPath: case kStrokePath:
+    case kFillRgn: case kPaintRgn: case kBitBlt: case kStretchBlt: case kSetDiBitsToDevice:
+    case kStretchDiBits: case kExtTextOutA: case kExtTextOutW: case kPolyBezier16:
+    case kPolygon16: case kPolyline16: case kPolyBezierTo16: case kPolylineTo16:
+    case kPolyPolyline16: case kPolyPolygon16: case kPolyDraw16: case kAlphaBlend:
+    case kTransparentBlt: case kGradientFill:
+        return true;
+    default: return false;
+    }
+}
+
 // Walks the records: calls each with its view and type; false when one does not fit.
 template <class F> bool Walk(View v, size_t first, uint32_t maxRecords, uint32_t *count, F &&each) {
     size_t at = first;
@@ -627,8 +646,29 @@ bool EmfPlay(View v, const MetafileLimits &limits, cairo_t *cr) {
     dc.devPerMmX = f.devPerMmX, dc.devPerMmY = f.devPerMmY;
     EmfPlayer player(dc);
     uint32_t count = 0;
+    // A dual picture whose EMF+ records are all drawable is drawn from them, with the EMF
+    // records that follow a GetDC record; its other EMF records draw the same picture again
+    // for programs without EMF+, and are left out.
+    const bool plus = PlusPlayer::Drawable(v, first);
+    cairo_matrix_t device;
+    cairo_matrix_t start;
+    cairo_get_matrix(cr, &start);
+    const cairo_matrix_t box = UnitBox(f.left, f.top, f.width, f.height);
+    cairo_matrix_multiply(&device, &box, &start);
+    PlusPlayer plusPlayer(cr, device, f.devPerMmX, f.devPerMmY);
+    uint64_t plusBudget = limits.records;
+    bool gdi = !plus;
     Walk(v, first, limits.records, &count, [&](View r, uint32_t type) {
-        player.Record(r, type);
+        if (plus && type == kComment && r.n >= 16 && r.U32(12) == kEmfPlusMark) {
+            const uint32_t bytes = r.U32(8);
+            dc.FlushLines();
+            cairo_save(cr);
+            plusPlayer.Comment(r.Sub(16, std::min<size_t>(bytes >= 4 ? bytes - 4 : 0, r.n - 16)), &plusBudget);
+            cairo_restore(cr);
+            gdi = plusPlayer.getDc_;
+            return true;
+        }
+        if (gdi || !Draws(type)) player.Record(r, type);
         return !dc.exhausted;
     });
     dc.FlushLines();
