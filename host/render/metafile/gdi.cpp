@@ -392,7 +392,8 @@ bool Dc::Afford(bool fill, bool stroke) {
         double w = std::max(s.pen.width, 0.0), zero = 0;
         cairo_matrix_t m = LogicalToUser();
         cairo_matrix_transform_distance(&m, &w, &zero);
-        cost += length * std::max(std::fabs(w) + std::fabs(zero), 1.0);
+        // An antialiased line touches a pixel more on each side.
+        cost += length * (std::max(std::fabs(w) + std::fabs(zero), 1.0) + 2);
     }
     cairo_set_matrix(cr, &keep);
     if (!std::isfinite(cost)) cost = 0;

@@ -16,7 +16,7 @@ struct MetafileLimits {
     uint32_t records = 100000;   // records played
     uint64_t points = 250000;    // points of polygons, lines and curves
     uint64_t pixels = 64000000;  // pixels of the bitmaps it holds, all together
-    double overdraw = 200;       // device pixels painted, in multiples of the picture's area
+    double overdraw = 100;       // device pixels painted, in multiples of the picture's area
 };
 
 // What a look over a picture's records found, before anything is drawn.
