@@ -21,6 +21,7 @@
 #include "shapes/shapes.h"
 #include "samples/geometry_deck.h"
 #include "samples/sample_deck.h"
+#include "tests/support/metafiles.h"
 #include "tests/support/presentation.h"
 
 namespace {
@@ -436,17 +437,65 @@ bool MadePictureSeeds(const std::string &dir, int *written) {
         dzfx::PutU32(emf, v);
     emf.resize(108, 0);
     for (uint32_t v : {14u, 20u, 0u, 0u, 20u}) dzfx::PutU32(emf, v); // EMR_EOF
+    // Metafiles with a record of each family the player draws: objects, mapping, shapes,
+    // paths, clipping, text, bitmaps; and QuickDraw pictures of both versions.
+    namespace mfx = dzfx::metafiles;
+    mfx::Wmf w;
+    w.Rec(0x020B, {0, 0}).Rec(0x020C, {100, 100}).Rec(0x0102, {1});
+    w.Brush(2, mfx::kRed, 5).Select(0).Pen(2, 3, mfx::kBlue).Select(1);
+    w.Rec(0x041B, {50, 50, 0, 0}).Rec(0x061C, {10, 10, 90, 90, 60, 60}).Rec(0x081A, {95, 95, 60, 95, 95, 95, 60, 60});
+    w.Rec(0x001E, {}).Rec(0x0416, {100, 50, 50, 0}).Rec(0x0538, {2, 3, 3, 0, 0, 50, 0, 0, 50, 60, 60, 90, 60, 60, 90});
+    w.Rec(0x0127, {-1}).Rec(0x0A32, {40, 10, 2, 0, 'I' | ('W' << 8), 60, 10}).Rec(0x0214, {10, 5}).Rec(0x0213, {90, 95});
+    {
+        const dzfx::Bytes d = mfx::Dib2x2();
+        std::vector<int32_t> words = {0x0020, 0x00CC, 0, 2, 2, 0, 0, 50, 50, 50, 50};
+        for (size_t i = 0; i < d.size(); i += 2) words.push_back(d[i] | (d[i + 1] << 8));
+        w.Rec(0x0F43, words);
+    }
+    const dzfx::Bytes wmfFamilies = w.Done();
+    mfx::Emf e;
+    e.Brush(1, 2, mfx::kGreen, 4).Select(1).Pen(2, 0x10200, 4, mfx::kRed).Select(2);
+    e.Rec(17, {8}).Rec(9, {1000, 1000}).Rec(11, {100, 100}).Rec(43, {0, 0, 500, 500});
+    e.Rec(59, {}).Rec(86, {0, 0, 0, 0, 3, 0, (900u << 16) | 900, 900}).Rec(60, {}).Rec(63, {0, 0, 0, 0});
+    e.Rec(35, {0x3F000000u, 0, 0, 0x3F000000u, 0x42480000u, 0x42480000u}).Rec(42, {0, 0, 500, 500});
+    e.Rec(30, {100, 100, 900, 900}).Rec(47, {0, 0, 900, 900, 900, 450, 450, 900}).Rec(33, {}).Rec(34, {0xFFFFFFFFu});
+    const dzfx::Bytes emfFamilies = e.Done();
+    mfx::Pict p2;
+    p2.Op(0x001A, mfx::Pict::RgbOf(mfx::kRed)).Op(0x0031, mfx::Pict::Words({5, 5, 40, 40}));
+    p2.Op(0x0007, mfx::Pict::Words({2, 2})).Op(0x0050, mfx::Pict::Words({5, 60, 40, 95}));
+    p2.Op(0x0061, mfx::Pict::Words({55, 55, 95, 95, 90, 90})).Op(0x0071, mfx::Pict::Words({18, 50, 5, 95, 50, 95, 5, 50, 50}));
+    p2.Op(0x0003, mfx::Pict::Words({21})).Op(0x000D, mfx::Pict::Words({18}));
+    p2.Op(0x0028, {0, 30, 0, 10, 3, 'H', 'i', 'H'}).Op(0x0029, {20, 1, 'x'});
+    {
+        dzfx::Bytes bits = mfx::Pict::Words({0x8000 | 10, 0, 0, 2, 10, 0, 0, 0, 0, 0x48, 0, 0x48, 0, 0, 8, 1, 8, 0, 0, 0, 0, 0, 0});
+        mfx::Be32(bits, 0), mfx::Be16(bits, 0), mfx::Be16(bits, 1);
+        bits.insert(bits.end(), {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0xC0, 0xC0, 0, 0});
+        const dzfx::Bytes rects = mfx::Pict::Words({0, 0, 2, 10, 50, 50, 90, 90, 0});
+        bits.insert(bits.end(), rects.begin(), rects.end());
+        for (int y = 0; y < 2; ++y) bits.insert(bits.end(), {4, 0xFC, 0, 0xFC, 1});
+        p2.Op(0x0098, bits);
+    }
+    p2.Op(0x00A1, mfx::Pict::Words({190, 4, 0x6666, 0x6666}));
+    const dzfx::Bytes pictFamilies = p2.Done();
+    mfx::Pict p1;
+    p1.v1 = true;
+    p1.Op(0x0009, {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}).Op(0x0031, mfx::Pict::Words({10, 10, 50, 50}));
+    p1.Op(0x0001, mfx::Pict::Words({10, 0, 0, 60, 60})).Op(0x0050, mfx::Pict::Words({20, 20, 95, 95}));
+    const dzfx::Bytes pictVersion1 = p1.Done();
     const struct {
         const char *name;
         uint8_t flags;
         const dzfx::Bytes &bytes;
     } made[] = {{"made-png", 0, png}, {"made-png-huge", 0, hugePng}, {"made-dib", dzfuzz::kRenderDibFormat, dib},
-                {"made-wmf", 0, wmf}, {"made-emf", 0, emf}};
+                {"made-wmf", 0, wmf}, {"made-emf", 0, emf}, {"made-wmf-families", 0, wmfFamilies},
+                {"made-emf-families", 0, emfFamilies}, {"made-pict-families", 0, pictFamilies},
+                {"made-pict-version-1", 0, pictVersion1}};
     for (const auto &m : made)
         if (!RenderSeed(dir, m.name, m.flags, m.bytes, written)) return false;
     // The metafiles once more, deflated as a presentation stores them.
     for (const auto &m : {std::pair<const char *, const dzfx::Bytes *>{"made-wmf-deflated", &wmf},
-                          {"made-emf-deflated", &emf}}) {
+                          {"made-emf-deflated", &emf}, {"made-emf-families-deflated", &emfFamilies},
+                          {"made-pict-families-deflated", &pictFamilies}}) {
         uLongf size = compressBound(static_cast<uLong>(m.second->size()));
         dzfx::Bytes packed(size);
         if (compress(packed.data(), &size, m.second->data(), static_cast<uLong>(m.second->size())) != Z_OK)

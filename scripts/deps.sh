@@ -3,8 +3,9 @@
 # Usage: scripts/deps.sh [extra-package ...]
 set -euo pipefail
 
-# The renderer of ppt97 draws with Cairo and decodes pictures with gdk-pixbuf, libwmf,
-# libemf2svg and librsvg (zlib for compressed ones), and writes PNG pages with ISA-L's deflate (libisal); its
+# The renderer of ppt97 draws with Cairo, decodes raster pictures with gdk-pixbuf (zlib for
+# compressed ones; WMF, EMF and PICT are played by its own metafile player), and writes PNG
+# pages with ISA-L's deflate (libisal); its
 # tests check SVG and PDF pages with rsvg-convert (librsvg2-bin), pdfinfo (poppler-utils) and
 # qpdf --check (qpdf).
 # Text is laid out with Pango in the fonts fontconfig finds by the document's names, and
@@ -19,7 +20,7 @@ set -euo pipefail
 #   fonts-symbola            symbols, arrows and dingbats that Symbol and Wingdings text maps to
 packages=(build-essential cmake ninja-build pkg-config libgsf-1-dev libgsf-bin
           libgtest-dev libgmock-dev libxml2-dev groff-base
-          libcairo2-dev libgdk-pixbuf-2.0-dev librsvg2-dev libwmf-dev libemf2svg-dev zlib1g-dev
+          libcairo2-dev libgdk-pixbuf-2.0-dev zlib1g-dev
           libpng-dev libisal-dev libpango1.0-dev fonts-liberation2 fonts-crosextra-carlito
           fonts-crosextra-caladea fonts-dejavu fonts-noto-core fonts-noto-cjk fonts-symbola
           librsvg2-bin poppler-utils qpdf libicu-dev "$@")

@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kMaxInflated = 64u << 20;
 // Stand-ins are refused beyond the size a decoded picture may declare, and decoded instead.
 constexpr uint64_t kMaxStandInPixels = 64u * 1000u * 1000u;
-// The pixels of decoded pictures kept for later pages.
+// The pixels of decoded pictures (and the bytes of vector pictures) kept for later pages.
 constexpr uint64_t kMaxDecodedBytes = 256u << 20;
 
 
@@ -248,7 +248,7 @@ DecodedPicture *PageCanvas::Picture(const PictureObject &o, std::string *why, bo
     const uint64_t bytes = pic->image != nullptr
                                ? static_cast<uint64_t>(cairo_image_surface_get_stride(pic->image)) *
                                      cairo_image_surface_get_height(pic->image)
-                               : 0;
+                               : pic->cost;
     if (doc_->decodedBytes + bytes > kMaxDecodedBytes) {
         doc_->decoded.clear();
         doc_->decodedBytes = 0;
@@ -380,26 +380,11 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
         cairo_scale(cr_, pw, ph);
         // A metafile's text is laid out with the fonts the page's text uses.
         std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
-        if (OnSvg() && pic->kind == PictureKind::Emf) {
-            // Cairo's SVG page keeps, and never frees, part of each of the clipped groups
-            // librsvg draws an EMF's converted picture with: there the picture goes in as
-            // pixels, at twice the page's resolution (at most 4096 a side).
-            double ux = 1, uy = 0, vx = 0, vy = 1;
-            cairo_user_to_device_distance(cr_, &ux, &uy);
-            cairo_user_to_device_distance(cr_, &vx, &vy);
-            const int iw = static_cast<int>(std::clamp(std::ceil(2 * std::hypot(ux, uy)), 1.0, 4096.0));
-            const int ih = static_cast<int>(std::clamp(std::ceil(2 * std::hypot(vx, vy)), 1.0, 4096.0));
-            cairo_surface_t *pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
-            cairo_t *pc = cairo_create(pixels);
-            cairo_scale(pc, iw, ih);
-            pic->drawUnit(pc);
-            cairo_destroy(pc);
-            cairo_scale(cr_, 1.0 / iw, 1.0 / ih);
-            cairo_set_source_surface(cr_, pixels, 0, 0);
-            cairo_paint(cr_);
-            cairo_surface_destroy(pixels);
-        } else {
-            pic->drawUnit(cr_);
+        pic->drawUnit(cr_);
+        if (!pic->warning.empty() && !pic->warned) {
+            pic->warned = true;
+            warn_("picture " + std::to_string(id) + " (" + PictureKindName(pic->kind) + "): " +
+                  pic->warning);
         }
     }
     cairo_restore(cr_);

@@ -75,10 +75,13 @@ const char *PictureKindName(PictureKind kind);
 struct DecodedPicture {
     PictureKind kind = PictureKind::Unknown;
     cairo_surface_t *image = nullptr;  // raster pictures, owned
-    std::shared_ptr<void> vector;      // vector pictures: the loaded document
+    std::shared_ptr<void> vector;      // vector pictures: what drawing them needs (their bytes)
     double width = 0, height = 0;      // natural size, pixels or the picture's own units
     std::function<void(cairo_t *)> drawUnit; // vector pictures: draws into the unit square
     std::string error;                 // why it is empty
+    std::string warning;               // what of a vector picture is not drawn, and why
+    bool warned = false;               // the warning has been given
+    uint64_t cost = 0;                 // bytes a vector picture keeps
     // Raster pictures with a clear colour: the copy for the colour last drawn, kept so that a
     // picture shown on many pages is one surface, which SVG and PDF pages embed once.
     cairo_surface_t *keyedImage = nullptr; // the picture with its clear colour, owned
@@ -105,8 +108,8 @@ bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<u
 // A DIB as stored (header, colour table, bits) with the bitmap file header in front; false
 // when its header is damaged.
 bool PictureDibToBmp(const std::vector<uint8_t> &dib, std::vector<uint8_t> *bmp);
-// Decodes JPEG, PNG and DIB with gdk-pixbuf, WMF with libwmf and EMF with libemf2svg (both
-// through SVG drawn by librsvg). PICT and anything else come back empty, with a reason.
+// Decodes JPEG, PNG and DIB with gdk-pixbuf; checks WMF, EMF and PICT, which the metafile
+// player draws when they are shown. Anything else comes back empty, with a reason.
 void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedPicture *out);
 
 // ------------------------------------------------------------------------------------------
@@ -160,7 +163,7 @@ struct RenderDocument {
     HostClock clock;           // the moment automatic dates show
     // Decoded pictures by data-link handle; a picture shown on many pages is decoded once.
     std::map<uint32_t, std::unique_ptr<DecodedPicture>> decoded;
-    uint64_t decodedBytes = 0; // their pixels
+    uint64_t decodedBytes = 0; // their pixels, and the bytes vector pictures keep
     // PDF pages: the image data of the PNGs drawn as stand-ins, by the name their stand-in
     // gives, put in their place once the file is written.
     std::map<std::string, PdfImageData> pdfImages;

@@ -88,8 +88,8 @@ TEST(RenderFuzzHarness, PicturesAndPresentations) {
         {"damaged deflate", dzfuzz::kRenderDeflated, {0x78, 0x9C, 1, 2, 3}, false},
         {"png cut short", 0, std::vector<uint8_t>(png.begin(), png.begin() + 30), false},
         {"nothing but the flags", 0, {}, false},
-        // A metafile header declaring a largest record of 2 GB: refused before libwmf
-        // allocates a buffer for it.
+        // A metafile header declaring a largest record of 2 GB: a header that does not
+        // describe its metafile is refused.
         {"wmf with a record larger than itself", 0,
          {0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x0C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
           0x44, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00},

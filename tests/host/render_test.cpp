@@ -1275,9 +1275,8 @@ TEST(RenderPictures, AMetafileFillingWithABlockTransferWithoutSourceIsDrawn) {
     }
 }
 
-// On an SVG page an EMF goes in as pixels (Cairo's SVG page would keep part of each clipped
-// group librsvg draws it with); a WMF stays drawn as vectors.
-TEST(RenderFixturePages, AnEmfOnAnSvgPageIsDrawnAsPixels) {
+// On an SVG page metafiles are drawn as vectors, straight onto the page.
+TEST(RenderFixturePages, MetafilesOnAnSvgPageAreDrawnAsPaths) {
     MemoryStreams streams;
     const std::vector<uint8_t> emf = GreenEmf(true), wmf = GreenWmf();
     Rendered svg = Render("svg-metafiles", [&](Feed &f) {
@@ -1300,7 +1299,8 @@ TEST(RenderFixturePages, AnEmfOnAnSvgPageIsDrawnAsPixels) {
     for (size_t at = text.find("data:image/png;base64,"); at != std::string::npos;
          at = text.find("data:image/png;base64,", at + 1))
         ++images;
-    EXPECT_EQ(images, 1u) << "the EMF as pixels, the WMF as paths";
+    EXPECT_EQ(images, 0u) << "both metafiles as paths";
+    EXPECT_NE(text.find("<path"), std::string::npos);
     fs::remove_all(svg.dir);
 }
 
