@@ -36,6 +36,14 @@ void DRAW_EntireObject(DrawObject *object, FilterProc *proc);
 // outline alone.
 void DRAW_SemitransparentAutoshape(DrawObject *object, FilterProc *proc);
 
+// Shadows: whether the shape casts one (the shadow flag, not a background or group, not
+// embossed), and its drawing before the shape: the silhouette in the shadow colour (half-tone
+// when the shadow's opacity is below 1), moved by the shadow offset in a transform of its own
+// outside the group transforms, scaled about the shadow origin inside them; a double shadow
+// draws the second, in the highlight colour at the second offset, first.
+bool SHADOW_Casts(const DrawObject *object);
+void SHADOW_Draw(const DrawObject *object, FilterProc *proc);
+
 // Destroys an object and everything it owns.
 void DRAW_DestroyObject(DrawObject *object, FilterProc *proc);
 
