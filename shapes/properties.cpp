@@ -266,10 +266,14 @@ void ApplySimple(DrawObject *object, uint16_t id, uint32_t value) {
     case kPropFillShadeType:
         if ((value & kShadeTypeOneColour) != 0) object->fillExtra &= ~kFillShadePresetGiven;
         break;
-    case kPropFillBooleans:
+    case kPropFillBooleans: {
+        const bool wasFilled = (object->fillFlags & kFillBooleanFilled) != 0;
         object->fillFlags = static_cast<uint8_t>(PARSEUTIL_SetFlags(object->fillFlags, value));
         if ((object->fillFlags & kFillBooleanFilled) == 0) object->fillKind = kFillHollow;
+        // A shape filled again over the unfilled master shape it names has a solid fill.
+        else if (!wasFilled && object->fillKind == kFillHollow) object->fillKind = kFillSolid;
         break;
+    }
     case kPropLineColor:
         object->lineColor = value;
         object->lineSet |= kLineColorGiven;

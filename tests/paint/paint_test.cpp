@@ -642,6 +642,23 @@ TEST_F(PaintTest, GradientBrushColours) {
              o.fillExtra |= kFillShadePresetGiven;
          },
          0x820000, 0x0014FF},
+        {"preset 139 under colours of the shape's own keeps them",
+         [](DrawObject &o) {
+             o.fillColor = 0x00FF9E5E;
+             o.fillBackColor = 0x00FAEBFF;
+             o.fillSet |= kFillColorGiven | kFillBackColorGiven;
+             o.fillBlip = 139;
+             o.fillExtra |= kFillShadePresetGiven;
+         },
+         0xFF9E5E, 0xFAEBFF},
+        {"preset 139 with only the fill colour given takes the preset's back colour",
+         [](DrawObject &o) {
+             o.fillColor = 0x00123456;
+             o.fillSet |= kFillColorGiven;
+             o.fillBlip = 139;
+             o.fillExtra |= kFillShadePresetGiven;
+         },
+         0x123456, 0xF986FF},
         {"unknown preset 160 keeps the colours",
          [](DrawObject &o) {
              o.fillColor = 0x123456;
