@@ -721,6 +721,13 @@ typedef struct DzPathBegin { /* 0x30A */
     uint32_t zero;
 } DzPathBegin;
 
+/* Shadows use no records of their own: a shape that casts one is first drawn as its
+ * silhouette (the same geometry, brush and pen in the shadow colour, no picture, no text)
+ * inside a begin-transform whose one item moves it by the shadow offset (flags 0x4 | 0x8),
+ * opened outside the shape's group transforms; a shadow scaled about its origin adds a
+ * transform with a scale item inside them. A see-through shadow is drawn with the half-tone
+ * passes of a semi-transparent fill (raster modes 9 and 15). A double shadow is two such
+ * drawings, the second shadow first. Then the shape itself follows as always. */
 typedef struct DzTransformHeader { /* 0x30E: followed by count items of 40 bytes */
     uint32_t size;  /* 24 */
     DzBox bounds;   /* the area the transformed drawing may cover */

@@ -176,28 +176,103 @@ TEST_F(Pipeline, SemiTransparentFillIsDrawnInThreePasses) {
     EXPECT_EQ(o.semiTransparentPass, 0);
 }
 
-TEST_F(Pipeline, RotatedPictureFrameEndsItsTransformOnce) {
+TEST_F(Pipeline, CroppedPictureTurnsAndMirrorsWithItsFrame) {
+    // The picture is placed inside the frame's own transform, which ends once, after it.
     struct Case {
         const char *name;
         uint32_t picture;
         uint16_t fillKind;
+        int16_t rotation;
+        uint32_t flags;
         Lines codes;
     } cases[] = {
-        // Without a picture the pipeline ends the rotation.
-        {"empty frame", 0, kFillSolid, {"38:782", "38:783"}},
-        // With one the frame ends it before placing the picture; the pipeline adds none.
-        {"picture", 3, kFillSolid, {"38:782", "38:783"}},
+        {"empty frame", 0, kFillSolid, 300, 0, {"38:782", "38:783"}},
+        {"turned picture", 3, kFillSolid, 300, 0, {"38:782", "75:place", "38:783"}},
+        {"turned and mirrored picture", 3, kFillSolid, 900, kSpFlipH | kSpFlipV, {"38:782", "75:place", "38:783"}},
+        {"mirrored picture", 3, kFillSolid, 0, kSpFlipH, {"38:782", "75:place", "38:783"}},
+        {"upright picture", 3, kFillSolid, 0, 0, {"75:place"}},
         // Three passes of a semi-transparent frame still end it once.
-        {"semi-transparent picture", 3, kFillSemiTransparent, {"38:782", "38:783"}},
+        {"semi-transparent picture", 3, kFillSemiTransparent, 300, 0,
+         {"38:782", "75:place", "75:place", "75:place", "38:783"}},
     };
     for (const Case &c : cases) {
         lines.clear();
         DrawObject &o = Shape(75, {0, 0, 100, 100});
-        o.rotation = 300;
+        o.rotation = c.rotation;
+        o.spFlags = c.flags;
         o.picture = c.picture;
+        o.crop[0] = 0x4000; // a quarter cropped off the left
         o.fillKind = c.fillKind;
         DRAW_EntireObject(&o, proc);
         EXPECT_EQ(Codes(Geometry()), c.codes) << c.name;
+    }
+}
+
+TEST_F(Pipeline, ShadowsAreDrawnBeforeTheShapeInTheirOwnTransforms) {
+    struct Case {
+        const char *name;
+        uint32_t type;
+        int32_t secondX, secondY;
+        int32_t opacity;
+        uint32_t group; // 1: the shape lies in a group
+        Lines geometry;
+        Lines brushes; // the brushes selected, in order
+    } cases[] = {
+        {"offset shadow", kShadowOffset, 0, 0, kFixedOne, 0,
+         {"38:782 24,-100,-100,5860,4420,1,12,0,0,20,-8,0,0,0,0,0", "38:777 0,0,100,100", "38:783",
+          "38:777 0,0,100,100"},
+         {"39:258 0,3355443,0", "39:258 0,16777215,0"}},
+        {"double shadow: the second first, at its own offset", kShadowDouble, -4, 12, kFixedOne, 0,
+         {"38:782 24,-100,-100,5860,4420,1,12,0,0,-4,12,0,0,0,0,0", "38:777 0,0,100,100", "38:783",
+          "38:782 24,-100,-100,5860,4420,1,12,0,0,20,-8,0,0,0,0,0", "38:777 0,0,100,100", "38:783",
+          "38:777 0,0,100,100"},
+         {"39:258 0,11184810,0", "39:258 0,3355443,0", "39:258 0,16777215,0"}},
+        {"see-through shadow: half-tone passes", kShadowOffset, 0, 0, 0x8000, 0,
+         {"38:782 24,-100,-100,5860,4420,1,12,0,0,20,-8,0,0,0,0,0", "38:777 0,0,100,100",
+          "38:777 0,0,100,100", "38:777 0,0,100,100", "38:783", "38:777 0,0,100,100"},
+         {}},
+        {"shadow moves on the page, outside the group", kShadowOffset, 0, 0, kFixedOne, 1,
+         {"38:782 24,-100,-100,5860,4420,1,12,0,0,20,-8,0,0,0,0,0", "38:782", "38:777 0,0,100,100", "38:783",
+          "38:783", "38:782", "38:777 0,0,100,100", "38:783"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        lines.clear();
+        proc->state.save.pageGroupStack = GroupStack{};
+        if (c.group != 0) PushGroup({0, 0, 1000, 1000}, {100, 100, 600, 600}, 0, 5000);
+        DrawObject &o = Shape(1, {0, 0, 100, 100});
+        o.fillColor = 0x00FFFFFF;
+        o.shadowFlags = kShadowBooleanShadow;
+        o.shadowType = c.type;
+        o.shadowColor = 0x00333333;
+        o.shadowHighlight = 0x00AAAAAA;
+        o.shadowOffsetX = 20;
+        o.shadowOffsetY = -8;
+        o.shadowSecondOffsetX = c.secondX;
+        o.shadowSecondOffsetY = c.secondY;
+        o.shadowOpacity = c.opacity;
+        DRAW_EntireObject(&o, proc);
+        Lines geometry = Geometry();
+        // The group's own transform shows by its code alone.
+        for (std::string &l : geometry)
+            if (c.group != 0 && l.rfind("38:782", 0) == 0 && l.find(",1,12,") == std::string::npos)
+                l = "38:782";
+        EXPECT_EQ(geometry, c.geometry) << c.name;
+        if (c.brushes.empty()) continue;
+        Lines brushes;
+        for (const std::string &l : lines)
+            if (l.rfind("39:258 ", 0) == 0) brushes.push_back(l);
+        EXPECT_EQ(brushes, c.brushes) << c.name;
+    }
+    // No shadow without the flag, nor for an embossed shape.
+    for (uint32_t type : {kShadowOffset, kShadowEmbossOrEngrave}) {
+        lines.clear();
+        proc->state.save.pageGroupStack = GroupStack{};
+        DrawObject &o = Shape(1, {0, 0, 100, 100});
+        o.shadowType = type;
+        o.shadowFlags = type == kShadowOffset ? 0 : kShadowBooleanShadow;
+        DRAW_EntireObject(&o, proc);
+        EXPECT_EQ(Codes(Geometry()), (Lines{"38:777"})) << type;
     }
 }
 
