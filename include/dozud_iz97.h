@@ -665,6 +665,10 @@ typedef struct DzPictureObject {
 
 #define DZ_PICTURE_TRANSPARENT_GIVEN 0x08u
 #define DZ_PICTURE_OF_BRUSH 0x10u /* the picture fills a shape */
+/* The picture of a pattern fill, a two-colour pattern: its dark pixels are drawn in the
+ * foreground colour and its light ones in the background colour (records 0x106 and 0x108, sent
+ * before the brush), in tiles of one pixel per 1/96 inch. */
+#define DZ_PICTURE_TWO_COLOUR_PATTERN 0x20u
 #define DZ_PICTURE_FORMAT_DIB 5009u
 
 /* Routine 75: the frame a picture object is placed in. */

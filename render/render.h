@@ -126,6 +126,7 @@ using PictureFrameRecord = DzPictureFrame;
 
 constexpr uint32_t kPictureTransparentGiven = DZ_PICTURE_TRANSPARENT_GIVEN; // PictureObject flags
 constexpr uint32_t kPictureOfBrush = DZ_PICTURE_OF_BRUSH;                   // the picture fills a shape
+constexpr uint32_t kPicturePattern = DZ_PICTURE_TWO_COLOUR_PATTERN;         // a pattern fill's picture
 constexpr uint32_t kPictureFormatDib = DZ_PICTURE_FORMAT_DIB;
 
 bool LIST_ResizePicEntryList(ListHeader *list);

@@ -228,7 +228,10 @@ void ApplySimple(DrawObject *object, uint16_t id, uint32_t value) {
         if ((value & kColourSystemIndex) != 0) object->fillBackIsSystemColor = 1;
         break;
     case kPropFillBlip:
-    case kPropFillBlipId: object->fillBlip = value & 0xFFFF; break;
+    case kPropFillBlipId:
+        object->fillBlip = value & 0xFFFF;
+        object->fillBlipIsPicture = id == kPropFillBlipId ? 1 : 0;
+        break;
     case kPropFillAngle:
         object->fillAngle = signedValue;
         object->fillSet |= kFillAngleGiven;
@@ -394,8 +397,9 @@ uint32_t ApplyComplex(DrawObject *object, ComplexList *list, uint32_t index, uin
             break;
         object->fillExtra |= kFillNameGiven;
         ReadString(object->fillBlipName, bytes, proc);
-        if (BRUSHUTIL_FindPattern(object, object->fillBlipName, proc) == kPatternNameCount &&
-            BRUSHUTIL_FindTexture(object, object->fillBlipName) != kTextureNameCount)
+        if (BRUSHUTIL_FindPattern(object, object->fillBlipName, proc) != kPatternNameCount)
+            object->fillBlipIsPicture = 0; // the name gave the pattern's number
+        else if (BRUSHUTIL_FindTexture(object, object->fillBlipName) != kTextureNameCount)
             object->fillNameIsTexture = 1;
         break;
     default: break; // skipped by its length

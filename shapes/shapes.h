@@ -131,6 +131,7 @@ struct DrawObject {
     uint8_t noOutline;      // the current group of the shape's definition has no outline
     uint8_t hasTextHeader;
     uint8_t fillNameIsTexture;
+    uint8_t fillBlipIsPicture; // fillBlip is a blip index (0x4186), not a pattern number
     uint8_t hasFill;
     uint8_t hasWordArt;
     uint8_t hasText;

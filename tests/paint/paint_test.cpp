@@ -776,6 +776,53 @@ TEST_F(PaintFromProperties, PenAndBrushShowTheDocumentsColoursAndKinds) {
     }
 }
 
+TEST_F(PaintFromProperties, PatternFillFromAPictureOfTheStore) {
+    // A pattern fill whose blip index names a picture of the store hands the host that picture
+    // as a two-colour pattern, in the fill's foreground and background colours; a pattern name
+    // gives the built-in pattern's number instead, and an index beyond the store draws the
+    // pattern of that number as before.
+    using namespace dzfx::paint;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE((LIST_Append<PicEntry, LIST_ResizePicEntryList>(&proc->state.render.pictures)), nullptr);
+    LIST_Items<PicEntry>(proc->state.render.pictures)[1].dataHandle = 9;
+    auto patternOf = [](uint32_t blip, const char *name) {
+        // The table comes sorted: the blip index before the fill booleans and the name.
+        Props p = PatternFill(name != nullptr ? name : "", 0x000000FF, 0x0000FF00);
+        if (name == nullptr) p.pop_back();
+        p.insert(p.begin() + 3, dzfx::Prop::Blip(dzfx::prop::kFillBlip, blip));
+        return p;
+    };
+    const struct {
+        const char *what;
+        Props props;
+        bool picture;
+    } cases[] = {
+        {"picture 2 of the store", patternOf(2, nullptr), true},
+        {"a pattern name wins over the picture", patternOf(2, "50%"), false},
+        {"a name that is no pattern keeps the picture", patternOf(2, "Picture"), true},
+        {"an index beyond the store", patternOf(7, nullptr), false},
+    };
+    for (const auto &c : cases) {
+        rec.pictures.clear();
+        const Calls calls = PenAndFill(Select(c.props));
+        const std::string brush = calls.empty() ? "" : calls.back();
+        if (!c.picture) {
+            EXPECT_NE(brush.find("\"p\":[3,255,"), std::string::npos) << c.what << ": " << brush;
+            EXPECT_TRUE(rec.pictures.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(calls, (Calls{S(0x101, {0x200, 1, 1, 0}), S(0x107, {2}), S(0x106, {0xFF}), S(0x108, {0xFF00}),
+                                TagOpen(DZ_TAG_TEXTURE, 1), S(0x10F, {3, 0, 0, 0, 0}), kPicture,
+                                TagClose(DZ_TAG_TEXTURE, 1), S(0x102, {8, 0, 1})}))
+            << c.what;
+        ASSERT_EQ(rec.pictures.size(), 1u) << c.what;
+        EXPECT_EQ(rec.pictures[0].flags, static_cast<uint32_t>(DZ_PICTURE_OF_BRUSH | DZ_PICTURE_TWO_COLOUR_PATTERN))
+            << c.what;
+        EXPECT_EQ(rec.pictures[0].dataHandle, 9u) << c.what;
+        proc->state.save.pictureObjectCounter = 0;
+    }
+}
+
 TEST_F(PaintFromProperties, ArrowheadsOfALine) {
     using namespace dzfx::paint;
     const Calls calls = Select(Join({Line(0, 12700), Arrowheads(1, 5, 2, 0)}));
