@@ -332,6 +332,7 @@ void DRAW_AutoShape(DrawObject *object, uint32_t mode, FilterProc *proc) {
         Select(object, 0, mode, proc);
         AUTODRAW_NoSmoking(object, mode, proc);
         return;
+    case kShapeTypeSeal:
     case kShapeTypeSeal8:
     case kShapeTypeSeal16:
     case kShapeTypeSeal32:

@@ -192,6 +192,7 @@ void AUTODRAW_Seal(DrawObject *object, FilterProc *proc) {
     uint32_t n = 0;
     switch (object->shapeType) {
     case kShapeTypeSeal8: n = 16; break;
+    case kShapeTypeSeal:
     case kShapeTypeSeal16: n = 32; break;
     case kShapeTypeSeal32: n = 64; break;
     case kShapeTypeSeal24: n = 48; break;

@@ -356,6 +356,7 @@ constexpr uint32_t kArrayHeaderBytes = 6;
 enum ShapeType : uint16_t {
     kShapeTypeRectangle = 1,
     kShapeTypeRoundRectangle = 2,
+    kShapeTypeSeal = 18, // the plain seal: a 16-point star
     kShapeTypeArc = 19,
     kShapeTypeLine = 20,
     kShapeTypeCan = 22,

@@ -1,5 +1,8 @@
 // The object pipeline: what a shape container's end does to the shape, and the order of the
 // records one shape is drawn with.
+#include <cmath>
+#include <utility>
+
 #include "tests/render/drawing_log.h"
 #include "tests/support/masters.h"
 
@@ -92,6 +95,80 @@ TEST_F(Pipeline, RotatedRectangleInsideAGroupNestsItsRecords) {
     proc->state.save.pageGroupStack = GroupStack{};
     DRAW_EntireObject(&Shape(1, {0, 0, 100, 100}), proc);
     EXPECT_EQ(Codes(Geometry()), (Lines{"38:777"}));
+}
+
+// Where a point of the shape's space lands on the page through the begin-transform records
+// given (outermost first), each acting as the host reads it: items in order, each a rotation
+// (counter-clockwise on the page), a scale and an offset about its origin.
+std::pair<double, double> Through(const Lines &records, double x, double y) {
+    for (auto r = records.rbegin(); r != records.rend(); ++r) {
+        std::vector<int64_t> w;
+        std::string payload = r->substr(r->find(' ') + 1);
+        for (size_t at = 0; at < payload.size();) {
+            size_t comma = payload.find(',', at);
+            if (comma == std::string::npos) comma = payload.size();
+            w.push_back(std::stoll(payload.substr(at, comma - at)));
+            at = comma + 1;
+        }
+        for (int64_t i = 0; i < w[5]; ++i) {
+            const int64_t *item = &w[6 + 10 * i];
+            const double ox = static_cast<double>(item[1]), oy = static_cast<double>(item[2]);
+            auto ratio = [](int64_t v) {
+                const auto u = static_cast<uint32_t>(v);
+                return static_cast<int16_t>(u >> 16) / static_cast<double>(u & 0xFFFF);
+            };
+            if (item[0] & DZ_TF_ROTATE) {
+                const double a = -static_cast<double>(item[9]) * 3.14159265358979323846 / 1800.0;
+                const double dx = x - ox, dy = y - oy;
+                x = ox + dx * std::cos(a) - dy * std::sin(a);
+                y = oy + dx * std::sin(a) + dy * std::cos(a);
+            }
+            if (item[0] & DZ_TF_SCALE_X) x = ox + (x - ox) * ratio(item[5]);
+            if (item[0] & DZ_TF_SCALE_Y) y = oy + (y - oy) * ratio(item[6]);
+            if (item[0] & DZ_TF_OFFSET_X) x += static_cast<double>(item[3]);
+            if (item[0] & DZ_TF_OFFSET_Y) y += static_cast<double>(item[4]);
+        }
+    }
+    return {x, y};
+}
+
+TEST_F(Pipeline, GroupsThreeDeepComposeTheirTurnsAndFlipsInOrder) {
+    // Groups A (page) > B > C > a shape: each group's child space onto its anchor, with its
+    // turn and flips about its child space's centre; the inner groups' transforms nest inside
+    // the outer ones and every one is ended.
+    struct Group {
+        int16_t rotation;
+        uint16_t flipH, flipV;
+    };
+    struct Case {
+        const char *what;
+        Group a, b, c;
+        double x, y; // where the shape's corner (0, 0) lands on the page
+    } cases[] = {
+        {"A mirrored, B turned a quarter clockwise, C flipped", {0, 0x40, 0}, {2700, 0, 0}, {0, 0, 0x80}, 1750, 1000},
+        {"A turned half, B mirrored both ways, C turned a quarter", {1800, 0, 0}, {0, 0x40, 0x80}, {900, 0, 0}, 1500,
+         1750},
+        {"none turned or flipped", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 1000, 1000},
+    };
+    for (const Case &c : cases) {
+        lines.clear();
+        proc->state.save.pageGroupStack = GroupStack{};
+        auto set = [](GroupEntry &e, const Group &g) {
+            e.rotation = g.rotation;
+            e.flipH = g.flipH;
+            e.flipV = g.flipV;
+        };
+        set(PushGroup({0, 0, 1000, 1000}, {1000, 1000, 2000, 2000}, 0, 9000), c.a);
+        set(PushGroup({0, 0, 100, 100}, {0, 0, 500, 500}, 100, 8000), c.b);
+        set(PushGroup({0, 0, 10, 10}, {0, 0, 50, 50}, 200, 7000), c.c);
+        DRAW_EntireObject(&Shape(1, {0, 0, 10, 5}, 6000), proc);
+        const Lines geometry = Geometry();
+        ASSERT_EQ(Codes(geometry), (Lines{"38:782", "38:782", "38:782", "38:777", "38:783", "38:783", "38:783"}))
+            << c.what;
+        const auto [x, y] = Through(Lines(geometry.begin(), geometry.begin() + 3), 0, 0);
+        EXPECT_NEAR(x, c.x, 0.01) << c.what;
+        EXPECT_NEAR(y, c.y, 0.01) << c.what;
+    }
 }
 
 TEST_F(Pipeline, TextRectangleIsMappedOutOfTheGroupAndTextScaled) {

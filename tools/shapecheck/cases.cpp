@@ -144,6 +144,7 @@ const std::vector<ShapeCase> &Cases() {
         {55, "chevron", "chevron", {16200}, Back("adj", "b1"), {{12000}}, kStretch, nullptr, nullptr},
         {56, "pentagon", "pentagon", {}, {}, {}, 0, nullptr, nullptr},
         {57, "no-smoking sign (renderer)", "noSmoking", {1800}, Len("adj", "b1"), {{3600}}, kRenderer | kNoText | kStretch, kNoSmokingWide, nullptr},
+        {18, "plain seal (renderer)", "star16", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
         {58, "eight-point star (renderer)", "star8", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
         {59, "16-point star (renderer)", "star16", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
         {60, "32-point star (renderer)", "star32", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
