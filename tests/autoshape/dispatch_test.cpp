@@ -92,7 +92,7 @@ TEST_F(Dispatch, PlainWritersUseTheAnchor) {
     Shape(1, {10, 20, 30, 40});
     object.fillBlip = 2;
     object.fillKind = kFillPicture;
-    EXPECT_EQ(Draw(), Lines{});
+    EXPECT_EQ(Draw(), Lines{"75:place"});
 }
 
 TEST_F(Dispatch, RoundedRectangleCornerFollowsTheShorterSide) {
@@ -197,7 +197,7 @@ TEST_F(Dispatch, PictureFrameFillsAndPlacesItsPicture) {
     EXPECT_EQ(Draw(), Lines{});
     object.picture = 1;
     object.transformed = 1;
-    EXPECT_EQ(Draw(), Lines{});
+    EXPECT_EQ(Draw(), Lines{"75:place"});
     EXPECT_EQ(object.transformEnded, 0);
 }
 
