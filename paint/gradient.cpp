@@ -72,7 +72,9 @@ DzGradient BRUSHUTIL_CalculateGradient(const DrawObject *object, FilterProc * /*
     case kShadeFromShape:
         g.style = kGradientRadial;
         g.focusX = g.focusY = 50;
-        if (object->fillFocus == 100) g.style |= kGradientSwapColours;
+        // The fill colour lies on the outline and the back colour at the centre, unless the
+        // focus (100) puts the fill colour in the middle: as presentation programs show it.
+        if (object->fillFocus != 100) g.style |= kGradientSwapColours;
         break;
     case kShadeFromCentre: {
         g.style = kGradientRadial | kGradientSwapColours;
