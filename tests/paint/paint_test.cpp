@@ -821,6 +821,7 @@ TEST_F(PaintFromProperties, PatternFillFromAPictureOfTheStore) {
         EXPECT_EQ(rec.pictures[0].dataHandle, 9u) << c.what;
         proc->state.save.pictureObjectCounter = 0;
     }
+    LIST_DestroyPicEntryList(&proc->state.render.pictures, proc);
 }
 
 TEST_F(PaintFromProperties, ArrowheadsOfALine) {
