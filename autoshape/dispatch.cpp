@@ -134,11 +134,8 @@ void PictureFrame(DrawObject *object, uint32_t mode, FilterProc *proc) {
         PEN_Create(object, proc);
     }
     if (object->picture == 0 && object->pictureName.length == 0) return;
-    // The picture is placed upright: the shape's rotation ends before it, once.
-    if (object->transformed != 0 && object->transformEnded == 0) {
-        SoVectorRecordEmpty(DZ_VR_END_TRANSFORM, proc);
-        object->transformEnded = 1;
-    }
+    // The picture turns and mirrors with its frame: it is placed inside the shape's transform,
+    // its crop taken from its own unturned edges.
     EMBED_Draw(object, object->picture, object->pictureName, 0, proc);
 }
 
@@ -335,6 +332,7 @@ void DRAW_AutoShape(DrawObject *object, uint32_t mode, FilterProc *proc) {
         Select(object, 0, mode, proc);
         AUTODRAW_NoSmoking(object, mode, proc);
         return;
+    case kShapeTypeSeal:
     case kShapeTypeSeal8:
     case kShapeTypeSeal16:
     case kShapeTypeSeal32:

@@ -192,6 +192,7 @@ void AUTODRAW_Seal(DrawObject *object, FilterProc *proc) {
     uint32_t n = 0;
     switch (object->shapeType) {
     case kShapeTypeSeal8: n = 16; break;
+    case kShapeTypeSeal:
     case kShapeTypeSeal16: n = 32; break;
     case kShapeTypeSeal32: n = 64; break;
     case kShapeTypeSeal24: n = 48; break;
@@ -252,10 +253,11 @@ void AUTODRAW_LeftRightUpArrow(DrawObject *object, uint32_t /*mode*/, FilterProc
     const int64_t t3 = object->adjust[2].isSet != 0 ? Of(object->adjust[2].value, f.h) : 3 * f.h / 10;
     const int64_t d1 = f.cx - (f.l + t1);
     const int64_t d2 = f.cx - (f.l + t2);
-    // The side heads keep the upper head's proportions on the ratio 10 : 7.
-    const int64_t e1 = (Mul(Mul(d1, f.h), 10) / 7) / f.w;
-    const int64_t e2 = (Mul(Mul(d2, f.h), 10) / 7) / f.w;
-    const int64_t f3 = (Mul(Mul(t3, f.w), 7) / f.h) / 10;
+    // The side heads are the upper head turned a quarter, stretched with the anchor: as
+    // tall as it is wide, in the shape's own square coordinates.
+    const int64_t e1 = Mul(d1, f.h) / f.w;
+    const int64_t e2 = Mul(d2, f.h) / f.w;
+    const int64_t f3 = Mul(t3, f.w) / f.h;
     const int64_t shaftTop = f.b - e1 - e2;
     const DzPoint points[17] = {
         Pt(f.l + f3, f.b - e1 + e2), Pt(f.l + f3, f.b),       Pt(f.l, f.b - e1),

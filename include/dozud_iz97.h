@@ -715,6 +715,10 @@ typedef struct DzPictureObject {
 
 #define DZ_PICTURE_TRANSPARENT_GIVEN 0x08u
 #define DZ_PICTURE_OF_BRUSH 0x10u /* the picture fills a shape */
+/* The picture of a pattern fill, a two-colour pattern: its dark pixels are drawn in the
+ * foreground colour and its light ones in the background colour (records 0x106 and 0x108, sent
+ * before the brush), in tiles of one pixel per 1/96 inch. */
+#define DZ_PICTURE_TWO_COLOUR_PATTERN 0x20u
 #define DZ_PICTURE_FORMAT_DIB 5009u
 
 /* Routine 75: the frame a picture object is placed in. */
@@ -771,6 +775,13 @@ typedef struct DzPathBegin { /* 0x30A */
     uint32_t zero;
 } DzPathBegin;
 
+/* Shadows use no records of their own: a shape that casts one is first drawn as its
+ * silhouette (the same geometry, brush and pen in the shadow colour, no picture, no text)
+ * inside a begin-transform whose one item moves it by the shadow offset (flags 0x4 | 0x8),
+ * opened outside the shape's group transforms; a shadow scaled about its origin adds a
+ * transform with a scale item inside them. A see-through shadow is drawn with the half-tone
+ * passes of a semi-transparent fill (raster modes 9 and 15). A double shadow is two such
+ * drawings, the second shadow first. Then the shape itself follows as always. */
 typedef struct DzTransformHeader { /* 0x30E: followed by count items of 40 bytes */
     uint32_t size;  /* 24 */
     DzBox bounds;   /* the area the transformed drawing may cover */

@@ -17,6 +17,9 @@ constexpr int64_t kEmusPerTileUnit = 1588;
 
 uint32_t OwnerFlag(const DrawObject *object) { return object->ownerId >> 31; }
 
+uint32_t CreateTextureObject(DrawObject *object, uint32_t blipIndex, const DzTextureTiling &tiling,
+                             uint32_t flags, FilterProc *proc);
+
 int32_t Extent(int32_t low, int32_t high) {
     return static_cast<int32_t>(static_cast<uint32_t>(high) - static_cast<uint32_t>(low));
 }
@@ -80,6 +83,14 @@ DzBrush BRUSH_CreateHollowBrush(FilterProc * /*proc*/) { return DzBrush{kBrushHo
 
 DzBrush BRUSH_CreatePatternBrush(DrawObject *object, FilterProc *proc) {
     BRUSHUTIL_SetColors(object, proc);
+    if (object->fillBlipIsPicture != 0 && object->fillBlip != 0 &&
+        EMBED_PictureEntry(object->fillBlip, proc) != nullptr) {
+        // The pattern is a picture of the store: the host draws its pixels in the two colours.
+        DzTextureTiling tiling{};
+        tiling.mode = kTilingStretch;
+        return DzBrush{kBrushPicture, 0,
+                       CreateTextureObject(object, object->fillBlip, tiling, kPicturePattern, proc)};
+    }
     const uint32_t handle = RegisterPattern(object->fillBlip, proc);
     return DzBrush{kBrushPattern, COLOR_EscherColorTranslate(object->fillColor, OwnerFlag(object), proc),
                    handle};
@@ -130,6 +141,14 @@ DzBrush BRUSH_CreatePictureBrush(DrawObject *object, FilterProc *proc) {
 
 uint32_t BRUSHUTIL_CreateTexture(DrawObject *object, uint32_t blipIndex, const DzTextureTiling &tiling,
                                  FilterProc *proc) {
+    return CreateTextureObject(object, blipIndex, tiling, 0, proc);
+}
+
+namespace {
+
+// The picture object of a texture, picture or pattern fill, its flags added to the record's.
+uint32_t CreateTextureObject(DrawObject *object, uint32_t blipIndex, const DzTextureTiling &tiling,
+                             uint32_t flags, FilterProc *proc) {
     FilterState &st = proc->state;
     const PicEntry *entry = nullptr;
     if (blipIndex != 0) {
@@ -156,7 +175,7 @@ uint32_t BRUSHUTIL_CreateTexture(DrawObject *object, uint32_t blipIndex, const D
     if (entry == nullptr) entry = &missing;
 
     PictureObject record = EMBED_CreateObject(object, entry->kind, proc);
-    record.flags |= kPictureOfBrush;
+    record.flags |= kPictureOfBrush | flags;
     if (entry->dataHandle == kNoPictureData) record.hasData = 0;
     const uint32_t objectId = ++st.save.pictureObjectCounter;
     SoTagOpen(DZ_TAG_TEXTURE, static_cast<int32_t>(objectId), nullptr, proc);
@@ -167,6 +186,8 @@ uint32_t BRUSHUTIL_CreateTexture(DrawObject *object, uint32_t blipIndex, const D
     SoTagClose(DZ_TAG_TEXTURE, static_cast<int32_t>(objectId), proc);
     return objectId;
 }
+
+} // namespace
 
 void BRUSH_Create(DrawObject *object, uint32_t shadeMode, uint32_t /*drawingMode*/, FilterProc *proc) {
     if (object->hasWordArt != 0) {

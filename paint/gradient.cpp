@@ -46,10 +46,12 @@ int32_t Degrees(int32_t fixedAngle) { return fixedAngle >> 16; }
 } // namespace
 
 void BRUSHUTIL_CreatePresetGrad(DrawObject *object) {
+    // A preset names the colours a shade started from; the colours the shape gives (edited
+    // after the preset was chosen, as presentation programs show them) stay.
     for (const PresetGradient &p : kPresets) {
         if (p.preset != object->fillBlip) continue;
-        object->fillColor = Rgb(p.fore);
-        object->fillBackColor = Rgb(p.back);
+        if ((object->fillSet & kFillColorGiven) == 0) object->fillColor = Rgb(p.fore);
+        if ((object->fillSet & kFillBackColorGiven) == 0) object->fillBackColor = Rgb(p.back);
         return;
     }
 }
@@ -70,7 +72,9 @@ DzGradient BRUSHUTIL_CalculateGradient(const DrawObject *object, FilterProc * /*
     case kShadeFromShape:
         g.style = kGradientRadial;
         g.focusX = g.focusY = 50;
-        if (object->fillFocus == 100) g.style |= kGradientSwapColours;
+        // The fill colour lies on the outline and the back colour at the centre, unless the
+        // focus (100) puts the fill colour in the middle: as presentation programs show it.
+        if (object->fillFocus != 100) g.style |= kGradientSwapColours;
         break;
     case kShadeFromCentre: {
         g.style = kGradientRadial | kGradientSwapColours;

@@ -92,6 +92,7 @@ void DRAW_EntireObject(DrawObject *object, FilterProc *proc) {
         DRAW_AutoShape(object, kDrawModeNormal, proc);
         return;
     }
+    SHADOW_Draw(object, proc);
     object->insideHyperlink = 0;
     st.save.hyperlinkCursor = 0;
     // A link of the whole shape: its first reference, with no run of characters.

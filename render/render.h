@@ -36,6 +36,14 @@ void DRAW_EntireObject(DrawObject *object, FilterProc *proc);
 // outline alone.
 void DRAW_SemitransparentAutoshape(DrawObject *object, FilterProc *proc);
 
+// Shadows: whether the shape casts one (the shadow flag, not a background or group, not
+// embossed), and its drawing before the shape: the silhouette in the shadow colour (half-tone
+// when the shadow's opacity is below 1), moved by the shadow offset in a transform of its own
+// outside the group transforms, scaled about the shadow origin inside them; a double shadow
+// draws the second, in the highlight colour at the second offset, first.
+bool SHADOW_Casts(const DrawObject *object);
+void SHADOW_Draw(const DrawObject *object, FilterProc *proc);
+
 // Destroys an object and everything it owns.
 void DRAW_DestroyObject(DrawObject *object, FilterProc *proc);
 
@@ -118,6 +126,7 @@ using PictureFrameRecord = DzPictureFrame;
 
 constexpr uint32_t kPictureTransparentGiven = DZ_PICTURE_TRANSPARENT_GIVEN; // PictureObject flags
 constexpr uint32_t kPictureOfBrush = DZ_PICTURE_OF_BRUSH;                   // the picture fills a shape
+constexpr uint32_t kPicturePattern = DZ_PICTURE_TWO_COLOUR_PATTERN;         // a pattern fill's picture
 constexpr uint32_t kPictureFormatDib = DZ_PICTURE_FORMAT_DIB;
 
 bool LIST_ResizePicEntryList(ListHeader *list);

@@ -18,6 +18,13 @@ void DRAWUTIL_InitializeObjectDefaults(DrawObject *object, FilterProc *proc) {
     object->freeForm.geoHeight = 21600;
     object->freeForm.geoWidth = 21600;
     object->textScale = 16384;
+    object->shadowColor = kShadowColorDefault;
+    object->shadowHighlight = kShadowHighlightDefault;
+    object->shadowOpacity = kFixedOne;
+    object->shadowOffsetX = MATH_EMUsToLogicalUnits(kShadowOffsetDefaultEmus);
+    object->shadowOffsetY = MATH_EMUsToLogicalUnits(kShadowOffsetDefaultEmus);
+    object->shadowScaleX = kFixedOne;
+    object->shadowScaleY = kFixedOne;
     proc->state.save.hyperlinkCursor = 0;
 }
 

@@ -69,8 +69,36 @@ void InheritFromMaster(DrawObject *object, const DrawObject *master) {
     }
 }
 
-// Pass 1: the master-shape reference.
-void ReadMasterReference(DrawObject *object, uint32_t entries, FilterProc *proc) {
+void ApplySimple(DrawObject *object, uint16_t id, uint32_t value);
+
+// Which properties of another table a shape takes.
+enum class Taken { Simple, Shadow };
+
+bool IsShadowProperty(uint16_t id) { return id >= kPropShadowType && id <= kPropShadowBooleans; }
+
+// Applies the simple properties of a table read before, at offset with entries entries (all
+// of them, or only the shadow's), and returns to where the stream was. The master-shape
+// reference and the shape booleans stay the shape's own; complex values are not taken.
+void ApplyTableAgain(DrawObject *object, uint32_t offset, uint32_t entries, Taken taken, FilterProc *proc) {
+    BufferedReader *reader = IODocumentReader(proc);
+    if (reader == nullptr) return;
+    const uint32_t back = IODocumentTell(proc);
+    IODocumentSeek(offset, proc);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint16_t id = IOGetWord(reader);
+        const uint32_t value = IOGetLong(reader);
+        if ((id & kComplexFlag) != 0 || id == kPropMasterShape || id == kPropGroupBooleans) continue;
+        if (taken == Taken::Shadow && !IsShadowProperty(id)) continue;
+        ApplySimple(object, id, value);
+    }
+    IODocumentSeek(back, proc);
+}
+
+// Pass 1: the master-shape reference. A shape that names a shape of its master takes the
+// properties of that shape's table (on its first table only; its own come after them); a
+// master placeholder also gives its fill and line groups, text anchoring and placeholder type
+// as they stand in its record.
+void ReadMasterReference(DrawObject *object, uint32_t entries, bool firstTable, FilterProc *proc) {
     BufferedReader *reader = IODocumentReader(proc);
     for (uint32_t i = 0; i < entries; ++i) {
         const uint16_t id = IOGetWord(reader);
@@ -81,12 +109,21 @@ void ReadMasterReference(DrawObject *object, uint32_t entries, FilterProc *proc)
         const ListHeader *list = CurrentMasterObjects(proc);
         if (list == nullptr || list->count == 0) return;
         const DrawObject *shapes = LIST_Items<DrawObject>(*list);
+        const DrawObject *named = nullptr;
         for (uint32_t k = 0; k < list->count; ++k) {
             const DrawObject &candidate = shapes[k];
-            if (candidate.spid != value || candidate.isPlaceholder == 0) continue;
-            if (&candidate != object) InheritFromMaster(object, &candidate);
-            return;
+            if (candidate.spid != value || &candidate == object) continue;
+            if (candidate.isPlaceholder != 0) {
+                named = &candidate;
+                break;
+            }
+            if (named == nullptr) named = &candidate;
         }
+        if (named == nullptr) continue;
+        if (firstTable && named->ownTableSet != 0)
+            ApplyTableAgain(object, named->ownTableOffset, named->ownTableEntries, Taken::Simple, proc);
+        if (named->isPlaceholder != 0) InheritFromMaster(object, named);
+        return;
     }
 }
 
@@ -199,7 +236,10 @@ void ApplySimple(DrawObject *object, uint16_t id, uint32_t value) {
         if ((value & kColourSystemIndex) != 0) object->fillBackIsSystemColor = 1;
         break;
     case kPropFillBlip:
-    case kPropFillBlipId: object->fillBlip = value & 0xFFFF; break;
+    case kPropFillBlipId:
+        object->fillBlip = value & 0xFFFF;
+        object->fillBlipIsPicture = id == kPropFillBlipId ? 1 : 0;
+        break;
     case kPropFillAngle:
         object->fillAngle = signedValue;
         object->fillSet |= kFillAngleGiven;
@@ -237,10 +277,14 @@ void ApplySimple(DrawObject *object, uint16_t id, uint32_t value) {
     case kPropFillShadeType:
         if ((value & kShadeTypeOneColour) != 0) object->fillExtra &= ~kFillShadePresetGiven;
         break;
-    case kPropFillBooleans:
+    case kPropFillBooleans: {
+        const bool wasFilled = (object->fillFlags & kFillBooleanFilled) != 0;
         object->fillFlags = static_cast<uint8_t>(PARSEUTIL_SetFlags(object->fillFlags, value));
         if ((object->fillFlags & kFillBooleanFilled) == 0) object->fillKind = kFillHollow;
+        // A shape filled again over the unfilled master shape it names has a solid fill.
+        else if (!wasFilled && object->fillKind == kFillHollow) object->fillKind = kFillSolid;
         break;
+    }
     case kPropLineColor:
         object->lineColor = value;
         object->lineSet |= kLineColorGiven;
@@ -291,8 +335,23 @@ void ApplySimple(DrawObject *object, uint16_t id, uint32_t value) {
     case kPropGroupBooleans:
         if ((value & kGroupBooleanHidden) != 0) object->isHidden = 1;
         break;
+    case kPropShadowType: object->shadowType = value; break;
+    case kPropShadowColor: object->shadowColor = value; break;
+    case kPropShadowHighlight: object->shadowHighlight = value; break;
+    case kPropShadowOpacity: object->shadowOpacity = signedValue; break;
+    case kPropShadowOffsetX: object->shadowOffsetX = MATH_EMUsToLogicalUnits(signedValue); break;
+    case kPropShadowOffsetY: object->shadowOffsetY = MATH_EMUsToLogicalUnits(signedValue); break;
+    case kPropShadowSecondOffsetX: object->shadowSecondOffsetX = MATH_EMUsToLogicalUnits(signedValue); break;
+    case kPropShadowSecondOffsetY: object->shadowSecondOffsetY = MATH_EMUsToLogicalUnits(signedValue); break;
+    case kPropShadowScaleXToX: object->shadowScaleX = signedValue; break;
+    case kPropShadowScaleYToY: object->shadowScaleY = signedValue; break;
+    case kPropShadowOriginX: object->shadowOriginX = signedValue; break;
+    case kPropShadowOriginY: object->shadowOriginY = signedValue; break;
+    case kPropShadowBooleans:
+        object->shadowFlags = static_cast<uint8_t>(PARSEUTIL_SetFlags(object->shadowFlags, value));
+        break;
     case kPropPicture: object->picture = value; break;
-    default: break; // among them 0x0301, read in pass 1, and the shadow and 3-D properties
+    default: break; // among them 0x0301, read in pass 1, and the 3-D properties
     }
 }
 
@@ -346,8 +405,9 @@ uint32_t ApplyComplex(DrawObject *object, ComplexList *list, uint32_t index, uin
             break;
         object->fillExtra |= kFillNameGiven;
         ReadString(object->fillBlipName, bytes, proc);
-        if (BRUSHUTIL_FindPattern(object, object->fillBlipName, proc) == kPatternNameCount &&
-            BRUSHUTIL_FindTexture(object, object->fillBlipName) != kTextureNameCount)
+        if (BRUSHUTIL_FindPattern(object, object->fillBlipName, proc) != kPatternNameCount)
+            object->fillBlipIsPicture = 0; // the name gave the pattern's number
+        else if (BRUSHUTIL_FindTexture(object, object->fillBlipName) != kTextureNameCount)
             object->fillNameIsTexture = 1;
         break;
     default: break; // skipped by its length
@@ -448,7 +508,28 @@ void PARSER_ESCHER_OPT(const RecordHeader *header, DrawObject *object, FilterPro
     uint32_t entries = header->instance;
     if (entries > room / kEntryBytes) entries = room / kEntryBytes;
 
-    ReadMasterReference(object, entries, proc);
+    // Inheritance: the built-in values the record starts with, then the shadow of the
+    // document's default table, then the table of the master shape named, then the shape's
+    // own table. The rest of the default table describes the shapes a presentation program
+    // makes anew: decks draw as their programs show them only without it (its fill colour
+    // and fill flags would fill every text placeholder that sets neither).
+    ShapesState &shapes = proc->state.shapes;
+    const bool documentTable = object == &shapes.documentDefault;
+    const bool firstTable = !documentTable && object->defaultsTaken == 0;
+    if (documentTable) {
+        shapes.defaultTableOffset = tableStart;
+        shapes.defaultTableEntries = static_cast<uint16_t>(entries);
+        shapes.defaultTableSet = 1;
+    } else if (firstTable) {
+        object->defaultsTaken = 1;
+        object->ownTableOffset = tableStart;
+        object->ownTableEntries = static_cast<uint16_t>(entries);
+        object->ownTableSet = 1;
+        if (shapes.defaultTableSet != 0 && (object->spFlags & kSpBackground) == 0)
+            ApplyTableAgain(object, shapes.defaultTableOffset, shapes.defaultTableEntries, Taken::Shadow, proc);
+    }
+    IODocumentSeek(tableStart, proc);
+    ReadMasterReference(object, entries, firstTable, proc);
 
     IODocumentSeek(tableStart, proc);
     ComplexList list{};

@@ -142,6 +142,7 @@ struct DrawObject {
     uint8_t noOutline;      // the current group of the shape's definition has no outline
     uint8_t hasTextHeader;
     uint8_t fillNameIsTexture;
+    uint8_t fillBlipIsPicture; // fillBlip is a blip index (0x4186), not a pattern number
     uint8_t hasFill;
     uint8_t hasWordArt;
     uint8_t hasText;
@@ -155,6 +156,23 @@ struct DrawObject {
     int32_t textScale; // 16384 = 1.0
     ParagraphNumbering numberings[kParagraphNumberings];
     uint32_t numberingCount;
+    // Where the shape's own property table lies in the document stream (its first entry) and
+    // how many entries it has: a shape naming this one as its master shape takes from it the
+    // properties it does not set itself.
+    uint32_t ownTableOffset;
+    uint16_t ownTableEntries;
+    uint8_t ownTableSet;
+    uint8_t defaultsTaken; // the document's default properties and the master shape's are in
+    // The shadow (properties 0x0200 to 0x0211 and the shadow booleans).
+    uint32_t shadowType;
+    uint32_t shadowColor;
+    uint32_t shadowHighlight; // the second shadow's colour, of a double shadow
+    int32_t shadowOpacity;    // 16.16
+    int32_t shadowOffsetX, shadowOffsetY;             // master units
+    int32_t shadowSecondOffsetX, shadowSecondOffsetY; // master units
+    int32_t shadowScaleX, shadowScaleY;               // 16.16
+    int32_t shadowOriginX, shadowOriginY;             // 16.16 of the shape's size, from its centre
+    uint8_t shadowFlags;
 };
 
 // Shape record flags.
@@ -229,6 +247,19 @@ enum ShapePropertyId : uint16_t {
     kPropLineEndArrowWidth = 0x01D4,
     kPropLineEndArrowLength = 0x01D5,
     kPropLineBooleans = 0x01FF,
+    kPropShadowType = 0x0200,
+    kPropShadowColor = 0x0201,
+    kPropShadowHighlight = 0x0202,
+    kPropShadowOpacity = 0x0204,
+    kPropShadowOffsetX = 0x0205,
+    kPropShadowOffsetY = 0x0206,
+    kPropShadowSecondOffsetX = 0x0207,
+    kPropShadowSecondOffsetY = 0x0208,
+    kPropShadowScaleXToX = 0x0209,
+    kPropShadowScaleYToY = 0x020C,
+    kPropShadowOriginX = 0x0210,
+    kPropShadowOriginY = 0x0211,
+    kPropShadowBooleans = 0x023F,
     kPropMasterShape = 0x0301,
     kPropGroupBooleans = 0x03BF,
     kPropPicture = 0x4104,
@@ -253,6 +284,22 @@ constexpr uint32_t kLineBooleanHitTest = 0x04;
 constexpr uint32_t kLineBooleanLine = 0x08; // the shape has an outline
 constexpr uint32_t kLineBooleansDefault = kLineBooleanFillShape | kLineBooleanHitTest | kLineBooleanLine;
 constexpr uint32_t kGroupBooleanHidden = 0x02; // group and shape booleans: the shape is hidden
+constexpr uint32_t kShadowBooleanObscured = 0x01;
+constexpr uint32_t kShadowBooleanShadow = 0x02; // the shape casts a shadow
+
+// Shadow types (property 0x0200) and the built-in shadow values.
+enum ShadowType : uint32_t {
+    kShadowOffset = 0,
+    kShadowDouble = 1,
+    kShadowRich = 2,
+    kShadowShape = 3,
+    kShadowDrawing = 4,
+    kShadowEmbossOrEngrave = 5,
+};
+constexpr uint32_t kShadowColorDefault = 0x00808080;
+constexpr uint32_t kShadowHighlightDefault = 0x00CBCBCB;
+constexpr int32_t kShadowOffsetDefaultEmus = 25400; // 2 points
+constexpr int32_t kFixedOne = 0x10000;             // 1.0 in 16.16
 
 // Fill types (property 0x0180), and the shade type bit (0x019C) that cancels a shade preset.
 enum FillType : uint32_t {
@@ -326,6 +373,7 @@ constexpr uint32_t kArrayHeaderBytes = 6;
 enum ShapeType : uint16_t {
     kShapeTypeRectangle = 1,
     kShapeTypeRoundRectangle = 2,
+    kShapeTypeSeal = 18, // the plain seal: a 16-point star
     kShapeTypeArc = 19,
     kShapeTypeLine = 20,
     kShapeTypeCan = 22,
@@ -414,6 +462,11 @@ struct MasterShapes {
 // The shapes room's part of the instance.
 struct ShapesState {
     DrawObject documentDefault; // receives the drawing group's property table
+    // Where that table lies in the document stream and its entries: every shape takes from it
+    // the properties neither it nor its master shape sets.
+    uint32_t defaultTableOffset;
+    uint16_t defaultTableEntries;
+    uint8_t defaultTableSet;
     ListHeader masters;         // MasterShapes elements, by master index
     // The shape being read when a poll stopped the page body: the next read continues it, so
     // that an interrupted read draws every shape a plain read draws.

@@ -133,6 +133,8 @@ private:
     void DrawPicture(uint32_t objectId, double left, double top, double width, double height);
     // The picture brush's source over x1..y2 (the path's extent in the shape's space).
     bool SetPictureSource(double x1, double y1, double x2, double y2);
+    // A two-colour pattern from a picture, its tiles from (x, y) of the shape's space.
+    bool SetTwoColourPattern(cairo_surface_t *image, double x, double y);
     // The picture of an object, decoded once per document; with standIn allowed, a JPEG or PNG
     // on an SVG or PDF page may come as a stand-in whose pixels were never decoded.
     DecodedPicture *Picture(const PictureObject &object, std::string *why, bool standIn = false);

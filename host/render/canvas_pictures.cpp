@@ -392,6 +392,46 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
 
 // The picture of a picture brush (a picture object of the page) over the extent x1..x2,
 // y1..y2 of the path in the shape's space: tiles of the tiling's size, or stretched.
+bool PageCanvas::SetTwoColourPattern(cairo_surface_t *image, double x, double y) {
+    // The pattern's dark pixels in the foreground colour, its light (or clear) ones in the
+    // background colour, one pixel per 1/96 inch, tiled from the shape's corner.
+    constexpr double kPatternPixelUnits = 6.0; // master units (576 to the inch) of a pixel
+    cairo_surface_flush(image);
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    const cairo_format_t format = cairo_image_surface_get_format(image);
+    if (w <= 0 || h <= 0 || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)) return false;
+    const bool alpha = format == CAIRO_FORMAT_ARGB32;
+    cairo_surface_t *tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    const int inStride = cairo_image_surface_get_stride(image), outStride = cairo_image_surface_get_stride(tile);
+    const unsigned char *in = cairo_image_surface_get_data(image);
+    unsigned char *out = cairo_image_surface_get_data(tile);
+    auto rgb = [](uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+    const uint32_t fore = rgb(brush_.foreground), back = rgb(brush_.background);
+    for (int row = 0; row < h; ++row) {
+        const auto *src = reinterpret_cast<const uint32_t *>(in + static_cast<ptrdiff_t>(row) * inStride);
+        auto *dst = reinterpret_cast<uint32_t *>(out + static_cast<ptrdiff_t>(row) * outStride);
+        for (int col = 0; col < w; ++col) {
+            const uint32_t p = src[col];
+            const uint32_t a = alpha ? p >> 24 : 255;
+            // Premultiplied channels: a pixel is dark when its light is under half its cover.
+            const uint32_t light = (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000;
+            dst[col] = a >= 128 && light * 2 < a ? fore : back;
+        }
+    }
+    cairo_surface_mark_dirty(tile);
+    cairo_pattern_t *pattern = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, 1.0 / kPatternPixelUnits, 1.0 / kPatternPixelUnits);
+    cairo_matrix_translate(&m, -x, -y);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_set_source(cr_, pattern);
+    cairo_pattern_destroy(pattern);
+    return true;
+}
+
 bool PageCanvas::SetPictureSource(double x1, double y1, double x2, double y2) {
     auto it = objects_.find(brush_.extra);
     std::string why;
@@ -404,6 +444,8 @@ bool PageCanvas::SetPictureSource(double x1, double y1, double x2, double y2) {
         cairo_set_source_rgb(cr_, 0.85, 0.85, 0.85);
         return true;
     }
+    if ((it->second.record.flags & DZ_PICTURE_TWO_COLOUR_PATTERN) != 0 && pic->image != nullptr)
+        return SetTwoColourPattern(pic->image, x1, y1);
     const DzTextureTiling tiling = it->second.hasTiling ? it->second.tiling : tiling_;
     // Tiles of the size given, from the shape's corner; otherwise the picture stretched
     // over the shape.

@@ -92,7 +92,7 @@ TEST_F(Dispatch, PlainWritersUseTheAnchor) {
     Shape(1, {10, 20, 30, 40});
     object.fillBlip = 2;
     object.fillKind = kFillPicture;
-    EXPECT_EQ(Draw(), Lines{});
+    EXPECT_EQ(Draw(), Lines{"75:place"});
 }
 
 TEST_F(Dispatch, RoundedRectangleCornerFollowsTheShorterSide) {
@@ -191,14 +191,14 @@ TEST_F(Dispatch, PictureFrameFillsAndPlacesItsPicture) {
     Shape(75, {0, 0, 100, 100});
     object.fillSet = kFillTypeGiven;
     EXPECT_EQ(Draw(), (Lines{"38:257 5,0,0,0", "38:777 0,0,100,100"}));
-    // Without a fill, nothing is drawn; a transformed frame with a picture ends its rotation
-    // before placing the picture, once however often it is drawn.
+    // Without a fill, nothing is drawn; a transformed frame with a picture places it inside
+    // its rotation (the picture turns with the frame): the dispatcher ends no transform.
     Shape(75, {0, 0, 100, 100});
     EXPECT_EQ(Draw(), Lines{});
     object.picture = 1;
     object.transformed = 1;
-    EXPECT_EQ(Draw(), (Lines{"38:783"}));
-    EXPECT_EQ(Draw(), Lines{});
+    EXPECT_EQ(Draw(), Lines{"75:place"});
+    EXPECT_EQ(object.transformEnded, 0);
 }
 
 TEST_F(Dispatch, EveryTypeDrawsBalancedPaths) {

@@ -586,8 +586,8 @@ TEST_F(PaintTest, GradientDescriptors) {
         {"focus -50 at 0", 7, true, 0, -50, 0, {kSwap, 50, 50, 270, 0}},
         {"focus 100", 1, false, 0, 100, 0, {0, 0, 0, 270, 0}},
         {"an angle left in the record but not given", 1, false, degrees(-90), 50, 0, {0, 50, 50, 270, 0}},
-        {"from the shape", 2, false, 0, 0, 0, {2, 50, 50, 270, 0}},
-        {"from the shape, focus 100", 2, false, 0, 100, 0, {2 | kSwap, 50, 50, 270, 0}},
+        {"from the shape: the fill colour on the outline", 2, false, 0, 0, 0, {2 | kSwap, 50, 50, 270, 0}},
+        {"from the shape, focus 100: the fill colour in the middle", 2, false, 0, 100, 0, {2, 50, 50, 270, 0}},
         {"centre, all four sides", 4, false, 0, 100,
          kFillToLeftGiven | kFillToTopGiven | kFillToRightGiven | kFillToBottomGiven,
          {2 | kSwap, 100, 100, 270, 0}},
@@ -642,6 +642,23 @@ TEST_F(PaintTest, GradientBrushColours) {
              o.fillExtra |= kFillShadePresetGiven;
          },
          0x820000, 0x0014FF},
+        {"preset 139 under colours of the shape's own keeps them",
+         [](DrawObject &o) {
+             o.fillColor = 0x00FF9E5E;
+             o.fillBackColor = 0x00FAEBFF;
+             o.fillSet |= kFillColorGiven | kFillBackColorGiven;
+             o.fillBlip = 139;
+             o.fillExtra |= kFillShadePresetGiven;
+         },
+         0xFF9E5E, 0xFAEBFF},
+        {"preset 139 with only the fill colour given takes the preset's back colour",
+         [](DrawObject &o) {
+             o.fillColor = 0x00123456;
+             o.fillSet |= kFillColorGiven;
+             o.fillBlip = 139;
+             o.fillExtra |= kFillShadePresetGiven;
+         },
+         0x123456, 0xF986FF},
         {"unknown preset 160 keeps the colours",
          [](DrawObject &o) {
              o.fillColor = 0x123456;
@@ -757,6 +774,54 @@ TEST_F(PaintFromProperties, PenAndBrushShowTheDocumentsColoursAndKinds) {
         proc->state.save.pictureObjectCounter = 0;
         EXPECT_EQ(PenAndFill(Select(c.props)), c.expected) << c.what;
     }
+}
+
+TEST_F(PaintFromProperties, PatternFillFromAPictureOfTheStore) {
+    // A pattern fill whose blip index names a picture of the store hands the host that picture
+    // as a two-colour pattern, in the fill's foreground and background colours; a pattern name
+    // gives the built-in pattern's number instead, and an index beyond the store draws the
+    // pattern of that number as before.
+    using namespace dzfx::paint;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE((LIST_Append<PicEntry, LIST_ResizePicEntryList>(&proc->state.render.pictures)), nullptr);
+    LIST_Items<PicEntry>(proc->state.render.pictures)[1].dataHandle = 9;
+    auto patternOf = [](uint32_t blip, const char *name) {
+        // The table comes sorted: the blip index before the fill booleans and the name.
+        Props p = PatternFill(name != nullptr ? name : "", 0x000000FF, 0x0000FF00);
+        if (name == nullptr) p.pop_back();
+        p.insert(p.begin() + 3, dzfx::Prop::Blip(dzfx::prop::kFillBlip, blip));
+        return p;
+    };
+    const struct {
+        const char *what;
+        Props props;
+        bool picture;
+    } cases[] = {
+        {"picture 2 of the store", patternOf(2, nullptr), true},
+        {"a pattern name wins over the picture", patternOf(2, "50%"), false},
+        {"a name that is no pattern keeps the picture", patternOf(2, "Picture"), true},
+        {"an index beyond the store", patternOf(7, nullptr), false},
+    };
+    for (const auto &c : cases) {
+        rec.pictures.clear();
+        const Calls calls = PenAndFill(Select(c.props));
+        const std::string brush = calls.empty() ? "" : calls.back();
+        if (!c.picture) {
+            EXPECT_NE(brush.find("\"p\":[3,255,"), std::string::npos) << c.what << ": " << brush;
+            EXPECT_TRUE(rec.pictures.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(calls, (Calls{S(0x101, {0x200, 1, 1, 0}), S(0x107, {2}), S(0x106, {0xFF}), S(0x108, {0xFF00}),
+                                TagOpen(DZ_TAG_TEXTURE, 1), S(0x10F, {3, 0, 0, 0, 0}), kPicture,
+                                TagClose(DZ_TAG_TEXTURE, 1), S(0x102, {8, 0, 1})}))
+            << c.what;
+        ASSERT_EQ(rec.pictures.size(), 1u) << c.what;
+        EXPECT_EQ(rec.pictures[0].flags, static_cast<uint32_t>(DZ_PICTURE_OF_BRUSH | DZ_PICTURE_TWO_COLOUR_PATTERN))
+            << c.what;
+        EXPECT_EQ(rec.pictures[0].dataHandle, 9u) << c.what;
+        proc->state.save.pictureObjectCounter = 0;
+    }
+    LIST_DestroyPicEntryList(&proc->state.render.pictures, proc);
 }
 
 TEST_F(PaintFromProperties, ArrowheadsOfALine) {

@@ -53,6 +53,10 @@ inline int32_t OnSetting(uint32_t code, uint32_t size, const void *payload, uint
     From(u1, u2)->push_back(Format(SO_VECTOR_SETTING, code, size, payload));
     return 0;
 }
+inline int32_t OnPlace(uint32_t /*zero*/, uint32_t /*objectId*/, const void * /*frame*/, uint32_t u1, uint32_t u2) {
+    From(u1, u2)->push_back("75:place");
+    return 0;
+}
 inline int32_t OnReport(uint32_t code, uint32_t u1, uint32_t u2) {
     From(u1, u2)->push_back("20:" + std::to_string(code));
     return 0;
@@ -73,6 +77,7 @@ protected:
         VwSetSoRtn(SO_VECTOR_RECORD, AsRoutine(&OnRecord), proc);
         VwSetSoRtn(SO_VECTOR_SETTING, AsRoutine(&OnSetting), proc);
         VwSetSoRtn(SO_REPORT_ERROR, AsRoutine(&OnReport), proc);
+        VwSetSoRtn(SO_PLACE_OBJECT, AsRoutine(&OnPlace), proc);
         // An instance starts cleared, as the stream open leaves it.
         std::memset(&proc->state, 0, sizeof proc->state);
         ASSERT_EQ(AUTOUTIL_CreateShapeTable(proc), 0);

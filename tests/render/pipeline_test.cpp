@@ -1,5 +1,8 @@
 // The object pipeline: what a shape container's end does to the shape, and the order of the
 // records one shape is drawn with.
+#include <cmath>
+#include <utility>
+
 #include "tests/render/drawing_log.h"
 #include "tests/support/masters.h"
 
@@ -94,6 +97,80 @@ TEST_F(Pipeline, RotatedRectangleInsideAGroupNestsItsRecords) {
     EXPECT_EQ(Codes(Geometry()), (Lines{"38:777"}));
 }
 
+// Where a point of the shape's space lands on the page through the begin-transform records
+// given (outermost first), each acting as the host reads it: items in order, each a rotation
+// (counter-clockwise on the page), a scale and an offset about its origin.
+std::pair<double, double> Through(const Lines &records, double x, double y) {
+    for (auto r = records.rbegin(); r != records.rend(); ++r) {
+        std::vector<int64_t> w;
+        std::string payload = r->substr(r->find(' ') + 1);
+        for (size_t at = 0; at < payload.size();) {
+            size_t comma = payload.find(',', at);
+            if (comma == std::string::npos) comma = payload.size();
+            w.push_back(std::stoll(payload.substr(at, comma - at)));
+            at = comma + 1;
+        }
+        for (int64_t i = 0; i < w[5]; ++i) {
+            const int64_t *item = &w[6 + 10 * i];
+            const double ox = static_cast<double>(item[1]), oy = static_cast<double>(item[2]);
+            auto ratio = [](int64_t v) {
+                const auto u = static_cast<uint32_t>(v);
+                return static_cast<int16_t>(u >> 16) / static_cast<double>(u & 0xFFFF);
+            };
+            if (item[0] & DZ_TF_ROTATE) {
+                const double a = -static_cast<double>(item[9]) * 3.14159265358979323846 / 1800.0;
+                const double dx = x - ox, dy = y - oy;
+                x = ox + dx * std::cos(a) - dy * std::sin(a);
+                y = oy + dx * std::sin(a) + dy * std::cos(a);
+            }
+            if (item[0] & DZ_TF_SCALE_X) x = ox + (x - ox) * ratio(item[5]);
+            if (item[0] & DZ_TF_SCALE_Y) y = oy + (y - oy) * ratio(item[6]);
+            if (item[0] & DZ_TF_OFFSET_X) x += static_cast<double>(item[3]);
+            if (item[0] & DZ_TF_OFFSET_Y) y += static_cast<double>(item[4]);
+        }
+    }
+    return {x, y};
+}
+
+TEST_F(Pipeline, GroupsThreeDeepComposeTheirTurnsAndFlipsInOrder) {
+    // Groups A (page) > B > C > a shape: each group's child space onto its anchor, with its
+    // turn and flips about its child space's centre; the inner groups' transforms nest inside
+    // the outer ones and every one is ended.
+    struct Group {
+        int16_t rotation;
+        uint16_t flipH, flipV;
+    };
+    struct Case {
+        const char *what;
+        Group a, b, c;
+        double x, y; // where the shape's corner (0, 0) lands on the page
+    } cases[] = {
+        {"A mirrored, B turned a quarter clockwise, C flipped", {0, 0x40, 0}, {2700, 0, 0}, {0, 0, 0x80}, 1750, 1000},
+        {"A turned half, B mirrored both ways, C turned a quarter", {1800, 0, 0}, {0, 0x40, 0x80}, {900, 0, 0}, 1500,
+         1750},
+        {"none turned or flipped", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 1000, 1000},
+    };
+    for (const Case &c : cases) {
+        lines.clear();
+        proc->state.save.pageGroupStack = GroupStack{};
+        auto set = [](GroupEntry &e, const Group &g) {
+            e.rotation = g.rotation;
+            e.flipH = g.flipH;
+            e.flipV = g.flipV;
+        };
+        set(PushGroup({0, 0, 1000, 1000}, {1000, 1000, 2000, 2000}, 0, 9000), c.a);
+        set(PushGroup({0, 0, 100, 100}, {0, 0, 500, 500}, 100, 8000), c.b);
+        set(PushGroup({0, 0, 10, 10}, {0, 0, 50, 50}, 200, 7000), c.c);
+        DRAW_EntireObject(&Shape(1, {0, 0, 10, 5}, 6000), proc);
+        const Lines geometry = Geometry();
+        ASSERT_EQ(Codes(geometry), (Lines{"38:782", "38:782", "38:782", "38:777", "38:783", "38:783", "38:783"}))
+            << c.what;
+        const auto [x, y] = Through(Lines(geometry.begin(), geometry.begin() + 3), 0, 0);
+        EXPECT_NEAR(x, c.x, 0.01) << c.what;
+        EXPECT_NEAR(y, c.y, 0.01) << c.what;
+    }
+}
+
 TEST_F(Pipeline, TextRectangleIsMappedOutOfTheGroupAndTextScaled) {
     PushGroup({0, 0, 1000, 1000}, {100, 100, 600, 600}, 0, 5000);
     DrawObject &o = Shape(1, {0, 0, 100, 100});
@@ -176,28 +253,103 @@ TEST_F(Pipeline, SemiTransparentFillIsDrawnInThreePasses) {
     EXPECT_EQ(o.semiTransparentPass, 0);
 }
 
-TEST_F(Pipeline, RotatedPictureFrameEndsItsTransformOnce) {
+TEST_F(Pipeline, CroppedPictureTurnsAndMirrorsWithItsFrame) {
+    // The picture is placed inside the frame's own transform, which ends once, after it.
     struct Case {
         const char *name;
         uint32_t picture;
         uint16_t fillKind;
+        int16_t rotation;
+        uint32_t flags;
         Lines codes;
     } cases[] = {
-        // Without a picture the pipeline ends the rotation.
-        {"empty frame", 0, kFillSolid, {"38:782", "38:783"}},
-        // With one the frame ends it before placing the picture; the pipeline adds none.
-        {"picture", 3, kFillSolid, {"38:782", "38:783"}},
+        {"empty frame", 0, kFillSolid, 300, 0, {"38:782", "38:783"}},
+        {"turned picture", 3, kFillSolid, 300, 0, {"38:782", "75:place", "38:783"}},
+        {"turned and mirrored picture", 3, kFillSolid, 900, kSpFlipH | kSpFlipV, {"38:782", "75:place", "38:783"}},
+        {"mirrored picture", 3, kFillSolid, 0, kSpFlipH, {"38:782", "75:place", "38:783"}},
+        {"upright picture", 3, kFillSolid, 0, 0, {"75:place"}},
         // Three passes of a semi-transparent frame still end it once.
-        {"semi-transparent picture", 3, kFillSemiTransparent, {"38:782", "38:783"}},
+        {"semi-transparent picture", 3, kFillSemiTransparent, 300, 0,
+         {"38:782", "75:place", "75:place", "75:place", "38:783"}},
     };
     for (const Case &c : cases) {
         lines.clear();
         DrawObject &o = Shape(75, {0, 0, 100, 100});
-        o.rotation = 300;
+        o.rotation = c.rotation;
+        o.spFlags = c.flags;
         o.picture = c.picture;
+        o.crop[0] = 0x4000; // a quarter cropped off the left
         o.fillKind = c.fillKind;
         DRAW_EntireObject(&o, proc);
         EXPECT_EQ(Codes(Geometry()), c.codes) << c.name;
+    }
+}
+
+TEST_F(Pipeline, ShadowsAreDrawnBeforeTheShapeInTheirOwnTransforms) {
+    struct Case {
+        const char *name;
+        uint32_t type;
+        int32_t secondX, secondY;
+        int32_t opacity;
+        uint32_t group; // 1: the shape lies in a group
+        Lines geometry;
+        Lines brushes; // the brushes selected, in order
+    } cases[] = {
+        {"offset shadow", kShadowOffset, 0, 0, kFixedOne, 0,
+         {"38:782 24,-100,-100,5860,4420,1,12,0,0,20,-8,0,0,0,0,0", "38:777 0,0,100,100", "38:783",
+          "38:777 0,0,100,100"},
+         {"39:258 0,3355443,0", "39:258 0,16777215,0"}},
+        {"double shadow: the second first, at its own offset", kShadowDouble, -4, 12, kFixedOne, 0,
+         {"38:782 24,-100,-100,5860,4420,1,12,0,0,-4,12,0,0,0,0,0", "38:777 0,0,100,100", "38:783",
+          "38:782 24,-100,-100,5860,4420,1,12,0,0,20,-8,0,0,0,0,0", "38:777 0,0,100,100", "38:783",
+          "38:777 0,0,100,100"},
+         {"39:258 0,11184810,0", "39:258 0,3355443,0", "39:258 0,16777215,0"}},
+        {"see-through shadow: half-tone passes", kShadowOffset, 0, 0, 0x8000, 0,
+         {"38:782 24,-100,-100,5860,4420,1,12,0,0,20,-8,0,0,0,0,0", "38:777 0,0,100,100",
+          "38:777 0,0,100,100", "38:777 0,0,100,100", "38:783", "38:777 0,0,100,100"},
+         {}},
+        {"shadow moves on the page, outside the group", kShadowOffset, 0, 0, kFixedOne, 1,
+         {"38:782 24,-100,-100,5860,4420,1,12,0,0,20,-8,0,0,0,0,0", "38:782", "38:777 0,0,100,100", "38:783",
+          "38:783", "38:782", "38:777 0,0,100,100", "38:783"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        lines.clear();
+        proc->state.save.pageGroupStack = GroupStack{};
+        if (c.group != 0) PushGroup({0, 0, 1000, 1000}, {100, 100, 600, 600}, 0, 5000);
+        DrawObject &o = Shape(1, {0, 0, 100, 100});
+        o.fillColor = 0x00FFFFFF;
+        o.shadowFlags = kShadowBooleanShadow;
+        o.shadowType = c.type;
+        o.shadowColor = 0x00333333;
+        o.shadowHighlight = 0x00AAAAAA;
+        o.shadowOffsetX = 20;
+        o.shadowOffsetY = -8;
+        o.shadowSecondOffsetX = c.secondX;
+        o.shadowSecondOffsetY = c.secondY;
+        o.shadowOpacity = c.opacity;
+        DRAW_EntireObject(&o, proc);
+        Lines geometry = Geometry();
+        // The group's own transform shows by its code alone.
+        for (std::string &l : geometry)
+            if (c.group != 0 && l.rfind("38:782", 0) == 0 && l.find(",1,12,") == std::string::npos)
+                l = "38:782";
+        EXPECT_EQ(geometry, c.geometry) << c.name;
+        if (c.brushes.empty()) continue;
+        Lines brushes;
+        for (const std::string &l : lines)
+            if (l.rfind("39:258 ", 0) == 0) brushes.push_back(l);
+        EXPECT_EQ(brushes, c.brushes) << c.name;
+    }
+    // No shadow without the flag, nor for an embossed shape.
+    for (uint32_t type : {kShadowOffset, kShadowEmbossOrEngrave}) {
+        lines.clear();
+        proc->state.save.pageGroupStack = GroupStack{};
+        DrawObject &o = Shape(1, {0, 0, 100, 100});
+        o.shadowType = type;
+        o.shadowFlags = type == kShadowOffset ? 0 : kShadowBooleanShadow;
+        DRAW_EntireObject(&o, proc);
+        EXPECT_EQ(Codes(Geometry()), (Lines{"38:777"})) << type;
     }
 }
 

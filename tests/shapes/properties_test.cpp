@@ -152,6 +152,13 @@ TEST_F(Properties, EmptyTableChangesNothing) {
     NewShape();
     DrawObject before = object;
     ReadProperties(PropertyTable({}, Bytes(12, 0xAB)));
+    // Only where the shape's table lies is noted, for the shapes that name it as master.
+    EXPECT_EQ(object.ownTableSet, 1);
+    EXPECT_EQ(object.ownTableEntries, 0);
+    before.ownTableOffset = object.ownTableOffset;
+    before.ownTableEntries = object.ownTableEntries;
+    before.ownTableSet = object.ownTableSet;
+    before.defaultsTaken = object.defaultsTaken;
     EXPECT_EQ(std::memcmp(&before, &object, sizeof object), 0);
 }
 
@@ -429,6 +436,107 @@ TEST_F(Properties, StreamEndBoundsTheRecord) {
     ReadProperties(PropertyTable({{0xC145, 0x1000}}, ArrayValue(500, 8, Longs({7, 8})), 0xF00B, 0x100000));
     EXPECT_EQ(object.freeForm.vertexCount, 1);
     EXPECT_EQ(object.freeForm.vertices[0].y, 8);
+}
+
+TEST_F(MasterReference, InheritanceOrderOwnMasterShapeDocumentDefaultBuiltIn) {
+    // Three tables in the document stream: the drawing group's defaults, a shape of the
+    // master (spid 8), and a slide shape naming it. Each property comes from the first of its
+    // own table, the master shape's and (for the shadow) the defaults, else is built in.
+    struct Case {
+        const char *what;
+        std::vector<Prop> defaults, master, own;
+        void (*check)(const DrawObject &);
+    };
+    const Case cases[] = {
+        {"own fill colour", {{0x0181, 0x33}}, {{0x0181, 0x22}}, {{0x0181, 0x11}},
+         [](const DrawObject &o) { EXPECT_EQ(o.fillColor, 0x11u); }},
+        {"master shape's fill colour", {{0x0181, 0x33}}, {{0x0181, 0x22}}, {},
+         [](const DrawObject &o) {
+             EXPECT_EQ(o.fillColor, 0x22u);
+             EXPECT_EQ(o.fillSet & kFillColorGiven, kFillColorGiven);
+         }},
+        {"the defaults' fill is not taken", {{0x0181, 0x33}, {0x01BF, 0x00100000}}, {}, {},
+         [](const DrawObject &o) {
+             EXPECT_EQ(o.fillColor, 0xFEFFFFFFu);
+             EXPECT_EQ(o.fillKind, kFillSolid);
+         }},
+        {"master shape's hollow fill", {}, {{0x01BF, 0x00100000}}, {},
+         [](const DrawObject &o) { EXPECT_EQ(o.fillKind, kFillHollow); }},
+        {"own fill booleans over the master's", {}, {{0x01BF, 0x00100000}}, {{0x01BF, 0x00100010}},
+         [](const DrawObject &o) { EXPECT_EQ(o.fillKind, kFillSolid); }},
+        {"master shape's line width and colour", {{0x01C0, 0x33}}, {{0x01CB, 12700 * 4}, {0x01C0, 0x22}}, {},
+         [](const DrawObject &o) {
+             EXPECT_EQ(o.lineWidth, 32);
+             EXPECT_EQ(o.lineColor, 0x22u);
+         }},
+        {"own line colour, master's width", {}, {{0x01CB, 12700 * 4}, {0x01C0, 0x22}}, {{0x01C0, 0x11}},
+         [](const DrawObject &o) {
+             EXPECT_EQ(o.lineWidth, 32);
+             EXPECT_EQ(o.lineColor, 0x11u);
+         }},
+        {"built-in line", {}, {}, {},
+         [](const DrawObject &o) {
+             EXPECT_EQ(o.lineSet, 0u);
+             EXPECT_EQ(o.lineFlags, kLineBooleansDefault);
+         }},
+        {"master shape's text inset and anchoring", {}, {{0x0081, 914400}, {0x0087, 1}}, {{0x0087, 3}},
+         [](const DrawObject &o) {
+             EXPECT_EQ(o.textInsetLeft, 576);
+             EXPECT_EQ(o.textInsetSet & kTextInsetLeftGiven, kTextInsetLeftGiven);
+             EXPECT_EQ(o.anchorText, 3u);
+         }},
+        {"shadow from the defaults", {{0x0201, 0x08000002}, {0x023F, 0x00020002}}, {}, {},
+         [](const DrawObject &o) {
+             EXPECT_EQ(o.shadowColor, 0x08000002u);
+             EXPECT_EQ(o.shadowFlags & kShadowBooleanShadow, kShadowBooleanShadow);
+         }},
+        {"shadow colour of the master shape over the defaults'", {{0x0201, 0x08000002}}, {{0x0201, 0x22}}, {},
+         [](const DrawObject &o) { EXPECT_EQ(o.shadowColor, 0x22u); }},
+        {"own shadow switched off", {{0x023F, 0x00020002}}, {}, {{0x023F, 0x00020000}},
+         [](const DrawObject &o) { EXPECT_EQ(o.shadowFlags & kShadowBooleanShadow, 0u); }},
+        {"built-in shadow", {}, {}, {},
+         [](const DrawObject &o) {
+             EXPECT_EQ(o.shadowColor, kShadowColorDefault);
+             EXPECT_EQ(o.shadowOffsetX, 16);
+             EXPECT_EQ(o.shadowOpacity, kFixedOne);
+         }},
+    };
+    auto table = [](const std::vector<Prop> &props) {
+        Bytes body;
+        for (const Prop &p : props) {
+            Put16(body, p.id);
+            Put32(body, p.value);
+        }
+        return Record(3, static_cast<uint16_t>(props.size()), 0xF00B, body);
+    };
+    for (const Case &c : cases) {
+        for (uint8_t placeholder : {0, 1}) {
+            ShapesState &shapes = proc->state.shapes;
+            DRAWUTIL_DestroyObject(&shapes.documentDefault, proc);
+            shapes.defaultTableSet = 0;
+            LIST_DestroyObjectList(&dzfx::MasterObjects(proc, 0), proc);
+            std::vector<Prop> own = c.own;
+            own.insert(own.begin(), Prop{0x0301, 8});
+            Load(Cat({table(c.defaults), table(c.master), table(own)}));
+            RecordHeader h = Next();
+            PARSER_ESCHER_OPT(&h, &shapes.documentDefault, proc);
+            IODocumentSeek(h.bodyOffset + h.length, proc);
+            DrawObject *m = LIST_Append<DrawObject, LIST_ResizeObjectList>(&dzfx::MasterObjects(proc, 0));
+            ASSERT_NE(m, nullptr);
+            DRAWUTIL_InitializeObjectDefaults(m, proc);
+            m->ownerId = kMasterId;
+            m->spid = 8;
+            h = Next();
+            PARSER_ESCHER_OPT(&h, m, proc);
+            m->isPlaceholder = placeholder; // known after the table, from the shape's client data
+            IODocumentSeek(h.bodyOffset + h.length, proc);
+            NewShape();
+            h = Next();
+            PARSER_ESCHER_OPT(&h, &object, proc);
+            SCOPED_TRACE(std::string(c.what) + (placeholder != 0 ? ", placeholder" : ""));
+            c.check(object);
+        }
+    }
 }
 
 TEST_F(Properties, DocumentWalkReadsTheDrawingGroupTable) {

@@ -82,10 +82,6 @@ const char *const kCurvedArrowBand =
     "the band's upper ellipse stands (21600 - adjust 2) of the height below the anchor's top "
     "(4/40 at the defaults) and the front face's left end 2/40 lower than the preset's: the binary "
     "shape keeps that margin above its band, where the preset's band meets the top edge";
-const char *const kLeftRightUpHeads =
-    "the side heads take the upper head's size on the fixed ratio 10 : 7 scaled by the anchor's "
-    "height over its width, so on a square they are 10/7 as tall as the upper head is wide; the "
-    "preset gives all three heads the same size";
 const char *const kSectionNote = "drawn only when the tip is given and lies in this section";
 
 } // namespace
@@ -144,6 +140,7 @@ const std::vector<ShapeCase> &Cases() {
         {55, "chevron", "chevron", {16200}, Back("adj", "b1"), {{12000}}, kStretch, nullptr, nullptr},
         {56, "pentagon", "pentagon", {}, {}, {}, 0, nullptr, nullptr},
         {57, "no-smoking sign (renderer)", "noSmoking", {1800}, Len("adj", "b1"), {{3600}}, kRenderer | kNoText | kStretch, kNoSmokingWide, nullptr},
+        {18, "plain seal (renderer)", "star16", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
         {58, "eight-point star (renderer)", "star8", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
         {59, "16-point star (renderer)", "star16", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
         {60, "32-point star (renderer)", "star32", {2534}, HalfWidth("adj", "b1"), {{5400}}, kRenderer | kNoText, nullptr, kStarNote},
@@ -294,7 +291,7 @@ const std::vector<ShapeCase> &Cases() {
         {179, "accent callout with a 90-degree leader", "accentCallout1", {-1800, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
         {180, "border callout with a 90-degree leader", "borderCallout1", {-1800, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
         {181, "accent border callout with a 90-degree leader", "accentBorderCallout1", {-1800, 24300, -1800, 4050}, Len("adj1", "b4") + Len("adj2", "b3") + Len("adj3", "b2") + Len("adj4", "b1"), {{25000, 30000, 23000, 2000}}, kNoText | kKnownUnsetOnly, kLeaderEscape, nullptr},
-        {182, "left-right-up arrow (renderer)", "leftRightUpArrow", {6480, 8640, 6480}, Width("adj1", "b2") + HalfWidth("adj2", "b1") + Len("adj3", "b3"), {}, kRenderer | kNoText, kLeftRightUpHeads, nullptr},
+        {182, "left-right-up arrow (renderer)", "leftRightUpArrow", {6480, 8640, 6480}, Width("adj1", "b2") + HalfWidth("adj2", "b1") + Len("adj3", "b3"), {}, kRenderer | kNoText | kStretch, nullptr, nullptr},
         {183, "sun (renderer)", "sun", {4320}, Len("adj", "b1"), {}, kRenderer | kNoText | kStretch, nullptr, nullptr},
         {184, "moon", "moon", {10800}, Len("adj", "b1"), {}, kStretch, nullptr, nullptr},
         {185, "bracket pair (renderer)", "bracketPair", {3240}, Len("adj", "b1"), {{2000}}, kRenderer | kNoText, nullptr, nullptr},
