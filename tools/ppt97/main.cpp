@@ -1,13 +1,19 @@
 // ppt97: reads PowerPoint 97-2003 presentations through dozud_iz97.so as an engine does and
 // prints what the filter says: the full trace of its calls, a summary per file, or the pages
 // drawn as pictures.
+#include <dirent.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +26,9 @@
 
 #include "host/host.h"
 #include "host/render/picture_store.h"
+#if DZ_TOOL_RENDER
 #include "host/render/render.h"
+#endif
 
 // The project version, given by the build.
 #ifndef DZ_VERSION
@@ -34,6 +42,9 @@ constexpr int kExitUsage = 1;
 constexpr int kExitUnreadable = 2;
 constexpr int kExitRefused = 3;
 constexpr int kExitHostCheck = 4;
+// A damaged file shares the code of one that cannot be read: a stream cut short, or a deck
+// whose drawing ended the process that drew it.
+constexpr int kExitDamaged = kExitUnreadable;
 
 const char kMainHelp[] =
     "Usage: ppt97 COMMAND [OPTIONS] FILE...\n"
@@ -270,19 +281,140 @@ thread_local const char *gCurrentFile = "";
 thread_local FILE *tMessages = nullptr;
 FILE *Messages() { return tMessages != nullptr ? tMessages : stderr; }
 
-// libgsf reports damaged compound files through the GLib log; say which file it means.
-void LogToStderr(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
-    const char *kind = (level & G_LOG_LEVEL_CRITICAL) != 0 ? "critical" : "warning";
-    if ((level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0) return;
-    std::fprintf(Messages(), "ppt97: %s: %s %s: %s\n", gCurrentFile, domain != nullptr ? domain : "",
-                 kind, message != nullptr ? message : "");
+// The compound-file library (libgsf) reports a damaged file through the GLib log, often in
+// dozens of assertion lines for one cut stream. They are kept per file: dropped when the tool
+// says itself what is wrong with the file, else summed up in one message of the tool's own.
+struct LibraryLog {
+    std::string first;
+    size_t count = 0;
+};
+thread_local LibraryLog tLibraryLog;
+
+void LogMessage(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
+    if ((level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_MESSAGE)) != 0) return;
+    const std::string d = domain != nullptr ? domain : "";
+    const std::string text = message != nullptr ? message : "";
+    if (d.rfind("libgsf", 0) == 0 || d.rfind("GLib", 0) == 0) {
+        if (tLibraryLog.count++ == 0) tLibraryLog.first = text;
+        return;
+    }
+    std::fprintf(Messages(), "ppt97: %s: %s: %s\n", gCurrentFile, d.empty() ? "library" : d.c_str(),
+                 text.c_str());
+}
+
+// Structured log records (g_log_structured) take the same way.
+GLogWriterOutput LogWriter(GLogLevelFlags level, const GLogField *fields, gsize count, gpointer) {
+    const char *domain = nullptr, *message = nullptr;
+    for (gsize i = 0; i < count; ++i) {
+        if (fields[i].length < 0 && std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0)
+            domain = static_cast<const char *>(fields[i].value);
+        else if (fields[i].length < 0 && std::strcmp(fields[i].key, "MESSAGE") == 0)
+            message = static_cast<const char *>(fields[i].value);
+    }
+    LogMessage(domain, level, message, nullptr);
+    return G_LOG_WRITER_HANDLED;
+}
+
+// Ends a file's library messages: one line unless the tool already told what is wrong.
+void FlushLibraryMessages(const std::string &file, bool told) {
+    LibraryLog log = std::move(tLibraryLog);
+    tLibraryLog = LibraryLog{};
+    if (log.count == 0 || told) return;
+    std::fprintf(Messages(), "ppt97: %s: the compound-file library reports damage: %s%s\n", file.c_str(),
+                 log.first.c_str(),
+                 log.count > 1 ? (" (and " + std::to_string(log.count - 1) + " more)").c_str() : "");
 }
 
 enum class Command { Trace, Info, Text, Render, Pictures };
 
+// Standard input ("-") is copied to a temporary file first: the compound-file reader needs to
+// seek. The copy is removed at the end.
+std::string gStdinCopy;
+const char *OpenPath(const std::string &file) {
+    return file == "-" ? gStdinCopy.c_str() : file.c_str();
+}
+bool CopyStandardInput(std::string *error) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/ppt97-stdin.XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot copy standard input: " + std::string(std::strerror(errno));
+        return false;
+    }
+    gStdinCopy = name;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = "cannot read standard input: " + std::string(std::strerror(errno));
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(fd, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                *error = "cannot copy standard input: " + std::string(std::strerror(errno));
+                close(fd);
+                return false;
+            }
+            done += w;
+        }
+    }
+    close(fd);
+    return true;
+}
+
+[[maybe_unused]] std::string BaseName(const std::string &file) {
+    if (file == "-") return "standard input";
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+// "50, 52-60": the numbers asked for beyond count.
+std::string MissingPages(const std::set<uint32_t> &asked, uint32_t count) {
+    std::string out;
+    uint32_t first = 0, last = 0;
+    auto flush = [&] {
+        if (first == 0) return;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(first);
+        if (last != first) out += "-" + std::to_string(last);
+    };
+    for (uint32_t n : asked) {
+        if (n <= count) continue;
+        if (first != 0 && n == last + 1) {
+            last = n;
+            continue;
+        }
+        flush();
+        first = last = n;
+    }
+    flush();
+    return out;
+}
+
+// Why the filter refused a file. The tool always hands it a storage, so -4 means encryption.
+std::string RefusalMessage(int32_t code) {
+    std::string m = "the filter refused the file: code " + std::to_string(code) + " (";
+    switch (code) {
+    case DZ_ERR_ENCRYPTED: m += "encrypted: the deck is protected with a password"; break;
+    case DZ_ERR_NOT_PRESENTATION:
+        m += "not a presentation: the compound document holds no PowerPoint 97-2003 deck";
+        break;
+    default: m += HostOpenResultMeaning(code); break;
+    }
+    return m + ")";
+}
+
 struct Options {
     Command command = Command::Trace;
+#if DZ_TOOL_RENDER
     RenderOptions render;
+#endif
+    std::set<uint32_t> pages; // --pages: slide (and notes page) numbers; empty: all
     std::string output;
     unsigned jobs = 0; // 0: the machine's cores
     bool progress = false;
@@ -332,7 +464,11 @@ int ParseOptions(int argc, char **argv, Options *o) {
     for (int i = 2; i < argc; ++i) {
         const char *a = argv[i];
         if (filesOnly || a[0] != '-' || a[1] == 0) {
-            o->files.emplace_back(a);
+            // "-" is standard input, once.
+            if (std::strcmp(a, "-") == 0 && !filesOnly &&
+                std::find(o->files.begin(), o->files.end(), "-") != o->files.end())
+                return Usage("standard input (-) can be read only once");
+            o->files.emplace_back(filesOnly && std::strcmp(a, "-") == 0 ? "./-" : a);
             continue;
         }
         std::string arg(a);
@@ -360,9 +496,15 @@ int ParseOptions(int argc, char **argv, Options *o) {
                        stdout);
             return kExitOk;
         } else if ((render || pictures) && (arg == "-o" || arg == "--output")) {
+            if (!hasValue && i + 1 < argc && std::strcmp(argv[i + 1], "-") == 0 && render) {
+                ++i;
+                o->output = "-";
+                continue;
+            }
             const char *v = takeValue();
             if (v == nullptr || *v == 0) return Usage("-o needs a directory");
             o->output = v;
+#if DZ_TOOL_RENDER
         } else if (render && arg == "--format") {
             const char *v = takeValue();
             const std::string f = v != nullptr ? v : "";
@@ -382,18 +524,25 @@ int ParseOptions(int argc, char **argv, Options *o) {
             if (!ParseNumber(v, 2400, &n) || n == 0)
                 return Usage("--dpi needs a whole number from 1 to 2400", v);
             o->render.dpi = static_cast<double>(n);
-        } else if (render && arg == "--pages") {
+        } else if (render && (arg == "--width" || arg == "--height")) {
             const char *v = takeValue();
-            if (v == nullptr || !RenderParsePages(v, &o->render.pages))
-                return Usage("--pages takes slide numbers and ranges, such as 1,3-5", v);
-        } else if ((render || text) && arg == "--date") {
-            const char *v = takeValue();
-            if (!HostParseDate(v, &o->clock)) return Usage("--date takes a day as YYYY-MM-DD", v);
-            o->dateGiven = true;
+            unsigned long long n = 0;
+            if (!ParseNumber(v, 16384, &n) || n == 0)
+                return Usage((arg + " needs a whole number of pixels from 1 to 16384").c_str(), v);
+            (arg == "--width" ? o->render.width : o->render.height) = static_cast<uint32_t>(n);
         } else if (render && arg == "--notes" && !hasValue) {
             o->render.notes = true;
         } else if (render && arg == "--progress" && !hasValue) {
             o->progress = true;
+#endif
+        } else if ((render || text) && arg == "--date") {
+            const char *v = takeValue();
+            if (!HostParseDate(v, &o->clock)) return Usage("--date takes a day as YYYY-MM-DD", v);
+            o->dateGiven = true;
+        } else if ((render || text) && arg == "--pages") {
+            const char *v = takeValue();
+            if (v == nullptr || !HostParsePages(v, &o->pages))
+                return Usage("--pages takes slide numbers and ranges, such as 1,3-5", v);
         } else if (!trace && arg == "--jobs") {
             const char *v = takeValue();
             unsigned long long n = 0;
@@ -434,8 +583,21 @@ int ParseOptions(int argc, char **argv, Options *o) {
     const char *epoch = std::getenv("SOURCE_DATE_EPOCH");
     if (!o->dateGiven && epoch != nullptr && *epoch != 0 && !HostParseEpoch(epoch, &o->clock))
         return Usage("SOURCE_DATE_EPOCH must be a whole number of seconds", epoch);
+#if DZ_TOOL_RENDER
     o->render.clock = o->clock;
     if (render && o->output.empty()) return Usage("render needs -o DIR");
+    o->render.pages = o->pages;
+    if (render && o->output == "-") {
+        // Standard output takes one deck's PDF, or one page.
+        if (o->files.size() != 1) return Usage("-o - takes one file");
+        if (o->render.format != RenderFormat::Pdf && (o->pages.size() != 1 || o->render.notes))
+            return Usage("-o - writes one PNG or SVG page: select it with --pages N");
+        o->render.toStdout = true;
+    }
+    if (render && (o->render.width != 0 || o->render.height != 0) &&
+        o->render.format != RenderFormat::Png)
+        return Usage("--width and --height size PNG pages; SVG and PDF pages keep their size in points");
+#endif
     return -1;
 }
 
@@ -456,7 +618,7 @@ int TraceFile(const FilterLibrary &library, const Options &o, const std::string 
         writer.Line(line);
     }
     std::string error;
-    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) {
         std::fprintf(Messages(), "ppt97: %s: cannot be read as a compound document: %s\n",
                      file.c_str(), error.c_str());
@@ -467,13 +629,17 @@ int TraceFile(const FilterLibrary &library, const Options &o, const std::string 
     tee.Add(&writer);
     if (o.check) tee.Add(&checker);
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), tee);
+    const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
 
     int code = kExitOk;
     if (r.status == DriveStatus::Refused) {
-        std::fprintf(Messages(), "ppt97: %s: the filter refused the file: code %d (%s)\n",
-                     file.c_str(), r.openResult, HostOpenResultMeaning(r.openResult));
+        std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), RefusalMessage(r.openResult).c_str());
         return kExitRefused;
+    }
+    if (!damage.empty()) {
+        std::fprintf(Messages(), "ppt97: %s: damaged: %s\n", file.c_str(), damage.c_str());
+        code = kExitDamaged;
     }
     if (r.status == DriveStatus::HostError) {
         std::fprintf(Messages(), "ppt97: %s: host-side check failed: %s\n", file.c_str(),
@@ -500,7 +666,7 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
     std::string line = "{\"file\":";
     TraceAppendJsonString(line, file);
     std::string error;
-    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) {
         std::fprintf(Messages(), "ppt97: %s: cannot be read as a compound document: %s\n",
                      file.c_str(), error.c_str());
@@ -511,21 +677,26 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
     }
     InfoCollector info;
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), info);
+    const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
 
     line += ",\"fileType\":" + std::to_string(r.fileType);
     line += ",\"open\":" + std::to_string(r.openResult);
     int code = kExitOk;
     if (r.status == DriveStatus::Refused) {
-        std::fprintf(Messages(), "ppt97: %s: the filter refused the file: code %d (%s)\n",
-                     file.c_str(), r.openResult, HostOpenResultMeaning(r.openResult));
+        std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), RefusalMessage(r.openResult).c_str());
         line += ",\"error\":";
-        TraceAppendJsonString(line, std::string("the filter refused the file: ") +
-                                        HostOpenResultMeaning(r.openResult));
+        TraceAppendJsonString(line, RefusalMessage(r.openResult));
         writer.Line(line + "}");
         return kExitRefused;
     }
     info.AppendJsonMembers(line);
+    if (!damage.empty()) {
+        std::fprintf(Messages(), "ppt97: %s: damaged: %s\n", file.c_str(), damage.c_str());
+        line += ",\"damaged\":";
+        TraceAppendJsonString(line, damage);
+        code = kExitDamaged;
+    }
     if (r.status == DriveStatus::HostError) {
         std::fprintf(Messages(), "ppt97: %s: host-side check failed: %s\n", file.c_str(),
                      r.error.c_str());
@@ -545,53 +716,74 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
     if (o.textJson) {
         out = "{\"file\":";
         TraceAppendJsonString(out, file);
-    } else if (several) {
-        writer.Line("=== " + file);
     }
+    // Plain text heads each file with '=== PATH', a failed one with '=== PATH: failed: WHY'.
     auto fail = [&](int code, const std::string &message) {
         std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), message.c_str());
         if (o.textJson) {
             out += ",\"error\":";
             TraceAppendJsonString(out, message);
             writer.Line(out + "}");
+        } else if (several) {
+            writer.Line("=== " + file + ": failed: " + message);
         }
         return code;
     };
     std::string error;
-    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) return fail(kExitUnreadable, "cannot be read as a compound document: " + error);
     TextCollector text(o.clock);
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), text);
+    const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
-    if (r.status == DriveStatus::Refused)
-        return fail(kExitRefused, "the filter refused the file: code " + std::to_string(r.openResult) +
-                                      " (" + HostOpenResultMeaning(r.openResult) + ")");
+    if (r.status == DriveStatus::Refused) return fail(kExitRefused, RefusalMessage(r.openResult));
     int code = kExitOk;
+    if (!damage.empty()) {
+        std::fprintf(Messages(), "ppt97: %s: damaged: %s\n", file.c_str(), damage.c_str());
+        code = kExitDamaged;
+    }
     if (r.status == DriveStatus::HostError) {
         std::fprintf(Messages(), "ppt97: %s: host-side check failed: %s\n", file.c_str(), r.error.c_str());
-        code = kExitHostCheck;
+        code = std::max(code, kExitHostCheck);
+    }
+    if (!o.pages.empty()) {
+        uint32_t slides = 0;
+        for (const TextPage &p : text.Pages()) slides += p.notes ? 0 : 1;
+        const std::string missing = MissingPages(o.pages, slides);
+        if (!missing.empty())
+            std::fprintf(Messages(), "ppt97: %s: --pages: the deck has %u slides; no slide %s\n",
+                         file.c_str(), slides, missing.c_str());
+        text.KeepOnly(o.pages);
     }
     if (o.textJson) {
         out += ",\"pages\":[";
         text.AppendJsonPages(out);
         out += "]";
-        if (code != kExitOk) {
+        if (!damage.empty()) {
+            out += ",\"damaged\":";
+            TraceAppendJsonString(out, damage);
+        }
+        if (r.status == DriveStatus::HostError) {
             out += ",\"error\":";
             TraceAppendJsonString(out, "host-side check failed: " + r.error);
         }
         writer.Line(out + "}");
     } else {
-        text.AppendPlain(out);
-        if (!out.empty() && out.back() == '\n') out.pop_back();
-        if (!out.empty()) writer.Line(out);
+        if (several) writer.Line("=== " + file);
+        std::string plain;
+        text.AppendPlain(plain);
+        if (!plain.empty() && plain.back() == '\n') plain.pop_back();
+        if (!plain.empty()) writer.Line(plain);
     }
     return code;
 }
 
 // ---- render ---------------------------------------------------------------------------
 
-// mkdir -p; false with the reason when the directory cannot be made.
-bool MakeDirectories(const std::string &path, std::string *error) {
+// mkdir -p; false with the reason when the directory cannot be made. made, when given, says
+// whether the last directory of the path was made here.
+bool MakeDirectories(const std::string &path, std::string *error, bool *made = nullptr) {
+    if (made != nullptr) *made = false;
     std::string part;
     for (size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || (path[i] == '/' && i != 0)) {
@@ -605,14 +797,17 @@ bool MakeDirectories(const std::string &path, std::string *error) {
             } else if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
                 *error = "cannot make " + part + ": " + std::strerror(errno);
                 return false;
+            } else if (made != nullptr && i == path.size()) {
+                *made = true;
             }
         }
     }
     return true;
 }
 
-// The file name without its directory and its last extension.
+// The file name without its directory and its last extension; "stdin" for standard input.
 std::string Stem(const std::string &file) {
+    if (file == "-") return "stdin";
     const size_t slash = file.rfind('/');
     std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
     const size_t dot = base.rfind('.');
@@ -621,7 +816,7 @@ std::string Stem(const std::string &file) {
 }
 
 // A JSON string value of the property collector as plain UTF-8; empty for any other value.
-std::string JsonStringValue(const std::string &json) {
+[[maybe_unused]] std::string JsonStringValue(const std::string &json) {
     if (json.size() < 2 || json.front() != '"') return "";
     std::string out;
     for (size_t i = 1; i + 1 < json.size(); ++i) {
@@ -655,141 +850,479 @@ std::string JsonStringValue(const std::string &json) {
         default: out += c;
         }
     }
+    return HostCleanUtf8(out);
+}
+
+#if DZ_TOOL_RENDER
+
+// Each deck is drawn in a process of its own, so that decks are drawn side by side without
+// sharing fonts or decoders, and so that a picture library that aborts costs its deck, not the
+// batch. The child reports to the parent over a pipe, one record a line, fields separated by
+// tabs (tabs, newlines and backslashes in them escaped):
+//   P notes number ok file error  a page done (ok 1 or 0)
+//   T title                       the deck's title property
+//   R                             the pages that follow replace those reported so far
+//   C code                        the deck's exit code; the child's last record
+// Its standard error goes through a second pipe and is written, in the order of the files,
+// once every deck before it is done.
+
+std::string Field(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
     return out;
 }
 
-// What the files being rendered share: messages and progress on standard error.
-struct RenderShared {
-    std::mutex lock;
-    bool progress = false;
-    bool terminal = false;
-    size_t files = 0;
-    std::atomic<size_t> started{0};
-    bool progressShown = false;
-
-    void Message(const std::string &line) {
-        std::lock_guard<std::mutex> g(lock);
-        if (progressShown && terminal) std::fputs("\r\033[K", stderr);
-        progressShown = false;
-        std::fprintf(stderr, "%s\n", line.c_str());
+std::vector<std::string> Fields(std::string_view line) {
+    std::vector<std::string> out(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') out.emplace_back();
+        else if (c == '\\' && i + 1 < line.size()) {
+            const char n = line[++i];
+            out.back() += n == 't' ? '\t' : n == 'n' ? '\n' : n;
+        } else out.back() += c;
     }
-    void Progress(size_t file, const RenderedPage &page) {
-        if (!progress) return;
-        std::lock_guard<std::mutex> g(lock);
-        char line[128];
-        std::snprintf(line, sizeof line, "file %zu/%zu, %s %u", file, files,
-                      page.notes ? "notes page" : "slide", page.number);
-        if (terminal) {
-            std::fprintf(stderr, "\r\033[K%s", line);
-            progressShown = true;
-        } else {
-            std::fprintf(stderr, "%s\n", line);
+    return out;
+}
+
+void SendRecord(int fd, const std::string &record) {
+    const std::string line = record + "\n";
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string PageRecord(const RenderedPage &p) {
+    return std::string("P\t") + (p.notes ? "1" : "0") + "\t" + std::to_string(p.number) + "\t" +
+           (p.ok ? "1" : "0") + "\t" + Field(p.file) + "\t" + Field(p.error);
+}
+
+// The first words of a slide's first paragraph: its entry in the PDF's outline.
+std::string OutlineTitle(const TextPage &page) {
+    for (const std::string &p : page.paragraphs) {
+        std::string t;
+        for (char c : p) t += (c == '\n' || c == '\t' || c == '\r' || c == '\v') ? ' ' : c;
+        const size_t first = t.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+        if (t.size() > 120) {
+            size_t cut = 120;
+            while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+            t = t.substr(0, cut) + "...";
         }
-        std::fflush(stderr);
+        return t;
     }
-    void EndProgress() {
-        std::lock_guard<std::mutex> g(lock);
-        if (progressShown && terminal) std::fputs("\r\033[K", stderr);
-        progressShown = false;
-    }
-};
+    return "";
+}
 
+// Draws one deck in the child process; records go to fd, messages to standard error.
 int RenderFile(const FilterLibrary &library, const Options &o, const std::string &file,
-               size_t index, const std::string &directory, RenderShared &shared,
-               RenderIndexDeck *deck) {
+               const std::string &directory, int fd) {
     gCurrentFile = file.c_str();
     const std::string who = "ppt97: " + file + ": ";
-    deck->title = Stem(file);
+    auto say = [&](const std::string &m) { std::fprintf(stderr, "%s%s\n", who.c_str(), m.c_str()); };
     std::string error;
-    if (!MakeDirectories(directory, &error)) {
-        shared.Message(who + error);
+    bool made = false;
+    if (!o.render.toStdout && !MakeDirectories(directory, &error, &made)) {
+        say(error);
         return kExitUsage;
     }
-    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    // A deck that comes to nothing leaves no directory of its own behind.
+    struct RemoveIfEmpty {
+        const std::string &dir;
+        bool made;
+        ~RemoveIfEmpty() {
+            if (made) rmdir(dir.c_str());
+        }
+    } cleanup{directory, made};
+    HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) {
-        shared.Message(who + "cannot be read as a compound document: " + error);
+        say("cannot be read as a compound document: " + error);
         return kExitUnreadable;
     }
     RenderOptions ro = o.render;
     ro.directory = directory;
     ro.stem = Stem(file);
     HostFilePictureStreams streams(root);
-    RenderSink sink(ro, &streams, [&](const std::string &m) { shared.Message(who + m); });
-    sink.onPage = [&](const RenderedPage &p) { shared.Progress(index + 1, p); };
+    RenderSink sink(ro, &streams, say);
+    sink.onPage = [&](const RenderedPage &p) { SendRecord(fd, PageRecord(p)); };
     PropertyCollector properties;
+    TextCollector text;
     TeeSink tee;
     tee.Add(&sink);
     tee.Add(&properties);
+    if (o.render.format == RenderFormat::Pdf) tee.Add(&text);
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), tee);
+    const std::string damage = HostCompoundFileDamage(root);
+
+    std::string title;
+    RenderPdfMetadata metadata;
+    metadata.creator = "ppt97 (dozud_iz97) " DZ_VERSION;
+    for (const auto &[name, value] : properties.Properties()) {
+        const std::string v = JsonStringValue(value);
+        if (name == "title") title = v;
+        else if (name == "author") metadata.author = v;
+        else if (name == "subject") metadata.subject = v;
+        else if (name == "keywords") metadata.keywords = v;
+        else if (name == "created" || name == "createTime") metadata.created = v;
+    }
+    metadata.title = !title.empty() ? title : Stem(file);
+    sink.SetPdfMetadata(metadata);
+    std::vector<std::string> titles;
+    for (const TextPage &p : text.Pages())
+        if (!p.notes) titles.push_back(OutlineTitle(p));
+    sink.SetSlideTitles(std::move(titles));
     const bool written = sink.Finish();
     HostCloseFile(root);
-    for (const auto &p : properties.Properties())
-        if (p.first == "title") {
-            const std::string title = JsonStringValue(p.second);
-            if (!title.empty()) deck->title = title;
-        }
-    deck->pages = sink.Pages();
-    deck->pdf = deck->prefix + ro.stem + ".pdf";
+
+    SendRecord(fd, "T\t" + Field(title));
+    SendRecord(fd, "R");
+    bool anyPage = false;
+    for (const RenderedPage &p : sink.Pages()) {
+        SendRecord(fd, PageRecord(p));
+        anyPage = anyPage || p.ok;
+    }
+    if (anyPage) cleanup.made = false;
 
     if (r.status == DriveStatus::Refused) {
-        shared.Message(who + "the filter refused the file: code " + std::to_string(r.openResult) +
-                       " (" + HostOpenResultMeaning(r.openResult) + ")");
+        say(RefusalMessage(r.openResult));
         return kExitRefused;
     }
     int code = kExitOk;
-    if (r.status == DriveStatus::HostError) {
-        shared.Message(who + "host-side check failed: " + r.error);
-        code = kExitHostCheck;
+    if (!damage.empty()) {
+        say("damaged: " + damage + "; what comes before is drawn");
+        code = kExitUnreadable;
     }
-    if (!written) code = kExitHostCheck;
+    if (r.status == DriveStatus::HostError) {
+        say("host-side check failed: " + r.error);
+        code = std::max(code, kExitHostCheck);
+    }
+    if (!o.render.pages.empty()) {
+        const std::string missing = MissingPages(o.render.pages, sink.Slides());
+        if (!missing.empty())
+            say("--pages: the deck has " + std::to_string(sink.Slides()) +
+                " slides; no slide " + missing);
+    }
+    if (!written) code = std::max(code, kExitHostCheck);
     return code;
+}
+
+// Progress and messages on standard error, for the parent.
+struct RenderProgress {
+    bool show = false;
+    bool terminal = false;
+    size_t decks = 0, done = 0, pages = 0, failed = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    bool lineShown = false;
+
+    static double Since(std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    }
+    void Clear() {
+        if (lineShown) std::fputs("\r\033[K", stderr);
+        lineShown = false;
+    }
+    void Write(const std::string &text) {
+        if (text.empty()) return;
+        Clear();
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    }
+    // The line that stands on a terminal: the deck last heard of, decks done, pages, time left.
+    void Update(const std::string &deck, const RenderedPage *page) {
+        if (!show || !terminal) return;
+        std::string line = "[" + std::to_string(done) + "/" + std::to_string(decks) + "] " + deck;
+        if (page != nullptr)
+            line += std::string(": ") + (page->notes ? "notes page " : "slide ") +
+                    std::to_string(page->number);
+        line += ", " + std::to_string(pages) + " pages";
+        if (done > 0 && done < decks) {
+            const double left = Since(start) / static_cast<double>(done) * static_cast<double>(decks - done);
+            char eta[48];
+            std::snprintf(eta, sizeof eta, ", %d:%02d left", static_cast<int>(left) / 60,
+                          static_cast<int>(left) % 60);
+            line += eta;
+        }
+        std::fprintf(stderr, "\r\033[K%s", line.c_str());
+        std::fflush(stderr);
+        lineShown = true;
+    }
+    void Finished(const std::string &deck, size_t deckPages, double seconds, const std::string &failure) {
+        ++done;
+        if (!failure.empty()) ++failed;
+        if (!show) return;
+        if (terminal) return Update(deck, nullptr);
+        char line[64];
+        std::snprintf(line, sizeof line, ", %.1f s", seconds);
+        std::string text = "[" + std::to_string(done) + "/" + std::to_string(decks) + "] " + deck + ": ";
+        text += failure.empty() ? std::to_string(deckPages) + (deckPages == 1 ? " page" : " pages")
+                                : "failed (" + failure + ")";
+        std::fprintf(stderr, "%s%s\n", text.c_str(), line);
+    }
+    void Summary() {
+        if (!show) return;
+        Clear();
+        std::fprintf(stderr, "ppt97: %zu %s, %zu pages, %zu failed, %.1f s\n", decks,
+                     decks == 1 ? "deck" : "decks", pages, failed, Since(start));
+    }
+};
+
+// One deck as the parent follows it.
+struct RenderChild {
+    pid_t pid = -1;
+    int records = -1, messages = -1;
+    std::string recordBuffer, messageText;
+    std::chrono::steady_clock::time_point start;
+    int code = kExitOk;
+    bool reported = false;   // the C record came
+    bool finished = false;
+    std::string title, failure;
+    std::vector<RenderedPage> pages;
+};
+
+std::string SignalName(int signal) {
+    const char *name = strsignal(signal);
+    return name != nullptr ? name : "signal " + std::to_string(signal);
+}
+
+// Removes what a child that ended abruptly left half written: its temporary files.
+void RemoveTemporaries(const std::string &directory) {
+    DIR *d = opendir(directory.c_str());
+    if (d == nullptr) return;
+    std::vector<std::string> names;
+    while (dirent *e = readdir(d)) {
+        const std::string n = e->d_name;
+        // ".slide-001.png.Ab12Cd": a HostOutputFile's temporary name.
+        if (n.size() > 8 && n[0] == '.' && n[n.size() - 7] == '.') names.push_back(n);
+    }
+    closedir(d);
+    for (const std::string &n : names) unlink((directory + "/" + n).c_str());
 }
 
 int RenderFiles(const FilterLibrary &library, const Options &o) {
     std::string error;
-    if (!MakeDirectories(o.output, &error)) {
+    if (!o.render.toStdout && !MakeDirectories(o.output, &error)) {
         std::fprintf(stderr, "ppt97: %s\n", error.c_str());
         return kExitUsage;
     }
-    const bool several = o.files.size() > 1;
-    std::vector<RenderIndexDeck> decks(o.files.size());
-    std::vector<std::string> directories(o.files.size(), o.output);
+    const size_t count = o.files.size();
+    const bool several = count > 1;
+    std::vector<std::string> directories(count, o.output), prefixes(count);
     if (several) {
         // DIR/STEM/ for each file; a stem met twice gets a number.
         std::set<std::string> used;
-        for (size_t i = 0; i < o.files.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             std::string stem = Stem(o.files[i]);
             for (int n = 2; used.count(stem) != 0; ++n) stem = Stem(o.files[i]) + "-" + std::to_string(n);
             used.insert(stem);
-            decks[i].prefix = stem + "/";
+            prefixes[i] = stem + "/";
             directories[i] = o.output + "/" + stem;
         }
     }
-    RenderShared shared;
-    shared.files = o.files.size();
-    shared.terminal = isatty(STDERR_FILENO) != 0;
-    shared.progress = o.progress || shared.terminal;
-    std::vector<int> codes(o.files.size(), kExitOk);
-    std::atomic<size_t> next{0};
-    auto work = [&]() {
-        for (size_t i; (i = next++) < o.files.size();) {
+    RenderProgress progress;
+    progress.decks = count;
+    progress.terminal = isatty(STDERR_FILENO) != 0;
+    progress.show = o.progress || progress.terminal;
+
+    std::vector<RenderChild> children(count);
+    size_t next = 0, written = 0, running = 0;
+    const size_t jobs = std::min<size_t>(o.jobs, count);
+    auto start = [&](size_t i) {
+        int records[2], messages[2];
+        if (pipe2(records, O_CLOEXEC) != 0) return false;
+        if (pipe2(messages, O_CLOEXEC) != 0) {
+            close(records[0]);
+            close(records[1]);
+            return false;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            for (int fd : {records[0], records[1], messages[0], messages[1]}) close(fd);
+            return false;
+        }
+        if (pid == 0) {
+            close(records[0]);
+            close(messages[0]);
+            dup2(messages[1], STDERR_FILENO);
+            close(messages[1]);
+            int code = kExitHostCheck;
             try {
-                codes[i] = RenderFile(library, o, o.files[i], i, directories[i], shared, &decks[i]);
+                code = RenderFile(library, o, o.files[i], directories[i], records[1]);
             } catch (...) {
-                shared.Message("ppt97: " + o.files[i] + ": the host ran out of memory");
-                codes[i] = kExitHostCheck;
+                std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", o.files[i].c_str());
             }
+            FlushLibraryMessages(o.files[i], code == kExitUnreadable || code == kExitRefused);
+            SendRecord(records[1], "C\t" + std::to_string(code));
+            std::fflush(stdout);
+            std::fflush(stderr);
+            _exit(code);
+        }
+        close(records[1]);
+        close(messages[1]);
+        RenderChild &c = children[i];
+        c.pid = pid;
+        c.records = records[0];
+        c.messages = messages[0];
+        c.start = std::chrono::steady_clock::now();
+        ++running;
+        return true;
+    };
+    auto record = [&](size_t i, const std::string &line) {
+        RenderChild &c = children[i];
+        const std::vector<std::string> f = Fields(line);
+        if (f[0] == "P" && f.size() >= 6) {
+            RenderedPage p;
+            p.notes = f[1] == "1";
+            p.number = static_cast<uint32_t>(std::strtoul(f[2].c_str(), nullptr, 10));
+            p.ok = f[3] == "1";
+            p.file = f[4];
+            p.error = f[5];
+            c.pages.push_back(p);
+            if (p.ok) ++progress.pages;
+            progress.Update(BaseName(o.files[i]), &c.pages.back());
+        } else if (f[0] == "T" && f.size() >= 2) {
+            c.title = f[1];
+        } else if (f[0] == "R") {
+            for (const RenderedPage &p : c.pages) progress.pages -= p.ok ? 1 : 0;
+            c.pages.clear();
+        } else if (f[0] == "C" && f.size() >= 2) {
+            c.code = std::atoi(f[1].c_str());
+            c.reported = true;
         }
     };
-    const unsigned jobs = static_cast<unsigned>(std::min<size_t>(o.jobs, o.files.size()));
-    std::vector<std::thread> threads;
-    for (unsigned j = 1; j < jobs; ++j) threads.emplace_back(work);
-    work();
-    for (std::thread &t : threads) t.join();
-    shared.EndProgress();
+    auto finish = [&](size_t i) {
+        RenderChild &c = children[i];
+        int status = 0;
+        while (waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {}
+        --running;
+        c.finished = true;
+        const std::string name = BaseName(o.files[i]);
+        if (!c.reported || !WIFEXITED(status)) {
+            // The process ended without its last record: a library aborted, or the system
+            // ended it (memory).
+            const std::string how = WIFSIGNALED(status) ? "ended by " + SignalName(WTERMSIG(status))
+                                                        : "ended early";
+            size_t ok = 0;
+            for (const RenderedPage &p : c.pages) ok += p.ok ? 1 : 0;
+            c.failure = "drawing it " + how + " after " + std::to_string(ok) +
+                        (ok == 1 ? " page" : " pages") +
+                        "; a picture in it may be one a drawing library cannot handle";
+            c.messageText += "ppt97: " + o.files[i] + ": " + c.failure + "\n";
+            c.code = kExitUnreadable;
+            if (!o.render.toStdout) RemoveTemporaries(directories[i]);
+            if (o.render.format == RenderFormat::Pdf)
+                for (RenderedPage &p : c.pages) p.ok = false;
+        } else if (c.code == kExitUnreadable || c.code == kExitRefused || c.code == kExitUsage) {
+            // The reason is the child's last message about the file.
+            const std::string tag = "ppt97: " + o.files[i] + ": ";
+            size_t at = c.messageText.rfind(tag);
+            if (at != std::string::npos) {
+                std::string reason = c.messageText.substr(at + tag.size());
+                if (!reason.empty() && reason.back() == '\n') reason.pop_back();
+                c.failure = reason;
+            } else {
+                c.failure = "not read";
+            }
+            bool anyPage = false;
+            for (const RenderedPage &p : c.pages) anyPage = anyPage || p.ok;
+            if (anyPage) c.failure.clear(); // damaged, but drawn as far as it goes
+        }
+        progress.Finished(name, [&] {
+            size_t ok = 0;
+            for (const RenderedPage &p : c.pages) ok += p.ok ? 1 : 0;
+            return ok;
+        }(), RenderProgress::Since(c.start), c.failure);
+    };
+
+    for (;;) {
+        while (running < jobs && next < count) {
+            if (!start(next)) {
+                children[next].finished = true;
+                children[next].code = kExitHostCheck;
+                children[next].failure = std::string("cannot start a process: ") + std::strerror(errno);
+                children[next].messageText = "ppt97: " + o.files[next] + ": " + children[next].failure + "\n";
+                ++progress.done;
+                ++progress.failed;
+            }
+            ++next;
+        }
+        // Messages in the order of the files, each deck's once it is done.
+        while (written < count && children[written].finished) {
+            progress.Write(children[written].messageText);
+            children[written].messageText.clear();
+            ++written;
+        }
+        if (written == count) break;
+        progress.Update(written < count ? BaseName(o.files[written]) : "", nullptr);
+        std::vector<pollfd> fds;
+        std::vector<std::pair<size_t, bool>> owners; // deck, records (else messages)
+        for (size_t i = 0; i < next; ++i) {
+            RenderChild &c = children[i];
+            if (c.records >= 0) {
+                fds.push_back({c.records, POLLIN, 0});
+                owners.emplace_back(i, true);
+            }
+            if (c.messages >= 0) {
+                fds.push_back({c.messages, POLLIN, 0});
+                owners.emplace_back(i, false);
+            }
+        }
+        if (fds.empty()) continue;
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (size_t k = 0; k < fds.size(); ++k) {
+            if (fds[k].revents == 0) continue;
+            const auto [i, isRecords] = owners[k];
+            RenderChild &c = children[i];
+            char buffer[65536];
+            const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                close(fds[k].fd);
+                (isRecords ? c.records : c.messages) = -1;
+                if (c.records < 0 && c.messages < 0) finish(i);
+                continue;
+            }
+            if (!isRecords) {
+                c.messageText.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            c.recordBuffer.append(buffer, static_cast<size_t>(n));
+            size_t end;
+            while ((end = c.recordBuffer.find('\n')) != std::string::npos) {
+                const std::string line = c.recordBuffer.substr(0, end);
+                c.recordBuffer.erase(0, end + 1);
+                record(i, line);
+            }
+        }
+    }
+    progress.Summary();
 
     int worst = kExitOk;
-    for (int c : codes) worst = std::max(worst, c);
+    for (const RenderChild &c : children) worst = std::max(worst, c.code);
+    if (o.render.toStdout) return worst;
+    std::vector<RenderIndexDeck> decks(count);
+    for (size_t i = 0; i < count; ++i) {
+        RenderIndexDeck &d = decks[i];
+        d.name = BaseName(o.files[i]);
+        d.title = children[i].title;
+        d.prefix = prefixes[i];
+        d.pdf = prefixes[i] + Stem(o.files[i]) + ".pdf";
+        d.pages = children[i].pages;
+        d.failure = children[i].failure;
+    }
     if (!RenderWriteIndex(o.output, decks, o.render.format, &error)) {
         std::fprintf(stderr, "ppt97: %s\n", error.c_str());
         worst = std::max(worst, kExitHostCheck);
@@ -797,29 +1330,15 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
     return worst;
 }
 
-// ---- pictures -------------------------------------------------------------------------
+#endif // DZ_TOOL_RENDER
 
-// Writes bytes to path; false with the reason when it cannot.
-bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
+// ---- pictures -------------------------------------------------------------------------
 
 int PicturesFile(const FilterLibrary &library, const Options &o, const std::string &file,
                  const std::string &directory, TraceWriter &writer) {
     gCurrentFile = file.c_str();
     std::string error;
-    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) {
         std::fprintf(stderr, "ppt97: %s: cannot be read as a compound document: %s\n",
                      file.c_str(), error.c_str());
@@ -829,8 +1348,7 @@ int PicturesFile(const FilterLibrary &library, const Options &o, const std::stri
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), sink);
     if (r.status == DriveStatus::Refused) {
         HostCloseFile(root);
-        std::fprintf(stderr, "ppt97: %s: the filter refused the file: code %d (%s)\n",
-                     file.c_str(), r.openResult, HostOpenResultMeaning(r.openResult));
+        std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), RefusalMessage(r.openResult).c_str());
         return kExitRefused;
     }
     int code = kExitOk;
@@ -857,20 +1375,26 @@ int PicturesFile(const FilterLibrary &library, const Options &o, const std::stri
             slots = PictureStoreScan(bytes);
         pictures = PictureStoreCollect(sink, &streams, slots);
     }
+    const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
+    if (!damage.empty()) {
+        std::fprintf(stderr, "ppt97: %s: damaged: %s\n", file.c_str(), damage.c_str());
+        code = std::max(code, kExitDamaged);
+    }
 
     if (!pictures.empty() && !MakeDirectories(directory, &error)) {
         std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), error.c_str());
         return kExitUsage;
     }
     for (const StorePicture &p : pictures) {
-        std::string path;
+        std::string path, writeError;
         if (!p.extension.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "picture-%03u.", p.number);
             path = (directory == "." ? std::string() : directory + "/") + name + p.extension;
-            if (!WriteFile(path, p.bytes, &error)) {
-                std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), error.c_str());
+            const std::string_view bytes(reinterpret_cast<const char *>(p.bytes.data()), p.bytes.size());
+            if (!HostWriteFile(path, bytes, &writeError)) {
+                std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), writeError.c_str());
                 code = std::max(code, kExitHostCheck);
                 path.clear();
             }
@@ -888,6 +1412,9 @@ int PicturesFile(const FilterLibrary &library, const Options &o, const std::stri
             TraceAppendJsonString(line, p.error);
             std::fprintf(stderr, "ppt97: %s: picture %u: %s\n", file.c_str(), p.number,
                          p.error.c_str());
+        } else if (!writeError.empty()) {
+            line += ",\"error\":";
+            TraceAppendJsonString(line, writeError);
         }
         writer.Line(line + "}");
     }
@@ -920,6 +1447,7 @@ int PicturesFiles(const FilterLibrary &library, const Options &o) {
             std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", file.c_str());
             code = kExitHostCheck;
         }
+        FlushLibraryMessages(file, code == kExitUnreadable || code == kExitRefused);
         worst = std::max(worst, code);
         writer.Flush();
     }
@@ -937,14 +1465,16 @@ int PicturesFiles(const FilterLibrary &library, const Options &o) {
 int ReadFile(const FilterLibrary &library, const Options &o, const std::string &file,
              TraceWriter &writer, bool several) {
     gCurrentFile = file.c_str();
+    int code = kExitHostCheck;
     try {
-        return o.command == Command::Trace  ? TraceFile(library, o, file, writer, several)
+        code = o.command == Command::Trace  ? TraceFile(library, o, file, writer, several)
                : o.command == Command::Text ? TextFile(library, o, file, writer, several)
                                             : InfoFile(library, o, file, writer);
     } catch (...) {
         std::fprintf(Messages(), "ppt97: %s: the host ran out of memory\n", file.c_str());
-        return kExitHostCheck;
     }
+    FlushLibraryMessages(file, code == kExitUnreadable || code == kExitRefused);
+    return code;
 }
 
 // One file's output and messages, kept until those of the files before it are written.
@@ -1072,6 +1602,22 @@ int ReadFiles(const FilterLibrary &library, const Options &o) {
     return worst;
 }
 
+#if !DZ_TOOL_RENDER
+// ppt97-render beside this program (the build tree), else in the installed filter directory.
+std::string RendererPath() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "ppt97-render";
+    path[n] = 0;
+    std::string dir(path);
+    dir.resize(dir.rfind('/') + 1);
+    const std::string beside = dir + "ppt97-render";
+    const std::string installed = dir + DZ_INSTALLED_RENDERER;
+    if (access(beside.c_str(), X_OK) != 0 && access(installed.c_str(), X_OK) == 0) return installed;
+    return beside;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -1085,6 +1631,17 @@ int main(int argc, char **argv) {
         std::fputs("ppt97 (dozud_iz97) " DZ_VERSION "\n", stdout);
         return kExitOk;
     }
+#if !DZ_TOOL_RENDER
+    // Drawing needs Cairo, Pango and the picture libraries; the other commands start faster
+    // without them, so `render` is a program of its own that this one becomes.
+    if (std::strcmp(argv[1], "render") == 0) {
+        const std::string renderer = RendererPath();
+        execv(renderer.c_str(), argv);
+        std::fprintf(stderr, "ppt97: cannot run the renderer %s: %s\n", renderer.c_str(),
+                     std::strerror(errno));
+        return kExitUsage;
+    }
+#endif
     Options o;
     const int parsed = ParseOptions(argc, argv, &o);
     if (parsed >= 0) return parsed;
@@ -1098,17 +1655,25 @@ int main(int argc, char **argv) {
         return kExitUsage;
     }
 
-    for (const char *domain : {"libgsf", "libgsf:msole", "GLib-GObject", "GLib"})
-        g_log_set_handler(domain,
-                          static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                      G_LOG_FLAG_RECURSION),
-                          LogToStderr, nullptr);
+    g_log_set_default_handler(LogMessage, nullptr);
+    g_log_set_writer_func(LogWriter, nullptr, nullptr);
+    if (std::find(o.files.begin(), o.files.end(), "-") != o.files.end() &&
+        !CopyStandardInput(&error)) {
+        std::fprintf(stderr, "ppt97: %s\n", error.c_str());
+        if (!gStdinCopy.empty()) unlink(gStdinCopy.c_str());
+        return kExitUsage;
+    }
 
     if (o.jobs == 0) o.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
+#if DZ_TOOL_RENDER
     const int worst = o.command == Command::Render     ? RenderFiles(library, o)
                       : o.command == Command::Pictures ? PicturesFiles(library, o)
                                                        : ReadFiles(library, o);
+#else
+    const int worst = o.command == Command::Pictures ? PicturesFiles(library, o) : ReadFiles(library, o);
+#endif
     std::fflush(stdout);
     HostUnloadFilter(&library);
+    if (!gStdinCopy.empty()) unlink(gStdinCopy.c_str());
     return worst;
 }
