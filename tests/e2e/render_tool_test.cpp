@@ -130,7 +130,10 @@ TEST(RenderTool, PagesNotesAndTheIndexOfTheSampleDeck) {
     const ProcessResult dpi =
         Ppt97({"render", "--dpi", "192", "--pages", "1", "--progress", "-o", hi.string(), sample});
     ASSERT_EQ(dpi.code, 0) << dpi.err;
-    EXPECT_EQ(dpi.err, "file 1/1, slide 1\n");
+    // Without a terminal: a line per deck done, and the sum at the end.
+    EXPECT_TRUE(std::regex_match(dpi.err, std::regex("\\[1/1\\] sample\\.ppt: 1 page, [0-9.]+ s\n"
+                                                     "ppt97: 1 deck, 1 page, 0 failed, [0-9.]+ s\n")))
+        << dpi.err;
     auto width = [](const fs::path &png) {
         const std::string bytes = e2e::ReadFile(png.string());
         if (bytes.size() < 24) return 0u;

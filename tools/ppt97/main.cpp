@@ -396,6 +396,13 @@ std::string MissingPages(const std::set<uint32_t> &asked, uint32_t count) {
     return out;
 }
 
+std::string RefusalMessage(int32_t code);
+// A refused file whose streams ended early is a damaged file first.
+std::string RefusalOf(const DriveResult &r, const std::string &damage) {
+    return damage.empty() ? RefusalMessage(r.openResult) : "damaged: " + damage + "; " + RefusalMessage(r.openResult);
+}
+int RefusedCode(const std::string &damage) { return damage.empty() ? kExitRefused : kExitDamaged; }
+
 // Why the filter refused a file. The tool always hands it a storage, so -4 means encryption.
 std::string RefusalMessage(int32_t code) {
     std::string m = "the filter refused the file: code " + std::to_string(code) + " (";
@@ -496,14 +503,15 @@ int ParseOptions(int argc, char **argv, Options *o) {
                        stdout);
             return kExitOk;
         } else if ((render || pictures) && (arg == "-o" || arg == "--output")) {
-            if (!hasValue && i + 1 < argc && std::strcmp(argv[i + 1], "-") == 0 && render) {
-                ++i;
-                o->output = "-";
-                continue;
-            }
             const char *v = takeValue();
             if (v == nullptr || *v == 0) return Usage("-o needs a directory");
             o->output = v;
+        } else if (text && arg == "--format") {
+            const char *v = takeValue();
+            const std::string f = v != nullptr ? v : "";
+            if (f == "plain") o->textJson = false;
+            else if (f == "json") o->textJson = true;
+            else return Usage("--format takes plain or json", v);
 #if DZ_TOOL_RENDER
         } else if (render && arg == "--format") {
             const char *v = takeValue();
@@ -512,12 +520,6 @@ int ParseOptions(int argc, char **argv, Options *o) {
             else if (f == "svg") o->render.format = RenderFormat::Svg;
             else if (f == "pdf") o->render.format = RenderFormat::Pdf;
             else return Usage("--format takes png, svg or pdf", v);
-        } else if (text && arg == "--format") {
-            const char *v = takeValue();
-            const std::string f = v != nullptr ? v : "";
-            if (f == "plain") o->textJson = false;
-            else if (f == "json") o->textJson = true;
-            else return Usage("--format takes plain or json", v);
         } else if (render && arg == "--dpi") {
             const char *v = takeValue();
             unsigned long long n = 0;
@@ -634,8 +636,8 @@ int TraceFile(const FilterLibrary &library, const Options &o, const std::string 
 
     int code = kExitOk;
     if (r.status == DriveStatus::Refused) {
-        std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), RefusalMessage(r.openResult).c_str());
-        return kExitRefused;
+        std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), RefusalOf(r, damage).c_str());
+        return RefusedCode(damage);
     }
     if (!damage.empty()) {
         std::fprintf(Messages(), "ppt97: %s: damaged: %s\n", file.c_str(), damage.c_str());
@@ -684,11 +686,11 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
     line += ",\"open\":" + std::to_string(r.openResult);
     int code = kExitOk;
     if (r.status == DriveStatus::Refused) {
-        std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), RefusalMessage(r.openResult).c_str());
+        std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), RefusalOf(r, damage).c_str());
         line += ",\"error\":";
-        TraceAppendJsonString(line, RefusalMessage(r.openResult));
+        TraceAppendJsonString(line, RefusalOf(r, damage));
         writer.Line(line + "}");
-        return kExitRefused;
+        return RefusedCode(damage);
     }
     info.AppendJsonMembers(line);
     if (!damage.empty()) {
@@ -736,7 +738,7 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), text);
     const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
-    if (r.status == DriveStatus::Refused) return fail(kExitRefused, RefusalMessage(r.openResult));
+    if (r.status == DriveStatus::Refused) return fail(RefusedCode(damage), RefusalOf(r, damage));
     int code = kExitOk;
     if (!damage.empty()) {
         std::fprintf(Messages(), "ppt97: %s: damaged: %s\n", file.c_str(), damage.c_str());
@@ -994,8 +996,8 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     if (anyPage) cleanup.made = false;
 
     if (r.status == DriveStatus::Refused) {
-        say(RefusalMessage(r.openResult));
-        return kExitRefused;
+        say(RefusalOf(r, damage));
+        return RefusedCode(damage);
     }
     int code = kExitOk;
     if (!damage.empty()) {
@@ -1070,8 +1072,9 @@ struct RenderProgress {
     void Summary() {
         if (!show) return;
         Clear();
-        std::fprintf(stderr, "ppt97: %zu %s, %zu pages, %zu failed, %.1f s\n", decks,
-                     decks == 1 ? "deck" : "decks", pages, failed, Since(start));
+        std::fprintf(stderr, "ppt97: %zu %s, %zu %s, %zu failed, %.1f s\n", decks,
+                     decks == 1 ? "deck" : "decks", pages, pages == 1 ? "page" : "pages", failed,
+                     Since(start));
     }
 };
 
@@ -1347,9 +1350,10 @@ int PicturesFile(const FilterLibrary &library, const Options &o, const std::stri
     PictureStoreSink sink;
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), sink);
     if (r.status == DriveStatus::Refused) {
+        const std::string damage = HostCompoundFileDamage(root);
         HostCloseFile(root);
-        std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), RefusalMessage(r.openResult).c_str());
-        return kExitRefused;
+        std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), RefusalOf(r, damage).c_str());
+        return RefusedCode(damage);
     }
     int code = kExitOk;
     if (r.status == DriveStatus::HostError) {
