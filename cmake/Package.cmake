@@ -19,8 +19,10 @@ output routines the engine supplies.\n\
 .\n\
 The package holds the filter and its utility library in /usr/lib/dozud_iz97, the C header\n\
 dozud_iz97.h with a pkg-config file for engine integrators, and the ppt97 tool, which\n\
-reads decks through the filter as an engine does and prints a JSON trace of its calls or\n\
-a summary per file, with its manual page and bash completion.")
+reads decks through the filter as an engine does: trace prints the JSON trace of its calls,\n\
+info a summary per file, text the text of every slide and notes page, render draws the\n\
+pages as PNG, SVG or PDF with an index page, and pictures writes the pictures the deck\n\
+stores. Its manual page and bash completion come with it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -34,8 +36,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${DZ_BIN_DIR})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # ppt97 render lays text out in fonts metric-compatible with the ones decks name.
+# bash-completion loads the completion installed for ppt97.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "fonts-liberation2, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-dejavu")
+  "fonts-liberation2, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-dejavu, bash-completion")
 # The package takes the component our install rules name; anything installed under another
 # component (by a dependency's own rules) stays out.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};dozud_iz97;/")

@@ -229,6 +229,9 @@ struct RenderOptions {
     // inside them. Proportions are kept.
     uint32_t width = 0, height = 0;
     bool toStdout = false;         // the PDF, or the one page selected, goes to standard output
+    // Draws only every shares-th page, from the share-th (counted from 0): a deck drawn by
+    // several processes side by side, each its share.
+    uint32_t share = 0, shares = 1;
 };
 
 // The document information of a PDF; empty members are left out.

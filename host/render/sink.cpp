@@ -177,7 +177,8 @@ void RenderSink::Output(const OutputCall &call) {
         {
             const uint32_t number = sectionNotes_ ? notesPages_ : slides_;
             selected_ = (!sectionNotes_ || options_.notes) &&
-                        (options_.pages.empty() || options_.pages.count(number) != 0);
+                        (options_.pages.empty() || options_.pages.count(number) != 0) &&
+                        (options_.shares <= 1 || (number - 1) % options_.shares == options_.share);
         }
         return;
     case SO_VECTOR_HEADER: {

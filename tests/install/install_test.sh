@@ -54,6 +54,20 @@ case $out in
 esac
 case $out in *'"error"'*) fail "installed ppt97 info reports an error: $out" ;; esac
 
+# Reading needs none of the drawing libraries; `ppt97 render` runs the installed renderer,
+# which finds the installed filter too, and takes a deck on standard input.
+[ -x "$prefix/lib/dozud_iz97/ppt97-render" ] || fail "not installed: lib/dozud_iz97/ppt97-render"
+if command -v readelf >/dev/null; then
+  needed=$(readelf -d "$ppt97" | grep NEEDED || true)
+  case $needed in *cairo*|*pango*|*rsvg*|*wmf*|*emf2svg*)
+    fail "ppt97 links a drawing library: $needed" ;; esac
+fi
+status=0
+"$ppt97" render --format pdf -o "$work/pages" - <"$sample" 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] || fail "installed ppt97 render exits with $status: $(cat "$work/err")"
+[ -s "$work/pages/stdin.pdf" ] && [ -s "$work/pages/index.html" ] ||
+  fail "installed ppt97 render wrote no PDF and index page"
+
 # The filter it read with was the installed one: without it, ppt97 finds none.
 mv "$prefix/lib/dozud_iz97" "$prefix/lib/moved"
 status=0

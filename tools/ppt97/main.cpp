@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -63,19 +64,22 @@ const char kMainHelp[] =
     "  pictures [-o DIR] FILE...\n"
     "                  every picture of the deck's picture store as a file of its kind\n"
     "\n"
+    "A FILE of - is the deck on standard input.\n"
     "Run 'ppt97 COMMAND --help' for the options of a command.\n"
     "'ppt97 --version' prints the version.\n"
     "\n"
     "Exit codes (with several files, the highest code of any file):\n"
     "  0  every document was read to the end\n"
     "  1  usage error, or the filter library cannot be loaded\n"
-    "  2  a file cannot be read as a compound document (the message names the file and why)\n"
+    "  2  a file is damaged: it cannot be read as a compound document, one of its streams\n"
+    "     ends before the size its directory gives, or drawing it ended the process that\n"
+    "     drew it (a picture a drawing library cannot handle); the message names the file\n"
     "  3  the filter refused a file; the message gives the code and its meaning:\n"
-    "     -4 encrypted or not a storage, -5 not a presentation, -2 internal error\n"
+    "     -4 encrypted, -5 not a presentation, -2 internal error\n"
     "  4  a host-side check failed: trace --check, trace --save-restore, or a filter that\n"
     "     does not end a section or the document within the host's bounds or that calls\n"
     "     back with user words other than the host's; render: a page that could not be\n"
-    "     drawn or written\n";
+    "     drawn or written (the message names the file and the system's reason)\n";
 
 const char kTraceHelp[] =
     "Usage: ppt97 trace [OPTIONS] FILE...\n"
@@ -114,9 +118,9 @@ const char kTraceHelp[] =
     "  -h, --help           this text\n"
     "\n"
     "Exit codes: 0 read to the end; 1 usage error or the filter cannot be loaded; 2 not\n"
-    "readable as a compound document; 3 refused by the filter (-4 encrypted or not a storage,\n"
-    "-5 not a presentation, -2 internal); 4 a host-side check failed. With several files,\n"
-    "the highest code of any file.\n";
+    "readable as a compound document, or a stream that ends early (damaged); 3 refused by\n"
+    "the filter (-4 encrypted, -5 not a presentation, -2 internal); 4 a host-side check\n"
+    "failed. With several files, the highest code of any file.\n";
 
 const char kInfoHelp[] =
     "Usage: ppt97 info [OPTIONS] FILE...\n"
@@ -143,8 +147,9 @@ const char kInfoHelp[] =
     "Options:\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
-    "  --jobs N             read N files at a time, 1 to 256 (default: the machine's\n"
-    "                       cores); the output keeps the order of the files given\n"
+    "  --jobs N             read N files at a time on as many threads, 1 to 256 (default:\n"
+    "                       the machine's cores); the output keeps the order of the files\n"
+    "                       given\n"
     "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
     "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
     "                       from the directory of ppt97)\n"
@@ -166,7 +171,8 @@ const char kTextHelp[] =
     "Plain text (the default): a line '--- slide N' or '--- notes N' before each section\n"
     "(slides and notes pages each counted from 1), each paragraph on a line of its own (a\n"
     "line break inside a paragraph starts a new line), tabs as tabs, and a blank line after\n"
-    "the section. With several files, a line '=== PATH' comes before each file's text.\n"
+    "the section. With several files, a line '=== PATH' comes before each file's text, and\n"
+    "'=== PATH: failed: REASON' stands for a file that could not be read.\n"
     "\n"
     "JSON: one object per file and line,\n"
     "  {\"file\":PATH,\"pages\":[{\"kind\":\"slide\",\"number\":1,\n"
@@ -178,13 +184,16 @@ const char kTextHelp[] =
     "\n"
     "Options:\n"
     "  --format F           plain (default) or json\n"
+    "  --pages LIST         only these slides, and the notes pages of the same numbers, by\n"
+    "                       number: 1,3-5; numbers beyond the deck are named in a warning\n"
     "  --date YYYY-MM-DD    the day automatic date fields show (at 00:00 UTC); default:\n"
     "                       SOURCE_DATE_EPOCH (seconds since 1970, shown in UTC) when it is\n"
     "                       set, else the clock in the local time zone\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
-    "  --jobs N             read N files at a time, 1 to 256 (default: the machine's\n"
-    "                       cores); the output keeps the order of the files given\n"
+    "  --jobs N             read N files at a time on as many threads, 1 to 256 (default:\n"
+    "                       the machine's cores); the output keeps the order of the files\n"
+    "                       given\n"
     "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
     "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
     "                       from the directory of ppt97)\n"
@@ -208,27 +217,43 @@ const char kRenderHelp[] =
     "which is never opened) becomes a grey box with a cross and one warning line on\n"
     "standard error naming the page and the kind.\n"
     "\n"
+    "Each file is drawn in a process of its own, up to --jobs at a time: a picture that\n"
+    "makes a drawing library abort costs that deck (exit code 2), never the other files or\n"
+    "the index page. Every file is written under a temporary name in its directory and\n"
+    "renamed when complete; one that cannot be written (a full disk) is removed, named in a\n"
+    "message with the system's reason, and the others go on.\n"
+    "\n"
     "PNG and SVG write one file per page, DIR/slide-001.png, DIR/slide-002.png, ... in\n"
     "section order (with --notes also DIR/notes-001.png, ...); PDF writes DIR/STEM.pdf\n"
     "with every slide and then, with --notes, every notes page, each page of its section's\n"
-    "size. With several files, each file's pages go to DIR/STEM/. DIR/index.html shows\n"
-    "every page as a thumbnail linking to the full picture (PDF: a link to the page), with\n"
-    "the deck's title and the page numbers. DIR is made when missing.\n"
+    "size, the deck's title, author, subject, keywords and creation date, and an outline\n"
+    "entry per slide with its first line of text. With several files, each file's pages\n"
+    "go to DIR/STEM/; a file that cannot be read leaves no directory. DIR/index.html has\n"
+    "a section per file, headed by its name with its title beside it: every page as a\n"
+    "thumbnail linking to the full picture (PDF: a link to the page), each notes page\n"
+    "beside its slide, and for a file that was not drawn, the reason. DIR is made when\n"
+    "missing. With -o -, the PDF, or the one PNG or SVG page that --pages selects, goes to\n"
+    "standard output, and no index is written.\n"
     "\n"
     "Options:\n"
-    "  -o, --output DIR     the directory to write to (required)\n"
+    "  -o, --output DIR     the directory to write to (required); - for standard output\n"
     "  --format F           png (default), svg or pdf\n"
     "  --dpi N              resolution of PNG pages, 1 to 2400 (default 96)\n"
+    "  --width N            PNG pages N pixels wide (1 to 16384), proportions kept\n"
+    "  --height N           PNG pages N pixels high; with --width, the page fits in both\n"
     "  --pages LIST         only these slides, by number: 1,3-5 (with --notes, the notes\n"
-    "                       pages of the same numbers)\n"
+    "                       pages of the same numbers); numbers beyond the deck are named\n"
+    "                       in a warning\n"
     "  --notes              draw the notes pages too\n"
     "  --date YYYY-MM-DD    the day automatic date fields show (at 00:00 UTC); default:\n"
     "                       SOURCE_DATE_EPOCH (seconds since 1970, shown in UTC) when it is\n"
     "                       set, else the clock in the local time zone\n"
-    "  --jobs N             render N files at a time, 1 to 256 (default: the machine's\n"
-    "                       cores)\n"
-    "  --progress           show progress (file 3/40, slide 12) on standard error even\n"
-    "                       when it is not a terminal; on a terminal it is always shown\n"
+    "  --jobs N             draw N files at a time, each in a process of its own, 1 to 256\n"
+    "                       (default: the machine's cores); the largest files start first\n"
+    "  --progress           show progress on standard error even when it is not a\n"
+    "                       terminal: a line per deck done ([3/40] deck.ppt: 31 pages,\n"
+    "                       0.4 s); on a terminal, always, one line that follows the\n"
+    "                       decks, pages and the time left; and a summary at the end\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
     "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
@@ -237,7 +262,8 @@ const char kRenderHelp[] =
     "  -h, --help           this text\n"
     "\n"
     "Exit codes as for trace: 0 every page written; 1 usage error, the filter cannot be\n"
-    "loaded, or DIR cannot be made; 2 not readable as a compound document; 3 refused by\n"
+    "loaded, or DIR cannot be made; 2 damaged: not readable as a compound document, a\n"
+    "stream that ends early, or a deck whose drawing ended its process; 3 refused by\n"
     "the filter; 4 the filter did not end within the host's bounds, or a page could not\n"
     "be drawn or written (the other pages are still written). With several files, the\n"
     "highest code of any file.\n";
@@ -258,7 +284,8 @@ const char kPicturesHelp[] =
     "kind is jpeg, png, dib, wmf, emf or pict; an empty slot of the store keeps its number and\n"
     "has kind \"empty\", a picture of a kind the filter does not know has \"unknown\"; neither\n"
     "writes a file (\"path\":null, \"bytes\":0), nor does a picture whose data is damaged,\n"
-    "which has an \"error\" as well. bytes is the size of the file written; used says whether\n"
+    "which has an \"error\" as well; a file that cannot be written has \"path\":null and its\n"
+    "\"error\". bytes is the size of the file written; used says whether\n"
     "some shape or fill of the deck shows the picture. A deck without a Pictures stream\n"
     "prints nothing.\n"
     "\n"
@@ -928,7 +955,7 @@ std::string OutlineTitle(const TextPage &page) {
 
 // Draws one deck in the child process; records go to fd, messages to standard error.
 int RenderFile(const FilterLibrary &library, const Options &o, const std::string &file,
-               const std::string &directory, int fd) {
+               const std::string &directory, int fd, bool first) {
     gCurrentFile = file.c_str();
     const std::string who = "ppt97: " + file + ": ";
     auto say = [&](const std::string &m) { std::fprintf(stderr, "%s%s\n", who.c_str(), m.c_str()); };
@@ -1008,7 +1035,7 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
         say("host-side check failed: " + r.error);
         code = std::max(code, kExitHostCheck);
     }
-    if (!o.render.pages.empty()) {
+    if (!o.render.pages.empty() && first) {
         const std::string missing = MissingPages(o.render.pages, sink.Slides());
         if (!missing.empty())
             say("--pages: the deck has " + std::to_string(sink.Slides()) +
@@ -1078,16 +1105,29 @@ struct RenderProgress {
     }
 };
 
-// One deck as the parent follows it.
-struct RenderChild {
+// One process drawing a deck, or a share of its pages, as the parent follows it.
+struct RenderTask {
+    size_t deck = 0;
+    uint32_t share = 0, shares = 1;
     pid_t pid = -1;
     int records = -1, messages = -1;
     std::string recordBuffer, messageText;
-    std::chrono::steady_clock::time_point start;
     int code = kExitOk;
     bool reported = false;   // the C record came
-    bool finished = false;
+    bool started = false, finished = false;
     std::string title, failure;
+    std::vector<RenderedPage> pages;
+};
+
+// A deck: its tasks, and what they found together.
+struct RenderDeckState {
+    std::vector<size_t> tasks;
+    size_t tasksDone = 0;
+    std::chrono::steady_clock::time_point start;
+    bool started = false, finished = false;
+    bool removeIfEmpty = false; // its directory was made for its shares
+    int code = kExitOk;
+    std::string title, failure, messageText;
     std::vector<RenderedPage> pages;
 };
 
@@ -1135,10 +1175,53 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
     progress.terminal = isatty(STDERR_FILENO) != 0;
     progress.show = o.progress || progress.terminal;
 
-    std::vector<RenderChild> children(count);
+    // The largest files start first, so that a long deck does not start last and keep the
+    // others waiting. A deck of PNG or SVG pages that is a large part of all the work is
+    // drawn in shares (every Kth page) by several processes side by side, so that one long
+    // deck does not hold the batch up either. Messages still come in the order given.
+    const size_t jobs = std::max<size_t>(1, o.jobs);
+    std::vector<off_t> sizes(count, 0);
+    double total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        struct stat st{};
+        if (stat(OpenPath(o.files[i]), &st) == 0) sizes[i] = st.st_size;
+        total += static_cast<double>(sizes[i]);
+    }
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+    std::vector<RenderDeckState> decks(count);
+    std::vector<RenderTask> tasks;
+    const bool sharable = o.render.format != RenderFormat::Pdf && !o.render.toStdout && jobs > 1;
+    const double portion = total / static_cast<double>(2 * jobs);
+    for (size_t i : order) {
+        uint32_t shares = 1;
+        if (sharable && portion > 0 && static_cast<double>(sizes[i]) > portion)
+            shares = static_cast<uint32_t>(std::min<double>(
+                static_cast<double>(jobs), std::ceil(static_cast<double>(sizes[i]) / portion)));
+        for (uint32_t k = 0; k < shares; ++k) {
+            RenderTask t;
+            t.deck = i;
+            t.share = k;
+            t.shares = shares;
+            decks[i].tasks.push_back(tasks.size());
+            tasks.push_back(std::move(t));
+        }
+    }
+
     size_t next = 0, written = 0, running = 0;
-    const size_t jobs = std::min<size_t>(o.jobs, count);
-    auto start = [&](size_t i) {
+    auto start = [&](size_t ti) {
+        RenderTask &t = tasks[ti];
+        RenderDeckState &deck = decks[t.deck];
+        if (!deck.started) {
+            deck.started = true;
+            deck.start = std::chrono::steady_clock::now();
+            // Shares write into one directory: it is made before them, and removed after
+            // them when nothing was drawn into it.
+            bool made = false;
+            if (t.shares > 1 && !MakeDirectories(directories[t.deck], &error, &made)) return false;
+            deck.removeIfEmpty = made;
+        }
         int records[2], messages[2];
         if (pipe2(records, O_CLOEXEC) != 0) return false;
         if (pipe2(messages, O_CLOEXEC) != 0) {
@@ -1159,12 +1242,16 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
             dup2(messages[1], STDERR_FILENO);
             close(messages[1]);
             int code = kExitHostCheck;
+            const std::string &file = o.files[t.deck];
             try {
-                code = RenderFile(library, o, o.files[i], directories[i], records[1]);
+                Options mine = o;
+                mine.render.share = t.share;
+                mine.render.shares = t.shares;
+                code = RenderFile(library, mine, file, directories[t.deck], records[1], t.share == 0);
             } catch (...) {
-                std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", o.files[i].c_str());
+                std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", file.c_str());
             }
-            FlushLibraryMessages(o.files[i], code == kExitUnreadable || code == kExitRefused);
+            FlushLibraryMessages(file, code == kExitUnreadable || code == kExitRefused || t.share != 0);
             SendRecord(records[1], "C\t" + std::to_string(code));
             std::fflush(stdout);
             std::fflush(stderr);
@@ -1172,16 +1259,20 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
         }
         close(records[1]);
         close(messages[1]);
-        RenderChild &c = children[i];
-        c.pid = pid;
-        c.records = records[0];
-        c.messages = messages[0];
-        c.start = std::chrono::steady_clock::now();
+        t.pid = pid;
+        t.records = records[0];
+        t.messages = messages[0];
+        t.started = true;
         ++running;
         return true;
     };
-    auto record = [&](size_t i, const std::string &line) {
-        RenderChild &c = children[i];
+    auto okPages = [](const std::vector<RenderedPage> &pages) {
+        size_t ok = 0;
+        for (const RenderedPage &p : pages) ok += p.ok ? 1 : 0;
+        return ok;
+    };
+    auto record = [&](size_t ti, const std::string &line) {
+        RenderTask &t = tasks[ti];
         const std::vector<std::string> f = Fields(line);
         if (f[0] == "P" && f.size() >= 6) {
             RenderedPage p;
@@ -1190,94 +1281,107 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
             p.ok = f[3] == "1";
             p.file = f[4];
             p.error = f[5];
-            c.pages.push_back(p);
+            t.pages.push_back(p);
             if (p.ok) ++progress.pages;
-            progress.Update(BaseName(o.files[i]), &c.pages.back());
+            progress.Update(BaseName(o.files[t.deck]), &t.pages.back());
         } else if (f[0] == "T" && f.size() >= 2) {
-            c.title = f[1];
+            t.title = f[1];
         } else if (f[0] == "R") {
-            for (const RenderedPage &p : c.pages) progress.pages -= p.ok ? 1 : 0;
-            c.pages.clear();
+            progress.pages -= okPages(t.pages);
+            t.pages.clear();
         } else if (f[0] == "C" && f.size() >= 2) {
-            c.code = std::atoi(f[1].c_str());
-            c.reported = true;
+            t.code = std::atoi(f[1].c_str());
+            t.reported = true;
         }
     };
-    auto finish = [&](size_t i) {
-        RenderChild &c = children[i];
+    // A task's process has ended: what it left, and the deck's when it was the last.
+    auto finish = [&](size_t ti) {
+        RenderTask &t = tasks[ti];
         int status = 0;
-        while (waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {}
+        if (t.pid > 0)
+            while (waitpid(t.pid, &status, 0) < 0 && errno == EINTR) {}
         --running;
-        c.finished = true;
-        const std::string name = BaseName(o.files[i]);
-        if (!c.reported || !WIFEXITED(status)) {
+        t.finished = true;
+        const std::string &file = o.files[t.deck];
+        if (!t.reported || !WIFEXITED(status)) {
             // The process ended without its last record: a library aborted, or the system
             // ended it (memory).
             const std::string how = WIFSIGNALED(status) ? "ended by " + SignalName(WTERMSIG(status))
                                                         : "ended early";
-            size_t ok = 0;
-            for (const RenderedPage &p : c.pages) ok += p.ok ? 1 : 0;
-            c.failure = "drawing it " + how + " after " + std::to_string(ok) +
-                        (ok == 1 ? " page" : " pages") +
+            const size_t ok = okPages(t.pages);
+            t.failure = "drawing it " + how + " after " + std::to_string(ok) + (ok == 1 ? " page" : " pages") +
                         "; a picture in it may be one a drawing library cannot handle";
-            c.messageText += "ppt97: " + o.files[i] + ": " + c.failure + "\n";
-            c.code = kExitUnreadable;
-            if (!o.render.toStdout) RemoveTemporaries(directories[i]);
+            t.messageText += "ppt97: " + file + ": " + t.failure + "\n";
+            t.code = kExitDamaged;
+            if (!o.render.toStdout) RemoveTemporaries(directories[t.deck]);
             if (o.render.format == RenderFormat::Pdf)
-                for (RenderedPage &p : c.pages) p.ok = false;
-        } else if (c.code == kExitUnreadable || c.code == kExitRefused || c.code == kExitUsage) {
+                for (RenderedPage &p : t.pages) p.ok = false;
+        } else if (t.code == kExitUnreadable || t.code == kExitRefused || t.code == kExitUsage) {
             // The reason is the child's last message about the file.
-            const std::string tag = "ppt97: " + o.files[i] + ": ";
-            size_t at = c.messageText.rfind(tag);
+            const std::string tag = "ppt97: " + file + ": ";
+            const size_t at = t.messageText.rfind(tag);
             if (at != std::string::npos) {
-                std::string reason = c.messageText.substr(at + tag.size());
-                if (!reason.empty() && reason.back() == '\n') reason.pop_back();
-                c.failure = reason;
+                t.failure = t.messageText.substr(at + tag.size());
+                if (!t.failure.empty() && t.failure.back() == '\n') t.failure.pop_back();
             } else {
-                c.failure = "not read";
+                t.failure = "not read";
             }
-            bool anyPage = false;
-            for (const RenderedPage &p : c.pages) anyPage = anyPage || p.ok;
-            if (anyPage) c.failure.clear(); // damaged, but drawn as far as it goes
         }
-        progress.Finished(name, [&] {
-            size_t ok = 0;
-            for (const RenderedPage &p : c.pages) ok += p.ok ? 1 : 0;
-            return ok;
-        }(), RenderProgress::Since(c.start), c.failure);
+        RenderDeckState &deck = decks[t.deck];
+        if (++deck.tasksDone < deck.tasks.size()) return;
+        // Every share is in: the deck's pages in order, its worst code, its first failure.
+        for (size_t k : deck.tasks) {
+            RenderTask &s = tasks[k];
+            deck.code = std::max(deck.code, s.code);
+            if (deck.title.empty()) deck.title = s.title;
+            if (deck.failure.empty()) deck.failure = s.failure;
+            deck.messageText += s.messageText;
+            deck.pages.insert(deck.pages.end(), s.pages.begin(), s.pages.end());
+        }
+        std::stable_sort(deck.pages.begin(), deck.pages.end(), [](const RenderedPage &a, const RenderedPage &b) {
+            return a.notes != b.notes ? !a.notes : a.number < b.number;
+        });
+        const size_t ok = okPages(deck.pages);
+        // A damaged deck drawn as far as it goes has pages to show, not a failure.
+        if (ok != 0 && deck.failure.rfind("drawing it ", 0) != 0) deck.failure.clear();
+        if (deck.removeIfEmpty && ok == 0) rmdir(directories[t.deck].c_str());
+        deck.finished = true;
+        progress.Finished(BaseName(file), ok, RenderProgress::Since(deck.start), deck.failure);
     };
 
     for (;;) {
-        while (running < jobs && next < count) {
-            if (!start(next)) {
-                children[next].finished = true;
-                children[next].code = kExitHostCheck;
-                children[next].failure = std::string("cannot start a process: ") + std::strerror(errno);
-                children[next].messageText = "ppt97: " + o.files[next] + ": " + children[next].failure + "\n";
-                ++progress.done;
-                ++progress.failed;
+        while (running < jobs && next < tasks.size()) {
+            const size_t ti = next++;
+            if (!start(ti)) {
+                RenderTask &t = tasks[ti];
+                t.failure = std::string("cannot start a process: ") + std::strerror(errno);
+                t.messageText = "ppt97: " + o.files[t.deck] + ": " + t.failure + "\n";
+                t.code = kExitHostCheck;
+                t.reported = true;
+                ++running;
+                t.pid = -1;
+                finish(ti);
             }
-            ++next;
         }
         // Messages in the order of the files, each deck's once it is done.
-        while (written < count && children[written].finished) {
-            progress.Write(children[written].messageText);
-            children[written].messageText.clear();
+        while (written < count && decks[written].finished) {
+            progress.Write(decks[written].messageText);
+            decks[written].messageText.clear();
             ++written;
         }
         if (written == count) break;
-        progress.Update(written < count ? BaseName(o.files[written]) : "", nullptr);
+        progress.Update(BaseName(o.files[written]), nullptr);
         std::vector<pollfd> fds;
-        std::vector<std::pair<size_t, bool>> owners; // deck, records (else messages)
-        for (size_t i = 0; i < next; ++i) {
-            RenderChild &c = children[i];
-            if (c.records >= 0) {
-                fds.push_back({c.records, POLLIN, 0});
-                owners.emplace_back(i, true);
+        std::vector<std::pair<size_t, bool>> owners; // task, records (else messages)
+        for (size_t ti = 0; ti < next; ++ti) {
+            RenderTask &t = tasks[ti];
+            if (t.records >= 0) {
+                fds.push_back({t.records, POLLIN, 0});
+                owners.emplace_back(ti, true);
             }
-            if (c.messages >= 0) {
-                fds.push_back({c.messages, POLLIN, 0});
-                owners.emplace_back(i, false);
+            if (t.messages >= 0) {
+                fds.push_back({t.messages, POLLIN, 0});
+                owners.emplace_back(ti, false);
             }
         }
         if (fds.empty()) continue;
@@ -1287,46 +1391,46 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
         }
         for (size_t k = 0; k < fds.size(); ++k) {
             if (fds[k].revents == 0) continue;
-            const auto [i, isRecords] = owners[k];
-            RenderChild &c = children[i];
+            const auto [ti, isRecords] = owners[k];
+            RenderTask &t = tasks[ti];
             char buffer[65536];
             const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 close(fds[k].fd);
-                (isRecords ? c.records : c.messages) = -1;
-                if (c.records < 0 && c.messages < 0) finish(i);
+                (isRecords ? t.records : t.messages) = -1;
+                if (t.records < 0 && t.messages < 0) finish(ti);
                 continue;
             }
             if (!isRecords) {
-                c.messageText.append(buffer, static_cast<size_t>(n));
+                t.messageText.append(buffer, static_cast<size_t>(n));
                 continue;
             }
-            c.recordBuffer.append(buffer, static_cast<size_t>(n));
+            t.recordBuffer.append(buffer, static_cast<size_t>(n));
             size_t end;
-            while ((end = c.recordBuffer.find('\n')) != std::string::npos) {
-                const std::string line = c.recordBuffer.substr(0, end);
-                c.recordBuffer.erase(0, end + 1);
-                record(i, line);
+            while ((end = t.recordBuffer.find('\n')) != std::string::npos) {
+                const std::string line = t.recordBuffer.substr(0, end);
+                t.recordBuffer.erase(0, end + 1);
+                record(ti, line);
             }
         }
     }
     progress.Summary();
 
     int worst = kExitOk;
-    for (const RenderChild &c : children) worst = std::max(worst, c.code);
+    for (const RenderDeckState &d : decks) worst = std::max(worst, d.code);
     if (o.render.toStdout) return worst;
-    std::vector<RenderIndexDeck> decks(count);
+    std::vector<RenderIndexDeck> index(count);
     for (size_t i = 0; i < count; ++i) {
-        RenderIndexDeck &d = decks[i];
+        RenderIndexDeck &d = index[i];
         d.name = BaseName(o.files[i]);
-        d.title = children[i].title;
+        d.title = decks[i].title;
         d.prefix = prefixes[i];
         d.pdf = prefixes[i] + Stem(o.files[i]) + ".pdf";
-        d.pages = children[i].pages;
-        d.failure = children[i].failure;
+        d.pages = decks[i].pages;
+        d.failure = decks[i].failure;
     }
-    if (!RenderWriteIndex(o.output, decks, o.render.format, &error)) {
+    if (!RenderWriteIndex(o.output, index, o.render.format, &error)) {
         std::fprintf(stderr, "ppt97: %s\n", error.c_str());
         worst = std::max(worst, kExitHostCheck);
     }
