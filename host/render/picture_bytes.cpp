@@ -52,7 +52,9 @@ PictureKind PictureSniff(const std::vector<uint8_t> &b, bool dibFormat) {
     return PictureKind::Unknown;
 }
 
-bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<uint8_t> *out) {
+bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<uint8_t> *out,
+                    bool *overCap) {
+    if (overCap != nullptr) *overCap = false;
     // zlib data first (what the file holds), raw deflate when there is no zlib header.
     for (int windowBits : {15, -15}) {
         z_stream z{};
@@ -68,8 +70,9 @@ bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<u
             r = inflate(&z, Z_NO_FLUSH);
             const size_t got = sizeof chunk - z.avail_out;
             if (out->size() + got > maxOut) {
-                r = Z_MEM_ERROR;
-                break;
+                if (overCap != nullptr) *overCap = true;
+                out->clear();
+                return false;
             }
             out->insert(out->end(), chunk, chunk + got);
             if (r == Z_BUF_ERROR && z.avail_in == 0) break; // truncated: keep what came

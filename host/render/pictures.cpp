@@ -449,6 +449,21 @@ void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedP
     switch (kind) {
     case PictureKind::Jpeg:
     case PictureKind::Png:
+        // A PNG's size stands in its header: one too large is refused before any decoder
+        // sees it, and says so (the PNG library's own refusal reads like damage).
+        if (kind == PictureKind::Png && bytes.size() >= 24) {
+            const auto be = [&](size_t at) {
+                return (static_cast<uint32_t>(bytes[at]) << 24) | (bytes[at + 1] << 16) |
+                       (bytes[at + 2] << 8) | bytes[at + 3];
+            };
+            const uint64_t w = be(16), h = be(20);
+            if (w * h > kMaxDeclaredPixels) {
+                out->error = "the PNG declares " + std::to_string(w) + " x " + std::to_string(h) +
+                             " pixels, more than the " + std::to_string(kMaxDeclaredPixels / 1000000) +
+                             " megapixels drawn";
+                break;
+            }
+        }
         DecodeRaster(bytes, out);
         if (out->image != nullptr) {
             // The file's own bytes go with the pixels, so that SVG and PDF pages embed the

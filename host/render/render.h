@@ -100,8 +100,10 @@ struct DecodedPicture {
 // What the bytes of a picture are, from their first bytes; dibFormat is the picture object's
 // format word saying DIB (5009).
 PictureKind PictureSniff(const std::vector<uint8_t> &bytes, bool dibFormat);
-// Inflates zlib or raw deflate data; false when it is damaged or would exceed maxOut bytes.
-bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<uint8_t> *out);
+// Inflates zlib or raw deflate data; false when it is damaged or would exceed maxOut bytes
+// (then *overCap, when given, is set).
+bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<uint8_t> *out,
+                    bool *overCap = nullptr);
 // A DIB as stored (header, colour table, bits) with the bitmap file header in front; false
 // when its header is damaged.
 bool PictureDibToBmp(const std::vector<uint8_t> &dib, std::vector<uint8_t> *bmp);
