@@ -1066,8 +1066,13 @@ struct RenderProgress {
         std::fwrite(text.data(), 1, text.size(), stderr);
     }
     // The line that stands on a terminal: the deck last heard of, decks done, pages, time left.
-    void Update(const std::string &deck, const RenderedPage *page) {
+    std::chrono::steady_clock::time_point shown{};
+    void Update(const std::string &deck, const RenderedPage *page, bool now = false) {
         if (!show || !terminal) return;
+        // A few times a second is enough for the eye, and keeps the terminal's work small.
+        const auto at = std::chrono::steady_clock::now();
+        if (!now && lineShown && at - shown < std::chrono::milliseconds(100)) return;
+        shown = at;
         std::string line = "[" + std::to_string(done) + "/" + std::to_string(decks) + "] " + deck;
         if (page != nullptr)
             line += std::string(": ") + (page->notes ? "notes page " : "slide ") +
@@ -1088,7 +1093,7 @@ struct RenderProgress {
         ++done;
         if (!failure.empty()) ++failed;
         if (!show) return;
-        if (terminal) return Update(deck, nullptr);
+        if (terminal) return Update(deck, nullptr, true);
         char line[64];
         std::snprintf(line, sizeof line, ", %.1f s", seconds);
         std::string text = "[" + std::to_string(done) + "/" + std::to_string(decks) + "] " + deck + ": ";
@@ -1115,6 +1120,8 @@ struct RenderTask {
     int code = kExitOk;
     bool reported = false;   // the C record came
     bool started = false, finished = false;
+    bool replacing = false;  // the R record came: the pages that follow are the final list
+    size_t counted = 0;      // the pages counted in the progress before it
     std::string title, failure;
     std::vector<RenderedPage> pages;
 };
@@ -1282,14 +1289,18 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
             p.file = f[4];
             p.error = f[5];
             t.pages.push_back(p);
-            if (p.ok) ++progress.pages;
-            progress.Update(BaseName(o.files[t.deck]), &t.pages.back());
+            if (!t.replacing) {
+                if (p.ok) ++progress.pages;
+                progress.Update(BaseName(o.files[t.deck]), &t.pages.back());
+            }
         } else if (f[0] == "T" && f.size() >= 2) {
             t.title = f[1];
         } else if (f[0] == "R") {
-            progress.pages -= okPages(t.pages);
+            t.replacing = true;
+            t.counted = okPages(t.pages);
             t.pages.clear();
         } else if (f[0] == "C" && f.size() >= 2) {
+            if (t.replacing) progress.pages = progress.pages - t.counted + okPages(t.pages);
             t.code = std::atoi(f[1].c_str());
             t.reported = true;
         }
@@ -1370,7 +1381,6 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
             ++written;
         }
         if (written == count) break;
-        progress.Update(BaseName(o.files[written]), nullptr);
         std::vector<pollfd> fds;
         std::vector<std::pair<size_t, bool>> owners; // task, records (else messages)
         for (size_t ti = 0; ti < next; ++ti) {
