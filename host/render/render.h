@@ -234,6 +234,7 @@ struct RenderOptions {
     // Draws only every shares-th page, from the share-th (counted from 0): a deck drawn by
     // several processes side by side, each its share.
     uint32_t share = 0, shares = 1;
+    std::string prefix;            // PNG and SVG: put before each page's file name ("thumb-")
 };
 
 // The document information of a PDF; empty members are left out.

@@ -210,7 +210,7 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
     current_.number = sectionNotes_ ? notesPages_ : slides_;
     current_.file = options_.format == RenderFormat::Pdf
                         ? options_.stem + ".pdf"
-                        : RenderPageFileName(current_.notes, current_.number, options_.format);
+                        : options_.prefix + RenderPageFileName(current_.notes, current_.number, options_.format);
     const std::string label = std::string(current_.notes ? "notes page " : "slide ") +
                               std::to_string(current_.number);
     if (h.right <= h.left || h.bottom <= h.top) {

@@ -930,9 +930,12 @@ void SendRecord(int fd, const std::string &record) {
     }
 }
 
+// The width of the thumbnails of a PDF's pages on the index page, in pixels.
+constexpr uint32_t kThumbnailWidth = 240;
+
 std::string PageRecord(const RenderedPage &p) {
     return std::string("P\t") + (p.notes ? "1" : "0") + "\t" + std::to_string(p.number) + "\t" +
-           (p.ok ? "1" : "0") + "\t" + Field(p.file) + "\t" + Field(p.error);
+           (p.ok ? "1" : "0") + "\t" + Field(p.file) + "\t" + Field(p.error) + "\t" + Field(p.thumbnail);
 }
 
 // The first words of a slide's first paragraph: its entry in the PDF's outline.
@@ -1011,12 +1014,30 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
         if (!p.notes) titles.push_back(OutlineTitle(p));
     sink.SetSlideTitles(std::move(titles));
     const bool written = sink.Finish();
+    std::vector<RenderedPage> pages = sink.Pages();
+    // The index shows a PDF's pages too: each drawn once more, as a small PNG beside the PDF
+    // (its warnings are the PDF's, said once already).
+    if (o.render.format == RenderFormat::Pdf && !o.render.toStdout && written &&
+        r.status == DriveStatus::Done) {
+        RenderOptions to = ro;
+        to.format = RenderFormat::Png;
+        to.width = kThumbnailWidth;
+        to.height = 0;
+        to.prefix = "thumb-";
+        HostFilePictureStreams thumbStreams(root);
+        RenderSink thumbs(to, &thumbStreams, nullptr);
+        HostDriveDocument(library, root, DriveOptionsOf(o), thumbs);
+        thumbs.Finish();
+        for (RenderedPage &p : pages)
+            for (const RenderedPage &t : thumbs.Pages())
+                if (t.ok && p.ok && t.notes == p.notes && t.number == p.number) p.thumbnail = t.file;
+    }
     HostCloseFile(root);
 
     SendRecord(fd, "T\t" + Field(title));
     SendRecord(fd, "R");
     bool anyPage = false;
-    for (const RenderedPage &p : sink.Pages()) {
+    for (const RenderedPage &p : pages) {
         SendRecord(fd, PageRecord(p));
         anyPage = anyPage || p.ok;
     }
@@ -1288,6 +1309,7 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
             p.ok = f[3] == "1";
             p.file = f[4];
             p.error = f[5];
+            if (f.size() >= 7) p.thumbnail = f[6];
             t.pages.push_back(p);
             if (!t.replacing) {
                 if (p.ok) ++progress.pages;
