@@ -7,7 +7,7 @@
 #   P/lib/pkgconfig/dozud_iz97.pc
 #   P/bin/ppt97 (finds ../lib/dozud_iz97/dozud_iz97.so by default)
 #   P/lib/dozud_iz97/ppt97-render (what `ppt97 render` runs)
-#   P/share/man/man1/ppt97.1, P/share/bash-completion/completions/ppt97
+#   P/share/man/man1/ppt97.1.gz, P/share/bash-completion/completions/ppt97
 #   P/share/doc/dozud-iz97/README.md and docs/ (and the licence, once the tree has one)
 include(GNUInstallDirs)
 
@@ -55,7 +55,12 @@ install(FILES ${DZ_PC_FILE} DESTINATION ${DZ_INSTALL_PKGCONFIGDIR} COMPONENT doz
 
 # The manual page carries the version in its title line.
 configure_file(${CMAKE_SOURCE_DIR}/tools/ppt97/ppt97.1 ${CMAKE_BINARY_DIR}/install/ppt97.1 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/install/ppt97.1
+# Installed compressed, as Debian's policy asks of manual pages (-n: no time stamp inside).
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/install/ppt97.1.gz
+  COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/install/ppt97.1 > ${CMAKE_BINARY_DIR}/install/ppt97.1.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/ppt97/ppt97.1 VERBATIM)
+add_custom_target(ppt97_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/install/ppt97.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/install/ppt97.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dozud_iz97)
 install(FILES ${CMAKE_SOURCE_DIR}/tools/ppt97/ppt97.bash-completion
   DESTINATION ${DZ_INSTALL_COMPLETIONDIR} RENAME ppt97 COMPONENT dozud_iz97)

@@ -18,7 +18,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 
 for f in include/dozud_iz97.h lib/dozud_iz97/dozud_iz97.so lib/dozud_iz97/libkv_ut.so \
-         bin/ppt97 lib/pkgconfig/dozud_iz97.pc share/man/man1/ppt97.1 \
+         bin/ppt97 lib/pkgconfig/dozud_iz97.pc share/man/man1/ppt97.1.gz \
          share/bash-completion/completions/ppt97 share/doc/dozud-iz97/README.md \
          share/doc/dozud-iz97/docs/trace-format.md; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
