@@ -988,7 +988,7 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     RenderSink sink(ro, &streams, say);
     sink.onPage = [&](const RenderedPage &p) { SendRecord(fd, PageRecord(p)); };
     PropertyCollector properties;
-    TextCollector text;
+    TextCollector text(o.clock);
     TeeSink tee;
     tee.Add(&sink);
     tee.Add(&properties);
