@@ -6,7 +6,8 @@
 #   P/lib/dozud_iz97/dozud_iz97.so, P/lib/dozud_iz97/libkv_ut.so (found through $ORIGIN)
 #   P/lib/pkgconfig/dozud_iz97.pc
 #   P/bin/ppt97 (finds ../lib/dozud_iz97/dozud_iz97.so by default)
-#   P/share/man/man1/ppt97.1, P/share/bash-completion/completions/ppt97
+#   P/lib/dozud_iz97/ppt97-render (what `ppt97 render` runs)
+#   P/share/man/man1/ppt97.1.gz, P/share/bash-completion/completions/ppt97
 #   P/share/doc/dozud-iz97/README.md and docs/ (and the licence, once the tree has one)
 include(GNUInstallDirs)
 
@@ -24,7 +25,9 @@ file(RELATIVE_PATH DZ_FILTERDIR_FROM_BINDIR
   /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${DZ_INSTALL_FILTERDIR})
 target_compile_definitions(ppt97host PRIVATE
   DZ_INSTALLED_FILTER_DIR="${DZ_FILTERDIR_FROM_BINDIR}")
-target_compile_definitions(ppt97 PRIVATE DZ_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(ppt97 PRIVATE DZ_VERSION="${PROJECT_VERSION}"
+  DZ_INSTALLED_RENDERER="${DZ_FILTERDIR_FROM_BINDIR}/ppt97-render")
+target_compile_definitions(ppt97-render PRIVATE DZ_VERSION="${PROJECT_VERSION}")
 
 install(FILES ${CMAKE_SOURCE_DIR}/include/dozud_iz97.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dozud_iz97)
@@ -33,6 +36,8 @@ install(TARGETS dozud_iz97 kv_ut
   LIBRARY DESTINATION ${DZ_INSTALL_FILTERDIR} COMPONENT dozud_iz97
   NAMELINK_SKIP)
 install(TARGETS ppt97 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dozud_iz97)
+# `ppt97 render` runs the renderer from the filter's directory.
+install(TARGETS ppt97-render RUNTIME DESTINATION ${DZ_INSTALL_FILTERDIR} COMPONENT dozud_iz97)
 
 # The pkg-config file names the prefix the installation really goes to, which
 # `cmake --install --prefix P` may choose after configuration; so it is written at install
@@ -50,7 +55,12 @@ install(FILES ${DZ_PC_FILE} DESTINATION ${DZ_INSTALL_PKGCONFIGDIR} COMPONENT doz
 
 # The manual page carries the version in its title line.
 configure_file(${CMAKE_SOURCE_DIR}/tools/ppt97/ppt97.1 ${CMAKE_BINARY_DIR}/install/ppt97.1 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/install/ppt97.1
+# Installed compressed, as Debian's policy asks of manual pages (-n: no time stamp inside).
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/install/ppt97.1.gz
+  COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/install/ppt97.1 > ${CMAKE_BINARY_DIR}/install/ppt97.1.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/ppt97/ppt97.1 VERBATIM)
+add_custom_target(ppt97_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/install/ppt97.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/install/ppt97.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dozud_iz97)
 install(FILES ${CMAKE_SOURCE_DIR}/tools/ppt97/ppt97.bash-completion
   DESTINATION ${DZ_INSTALL_COMPLETIONDIR} RENAME ppt97 COMPONENT dozud_iz97)

@@ -11,16 +11,19 @@ set(CPACK_PACKAGE_VENDOR "dozud_iz97")
 set(CPACK_PACKAGE_CONTACT ${DZ_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PowerPoint 97-2003 presentation filter and the ppt97 tool")
 set(CPACK_PACKAGE_DESCRIPTION
-  "dozud_iz97.so is a filter library that a document engine loads with dlopen to read\n\
-PowerPoint 97/98, PowerPoint 2000 and Dual PowerPoint 95/97 presentations (.ppt, OLE2\n\
-compound documents) section by section: every slide and notes page as vector drawing\n\
-records, text with styles, pictures and the document properties, reported through\n\
-output routines the engine supplies.\n\
+  "dozud_iz97.so is a filter library that a document engine loads with dlopen\n\
+to read PowerPoint 97/98, PowerPoint 2000 and Dual PowerPoint 95/97\n\
+presentations (.ppt, OLE2 compound documents) section by section: every slide\n\
+and notes page as vector drawing records, text with styles, pictures and the\n\
+document properties, reported through output routines the engine supplies.\n\
 .\n\
-The package holds the filter and its utility library in /usr/lib/dozud_iz97, the C header\n\
-dozud_iz97.h with a pkg-config file for engine integrators, and the ppt97 tool, which\n\
-reads decks through the filter as an engine does and prints a JSON trace of its calls or\n\
-a summary per file, with its manual page and bash completion.")
+The package holds the filter and its utility library in /usr/lib/dozud_iz97,\n\
+the C header dozud_iz97.h with a pkg-config file for engine integrators, and\n\
+the ppt97 tool, which reads decks through the filter as an engine does: trace\n\
+prints the JSON trace of its calls, info a summary per file, text the text of\n\
+every slide and notes page, render draws the pages as PNG, SVG or PDF with an\n\
+index page, and pictures writes the pictures the deck stores. Its manual page\n\
+and bash completion come with it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -34,8 +37,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${DZ_BIN_DIR})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # ppt97 render lays text out in fonts metric-compatible with the ones decks name.
+# bash-completion loads the completion installed for ppt97.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "fonts-liberation2, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-dejavu")
+  "fonts-liberation2, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-dejavu, bash-completion")
 # The package takes the component our install rules name; anything installed under another
 # component (by a dependency's own rules) stays out.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};dozud_iz97;/")

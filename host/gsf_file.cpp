@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "host/host.h"
 
@@ -20,6 +22,9 @@ struct GsfNode {
     GsfInfile *storage;  // the same object when it is a storage, else null
     gsf_off_t position;  // streams: the position the filter asked for
     gsf_off_t size;
+    // What the whole file has shown of damage, shared by the root and every node opened
+    // from it: the first stream that ended before its stated size.
+    std::shared_ptr<std::string> damage;
 };
 
 GsfNode *NodeOf(HostFile *file) { return reinterpret_cast<GsfNode *>(file); }
@@ -66,7 +71,17 @@ int32_t NodeRead(HostFile *self, void *buffer, uint32_t count, uint32_t *got) {
     if (gsf_input_tell(node->input) != node->position &&
         gsf_input_seek(node->input, node->position, G_SEEK_SET))
         return -1;
-    if (gsf_input_read(node->input, n, static_cast<guint8 *>(buffer)) == nullptr) return -1;
+    if (gsf_input_read(node->input, n, static_cast<guint8 *>(buffer)) == nullptr) {
+        // The directory gives the stream more bytes than the file holds: a cut file.
+        if (node->damage != nullptr && node->damage->empty()) {
+            const char *name = gsf_input_name(node->input);
+            *node->damage = std::string("the stream \"") + (name != nullptr ? name : "?") +
+                            "\" ends early: its data stops near byte " +
+                            std::to_string(node->position) + " of its " +
+                            std::to_string(node->size);
+        }
+        return -1;
+    }
     node->position += static_cast<gsf_off_t>(n);
     *got = static_cast<uint32_t>(n);
     return 0;
@@ -132,6 +147,7 @@ int32_t NodeOpen(HostFile **result, int32_t mode, HostOpenRequest *request, int3
     }
     GsfNode *node = NewNode(child);
     if (node == nullptr) return -1;
+    node->damage = parent->damage;
     *result = &node->file;
     return 0;
 }
@@ -174,7 +190,14 @@ HostFile *HostOpenCompoundFile(const char *path, std::string *error) {
         *error = "the root is not a storage";
         return nullptr;
     }
+    node->damage = std::make_shared<std::string>();
     return &node->file;
+}
+
+std::string HostCompoundFileDamage(HostFile *root) {
+    if (root == nullptr || root->close != NodeClose) return "";
+    const GsfNode *node = NodeOf(root);
+    return node->damage != nullptr ? *node->damage : std::string();
 }
 
 void HostCloseFile(HostFile *file) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,10 @@ bool HostGetEntryPoints(const FilterLibrary &library, FilterEntryPoints *entry,
 // them). Release the root with HostCloseFile.
 HostFile *HostOpenCompoundFile(const char *path, std::string *error);
 void HostCloseFile(HostFile *file);
+// For a root from HostOpenCompoundFile: what was found damaged while its streams were read,
+// such as a stream that ends before the size its directory entry gives (a cut file); empty
+// when nothing was. Ask before HostCloseFile.
+std::string HostCompoundFileDamage(HostFile *root);
 
 // The file-type id for a root storage: 0x0638 when it holds the storage "PP97_DUALSTORAGE",
 // 0x062D otherwise. Works on any HostFile implementation (it asks the root's open routine).
@@ -245,8 +250,14 @@ void TraceAppendOutput(std::string &out, const OutputCall &call);
 void TraceAppendEntry(std::string &out, EntryPoint ep, int32_t result);
 // Appends s as a JSON string, quotes included; s is UTF-8.
 void TraceAppendJsonString(std::string &out, std::string_view s);
-// Appends 16-bit text as UTF-8 (unpaired surrogates become U+FFFD).
+// Appends 16-bit text as UTF-8; unpaired surrogates and noncharacters become U+FFFD, so that
+// every output (the trace, text, JSON, pages) holds only characters meant for interchange.
 void TraceAppendUtf16(std::string &out, const uint16_t *units, size_t count);
+// U+FDD0 to U+FDEF and the last two code points of every plane (U+FFFE, U+FFFF, ...).
+bool HostIsNoncharacter(uint32_t c);
+// s with every byte that is not part of well-formed UTF-8, and every noncharacter, replaced by
+// U+FFFD.
+std::string HostCleanUtf8(std::string_view s);
 
 // Writes the trace to a stdio stream through a large buffer (no flush per line).
 class TraceWriter : public OutputSink {
@@ -511,6 +522,8 @@ public:
     void AppendJsonPages(std::string &out) const;
     // "--- slide 1\n" and the paragraphs one per line, then a blank line, for every page.
     void AppendPlain(std::string &out) const;
+    // Keeps only the slides, and notes pages, of these numbers (1-based).
+    void KeepOnly(const std::set<uint32_t> &numbers);
 
 private:
     void Flush();          // pending characters into the paragraph
@@ -543,3 +556,40 @@ private:
     HostClock clock_;
     HostDateField date_;
 };
+
+// Parses "1,3-5" into page numbers (1 to 99999); false on anything else.
+bool HostParsePages(std::string_view list, std::set<uint32_t> *pages);
+
+// ------------------------------------------------------------------------------------------
+// Output files
+// ------------------------------------------------------------------------------------------
+
+// A file written under a temporary name in its own directory and renamed over its name once
+// complete, so that a reader never meets it half written and a failed write (a full disk)
+// leaves nothing behind. The path "-" stands for standard output, written in place.
+class HostOutputFile {
+public:
+    HostOutputFile() = default;
+    HostOutputFile(const HostOutputFile &) = delete;
+    HostOutputFile &operator=(const HostOutputFile &) = delete;
+    ~HostOutputFile() { Abort(); }
+    // Creates the temporary file; false with "cannot write PATH: reason".
+    bool Open(const std::string &path, std::string *error);
+    FILE *Stream() const { return stream_; }
+    // Writes bytes; a failure is kept and reported by Commit.
+    bool Write(const void *data, size_t size);
+    // Flushes, closes and renames; false with "cannot write PATH: reason" (the system's reason,
+    // such as "No space left on device"), and the temporary file removed.
+    bool Commit(std::string *error);
+    // Closes and removes the temporary file (nothing when committed).
+    void Abort();
+    const std::string &Path() const { return path_; }
+
+private:
+    std::string path_, temporary_;
+    FILE *stream_ = nullptr;
+    int errno_ = 0; // the first failure of a write
+};
+
+// Writes the whole of bytes to path through a HostOutputFile.
+bool HostWriteFile(const std::string &path, std::string_view bytes, std::string *error);

@@ -197,3 +197,10 @@ void TextCollector::AppendPlain(std::string &out) const {
         out += '\n';
     }
 }
+
+void TextCollector::KeepOnly(const std::set<uint32_t> &numbers) {
+    std::vector<TextPage> kept;
+    for (TextPage &p : pages_)
+        if (numbers.count(p.number) != 0) kept.push_back(std::move(p));
+    pages_ = std::move(kept);
+}

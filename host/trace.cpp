@@ -69,8 +69,46 @@ void TraceAppendUtf16(std::string &out, const uint16_t *units, size_t count) {
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             u = 0xFFFD; // an unpaired surrogate
         }
-        AppendUtf8(out, u);
+        AppendUtf8(out, HostIsNoncharacter(u) ? 0xFFFD : u);
     }
+}
+
+bool HostIsNoncharacter(uint32_t c) {
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFEu) == 0xFFFEu;
+}
+
+std::string HostCleanUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        uint32_t c = 0;
+        size_t n = 0;
+        if (b < 0x80) { c = b; n = 1; }
+        else if (b >= 0xC2 && b <= 0xDF) { c = b & 0x1Fu; n = 2; }
+        else if (b >= 0xE0 && b <= 0xEF) { c = b & 0x0Fu; n = 3; }
+        else if (b >= 0xF0 && b <= 0xF4) { c = b & 0x07u; n = 4; }
+        bool ok = n != 0 && i + n <= s.size();
+        for (size_t k = 1; ok && k < n; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + k]);
+            ok = (t & 0xC0) == 0x80;
+            c = (c << 6) | (t & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if (ok && ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+                   (c >= 0xD800 && c <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            AppendUtf8(out, 0xFFFD);
+            ++i;
+            continue;
+        }
+        if (HostIsNoncharacter(c)) AppendUtf8(out, 0xFFFD);
+        else out.append(s.substr(i, n));
+        i += n;
+    }
+    return out;
 }
 
 void TraceAppendJsonString(std::string &out, std::string_view s) {

@@ -230,8 +230,12 @@ DecodedPicture *PageCanvas::Picture(const PictureObject &o, std::string *why, bo
             std::vector<uint8_t> inflated;
             bool ok = true;
             if (link->second.deflated) {
-                ok = PictureInflate(bytes, kMaxInflated, &inflated);
+                bool overCap = false;
+                ok = PictureInflate(bytes, kMaxInflated, &inflated, &overCap);
                 if (ok) bytes.swap(inflated);
+                else if (overCap)
+                    pic->error = "the compressed picture inflates to more than the " +
+                                 std::to_string(kMaxInflated >> 20) + " MiB a picture may take";
                 else pic->error = "the compressed picture data is damaged";
             }
             if (ok) {

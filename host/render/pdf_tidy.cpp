@@ -297,8 +297,20 @@ bool RenderTidyPdf(const std::string &path, std::string *error,
         }
         s.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    if (!RenderTidyPdfBytes(&s, images)) return true;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << s;
+    if (!out.flush()) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool RenderTidyPdfBytes(std::string *pdf, const std::map<std::string, PdfImageData> *images) {
+    std::string &s = *pdf;
     const std::vector<XrefEntry> entries = XrefEntries(s);
-    if (entries.empty()) return true;
+    if (entries.empty()) return false;
     bool changed = FreeDanglingEntries(&s, entries);
     for (const XrefEntry &e : entries) {
         if (s[e.at + 17] != 'n') continue;
@@ -316,12 +328,5 @@ bool RenderTidyPdf(const std::string &path, std::string *error,
         changed = changed || put.size() != s.size() || put != s;
         s.swap(put);
     }
-    if (!changed) return true;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << s;
-    if (!out.flush()) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return changed;
 }

@@ -25,3 +25,5 @@ inline constexpr const char *kPdfImageMarker = "dz-pdf-image:";
 // be read or written back. images: the PNG data of the stand-ins Cairo embedded, by name.
 bool RenderTidyPdf(const std::string &path, std::string *error,
                    const std::map<std::string, PdfImageData> *images = nullptr);
+// The same on a PDF in memory; true when it changed anything.
+bool RenderTidyPdfBytes(std::string *pdf, const std::map<std::string, PdfImageData> *images = nullptr);

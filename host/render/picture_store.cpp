@@ -265,9 +265,12 @@ std::vector<StorePicture> PictureStoreCollect(const PictureStoreSink &sink, Pict
                           &metafileHeader);
         if (link.deflated) {
             std::vector<uint8_t> inflated;
-            if (!PictureInflate(data, kMaxInflated, &inflated)) {
+            bool overCap = false;
+            if (!PictureInflate(data, kMaxInflated, &inflated, &overCap)) {
                 if (p.kind.empty()) p.kind = "unknown";
-                p.error = "the compressed picture is damaged";
+                p.error = overCap ? "the compressed picture inflates to more than the " +
+                                        std::to_string(kMaxInflated >> 20) + " MiB a picture may take"
+                                  : "the compressed picture is damaged";
                 pictures.push_back(std::move(p));
                 continue;
             }

@@ -103,8 +103,10 @@ struct DecodedPicture {
 // What the bytes of a picture are, from their first bytes; dibFormat is the picture object's
 // format word saying DIB (5009).
 PictureKind PictureSniff(const std::vector<uint8_t> &bytes, bool dibFormat);
-// Inflates zlib or raw deflate data; false when it is damaged or would exceed maxOut bytes.
-bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<uint8_t> *out);
+// Inflates zlib or raw deflate data; false when it is damaged or would exceed maxOut bytes
+// (then *overCap, when given, is set).
+bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<uint8_t> *out,
+                    bool *overCap = nullptr);
 // A DIB as stored (header, colour table, bits) with the bitmap file header in front; false
 // when its header is damaged.
 bool PictureDibToBmp(const std::vector<uint8_t> &dib, std::vector<uint8_t> *bmp);
@@ -233,6 +235,20 @@ struct RenderOptions {
     std::string directory;         // where the files go; must exist
     std::string stem = "slides";   // the PDF is directory/stem.pdf
     HostClock clock;               // the moment automatic dates show
+    // PNG pages of this many pixels across or down (0: from dpi); with both, the page fits
+    // inside them. Proportions are kept.
+    uint32_t width = 0, height = 0;
+    bool toStdout = false;         // the PDF, or the one page selected, goes to standard output
+    // Draws only every shares-th page, from the share-th (counted from 0): a deck drawn by
+    // several processes side by side, each its share.
+    uint32_t share = 0, shares = 1;
+    std::string prefix;            // PNG and SVG: put before each page's file name ("thumb-")
+};
+
+// The document information of a PDF; empty members are left out.
+struct RenderPdfMetadata {
+    std::string title, author, subject, keywords, creator;
+    std::string created;           // ISO 8601, such as 2001-05-04T10:20:00Z
 };
 
 struct RenderedPage {
@@ -242,6 +258,7 @@ struct RenderedPage {
     bool ok = false;
     std::string error;             // why the page was not written
     double widthPoints = 0, heightPoints = 0;
+    std::string thumbnail;         // PDF: a small PNG of the page beside the PDF, when drawn
 };
 
 // Draws each selected section of a document and writes it: straight onto the page's image,
@@ -257,6 +274,11 @@ public:
     // Ends the document: writes the PDF. False when a page or the PDF could not be written.
     bool Finish();
     const std::vector<RenderedPage> &Pages() const { return pages_; }
+    uint32_t Slides() const { return slides_; } // the document's slides, drawn or not
+    // PDF: the document information and the outline, one entry per slide with its title
+    // (slideTitles[0] for slide 1; an empty title reads "Slide N"). Set before Finish.
+    void SetPdfMetadata(RenderPdfMetadata metadata) { metadata_ = std::move(metadata); }
+    void SetSlideTitles(std::vector<std::string> titles) { slideTitles_ = std::move(titles); }
     // Called after each page is written.
     std::function<void(const RenderedPage &)> onPage;
     // Where the text of the pages goes; by default a PangoTextLayer. Set before the first
@@ -268,6 +290,7 @@ private:
     void BeginPage(const SoVectorSectionHeader &header);
     void EndPage();
     bool StartPdfPage(double width, double height);
+    void WritePdfInformation();
 
     RenderOptions options_;
     PictureStreams *streams_;
@@ -284,8 +307,13 @@ private:
     std::unique_ptr<PageCanvas> canvas_;
     RenderedPage current_;
 
+    std::string svg_;                     // the SVG page as Cairo writes it
     cairo_surface_t *pdf_ = nullptr;
+    std::string pdfBytes_;                // the PDF as Cairo writes it, written out at the end
     bool pdfFailed_ = false;
+    std::string pdfError_;
+    RenderPdfMetadata metadata_;
+    std::vector<std::string> slideTitles_;
     struct Deferred {
         cairo_surface_t *recording;
         size_t page; // index in pages_
@@ -302,7 +330,9 @@ bool RenderParsePages(std::string_view list, std::set<uint32_t> *pages);
 
 // One deck of the index page.
 struct RenderIndexDeck {
-    std::string title;             // the deck's title, or its file name
+    std::string name;              // the file's name
+    std::string title;             // the deck's title property; may be empty
+    std::string failure;           // why nothing of it was drawn, when nothing was
     std::string prefix;            // the path of its pages relative to the index ("" or "STEM/")
     std::string pdf;               // PDF format: the PDF's path relative to the index
     std::vector<RenderedPage> pages;

@@ -66,22 +66,22 @@ bool WritePagePng(cairo_surface_t *surface, const std::string &path, std::string
         *error = "the page has no pixels to write";
         return false;
     }
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        *error = std::strerror(errno);
+    HostOutputFile file;
+    if (!file.Open(path, error)) return false;
+    std::string why;
+    if (!RenderWritePngRgb(file.Stream(), static_cast<uint32_t>(w), static_cast<uint32_t>(h), data,
+                           static_cast<size_t>(stride), &why)) {
+        // The system's reason for a failed write, when there was one.
+        if (file.Commit(error)) *error = "cannot write " + path + ": " + why;
         return false;
     }
-    const bool written = RenderWritePngRgb(f, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                                           data, static_cast<size_t>(stride), error);
-    if (!written) {
-        std::fclose(f);
-        return false;
-    }
-    if (std::fclose(f) != 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return file.Commit(error);
+}
+
+// Cairo's stream writer into a string (SVG pages and the PDF).
+cairo_status_t AppendToString(void *closure, const unsigned char *data, unsigned int length) {
+    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+    return CAIRO_STATUS_SUCCESS;
 }
 
 } // namespace
@@ -95,38 +95,7 @@ std::string RenderPageFileName(bool notes, uint32_t number, RenderFormat format)
 }
 
 bool RenderParsePages(std::string_view list, std::set<uint32_t> *pages) {
-    constexpr uint32_t kMax = 99999;
-    if (list.empty()) return false;
-    size_t at = 0;
-    while (at <= list.size()) {
-        const size_t comma = list.find(',', at);
-        std::string_view item =
-            list.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
-        auto number = [](std::string_view s, uint32_t *v) {
-            if (s.empty() || s.size() > 5) return false;
-            uint32_t n = 0;
-            for (char c : s) {
-                if (c < '0' || c > '9') return false;
-                n = n * 10 + static_cast<uint32_t>(c - '0');
-            }
-            if (n == 0 || n > kMax) return false;
-            *v = n;
-            return true;
-        };
-        const size_t dash = item.find('-');
-        uint32_t first = 0, last = 0;
-        if (dash == std::string_view::npos) {
-            if (!number(item, &first)) return false;
-            last = first;
-        } else if (!number(item.substr(0, dash), &first) ||
-                   !number(item.substr(dash + 1), &last) || last < first) {
-            return false;
-        }
-        for (uint32_t n = first; n <= last; ++n) pages->insert(n);
-        if (comma == std::string_view::npos) break;
-        at = comma + 1;
-    }
-    return true;
+    return HostParsePages(list, pages);
 }
 
 RenderSink::RenderSink(RenderOptions options, PictureStreams *streams,
@@ -208,7 +177,8 @@ void RenderSink::Output(const OutputCall &call) {
         {
             const uint32_t number = sectionNotes_ ? notesPages_ : slides_;
             selected_ = (!sectionNotes_ || options_.notes) &&
-                        (options_.pages.empty() || options_.pages.count(number) != 0);
+                        (options_.pages.empty() || options_.pages.count(number) != 0) &&
+                        (options_.shares <= 1 || (number - 1) % options_.shares == options_.share);
         }
         return;
     case SO_VECTOR_HEADER: {
@@ -240,7 +210,7 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
     current_.number = sectionNotes_ ? notesPages_ : slides_;
     current_.file = options_.format == RenderFormat::Pdf
                         ? options_.stem + ".pdf"
-                        : RenderPageFileName(current_.notes, current_.number, options_.format);
+                        : options_.prefix + RenderPageFileName(current_.notes, current_.number, options_.format);
     const std::string label = std::string(current_.notes ? "notes page " : "slide ") +
                               std::to_string(current_.number);
     if (h.right <= h.left || h.bottom <= h.top) {
@@ -259,10 +229,15 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
         current_.error = "the section header gives no drawable page size";
         return;
     }
-    const std::string path = Join(options_.directory, current_.file);
+    const std::string path = options_.toStdout ? "standard output" : Join(options_.directory, current_.file);
     switch (options_.format) {
     case RenderFormat::Png: {
         double scale = options_.dpi / 72.0;
+        if (options_.width != 0 || options_.height != 0) {
+            const double sx = options_.width != 0 ? options_.width / w : 1e300;
+            const double sy = options_.height != 0 ? options_.height / hgt : 1e300;
+            scale = std::fmin(sx, sy);
+        }
         const double longest = std::fmax(w, hgt) * scale;
         const double pixels = w * hgt * scale * scale;
         const bool tooLarge = longest > kMaxPixelsPerSide || pixels > kMaxPagePixels;
@@ -270,8 +245,10 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
             scale *= std::fmin(kMaxPixelsPerSide / longest, std::sqrt(kMaxPagePixels / pixels));
             if (warn_)
                 warn_(label + ": the page is too large for " +
-                      std::to_string(static_cast<int>(options_.dpi)) +
-                      " dpi; drawn at a lower resolution");
+                      (options_.width != 0 || options_.height != 0
+                           ? std::string("the size asked")
+                           : std::to_string(static_cast<int>(options_.dpi)) + " dpi") +
+                      "; drawn at a lower resolution");
         }
         // Rounded down when the bound decided the size, so that the image stays within it.
         const auto side = [tooLarge](double v) {
@@ -285,7 +262,8 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
         break;
     }
     case RenderFormat::Svg:
-        target_ = cairo_svg_surface_create(path.c_str(), w, hgt);
+        svg_.clear();
+        target_ = cairo_svg_surface_create_for_stream(AppendToString, &svg_, w, hgt);
         cr_ = cairo_create(target_);
         break;
     case RenderFormat::Pdf:
@@ -310,20 +288,12 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
 
 namespace {
 
-// Puts the page's text elements last in the SVG file Cairo wrote, above every drawing.
-bool AddSvgText(const std::string &path, const std::string &text) {
-    std::string svg;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const size_t end = svg.rfind("</svg>");
+// Puts the page's text elements last in the SVG Cairo wrote, above every drawing.
+bool AddSvgText(std::string *svg, const std::string &text) {
+    const size_t end = svg->rfind("</svg>");
     if (end == std::string::npos) return false;
-    svg.insert(end, "<g id=\"text\">\n" + text + "</g>\n");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << svg;
-    return static_cast<bool>(out.flush());
+    svg->insert(end, "<g id=\"text\">\n" + text + "</g>\n");
+    return true;
 }
 
 } // namespace
@@ -338,7 +308,7 @@ void RenderSink::EndPage() {
     current_ = RenderedPage{};
     const std::string label =
         std::string(page.notes ? "notes page " : "slide ") + std::to_string(page.number);
-    const std::string path = Join(options_.directory, page.file);
+    const std::string path = options_.toStdout ? "-" : Join(options_.directory, page.file);
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (cr_ != nullptr) {
         status = cairo_status(cr_);
@@ -356,14 +326,18 @@ void RenderSink::EndPage() {
     if (target != nullptr) {
         if (page.error.empty() && options_.format == RenderFormat::Png) {
             std::string why;
-            if (!WritePagePng(target, path, &why)) page.error = "cannot write " + path + ": " + why;
+            if (!WritePagePng(target, path, &why)) page.error = why;
         } else if (options_.format == RenderFormat::Svg) {
             cairo_surface_finish(target);
             status = cairo_surface_status(target);
             if (page.error.empty() && status != CAIRO_STATUS_SUCCESS)
                 page.error = "cannot write " + path + ": " + cairo_status_to_string(status);
-            if (page.error.empty() && !svgText.empty() && !AddSvgText(path, svgText))
+            if (page.error.empty() && !svgText.empty() && !AddSvgText(&svg_, svgText))
                 page.error = "cannot write the text of " + path;
+            std::string why;
+            if (page.error.empty() && !HostWriteFile(path, svg_, &why)) page.error = why;
+            svg_.clear();
+            svg_.shrink_to_fit();
         } else if (options_.format == RenderFormat::Pdf && page.error.empty()) {
             pages_.push_back(page);
             deferredNotes_.push_back({target, pages_.size() - 1});
@@ -376,11 +350,8 @@ void RenderSink::EndPage() {
         pdfFailed_ = true;
         page.error = "cannot write " + path;
     }
-    // A page that failed leaves no partial file of its own behind (and nothing else goes).
-    struct stat st{};
-    if (!page.error.empty() && options_.format != RenderFormat::Pdf &&
-        stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        std::remove(path.c_str());
+    // A page that failed leaves no file of its own behind: it was written under a temporary
+    // name, removed on failure.
     page.ok = page.error.empty();
     if (!page.ok && warn_) warn_(label + ": not written: " + page.error);
     pages_.push_back(page);
@@ -390,8 +361,8 @@ void RenderSink::EndPage() {
 bool RenderSink::StartPdfPage(double width, double height) {
     if (pdfFailed_) return false;
     if (pdf_ == nullptr) {
-        pdf_ = cairo_pdf_surface_create(Join(options_.directory, options_.stem + ".pdf").c_str(),
-                                        width, height);
+        pdfBytes_.clear();
+        pdf_ = cairo_pdf_surface_create_for_stream(AppendToString, &pdfBytes_, width, height);
     } else {
         cairo_pdf_surface_set_size(pdf_, width, height);
     }
@@ -426,6 +397,7 @@ bool RenderSink::Finish() {
     deferredNotes_.clear();
     bool ok = true;
     if (pdf_ != nullptr) {
+        WritePdfInformation();
         {
             // Cairo 1.16 loses a block of each CFF font it subsets into the file (the CJK
             // fonts): not ours to free, and not counted as a leak in the sanitizer build.
@@ -435,22 +407,52 @@ bool RenderSink::Finish() {
         if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS) pdfFailed_ = true;
         cairo_surface_destroy(pdf_);
         pdf_ = nullptr;
-        std::string error;
-        if (!pdfFailed_ &&
-            !RenderTidyPdf(Join(options_.directory, options_.stem + ".pdf"), &error, &doc_.pdfImages)) {
-            pdfFailed_ = true;
-            if (warn_) warn_(error);
+        // Written once whole and mended: under a temporary name, renamed when complete.
+        if (!pdfFailed_) {
+            RenderTidyPdfBytes(&pdfBytes_, &doc_.pdfImages);
+            const std::string path =
+                options_.toStdout ? "-" : Join(options_.directory, options_.stem + ".pdf");
+            if (!HostWriteFile(path, pdfBytes_, &pdfError_)) pdfFailed_ = true;
         }
+        pdfBytes_.clear();
+        pdfBytes_.shrink_to_fit();
     }
     if (pdfFailed_) {
         ok = false;
+        const std::string why =
+            !pdfError_.empty() ? pdfError_ : "cannot write " + Join(options_.directory, options_.stem + ".pdf");
+        if (warn_) warn_(why);
         for (RenderedPage &p : pages_) {
-            if (p.ok) p.error = "cannot write " + Join(options_.directory, p.file);
+            if (p.ok) p.error = why;
             p.ok = false;
         }
     }
     for (const RenderedPage &p : pages_) ok = ok && p.ok;
     return ok;
+}
+
+void RenderSink::WritePdfInformation() {
+    const std::pair<cairo_pdf_metadata_t, const std::string *> items[] = {
+        {CAIRO_PDF_METADATA_TITLE, &metadata_.title},
+        {CAIRO_PDF_METADATA_AUTHOR, &metadata_.author},
+        {CAIRO_PDF_METADATA_SUBJECT, &metadata_.subject},
+        {CAIRO_PDF_METADATA_KEYWORDS, &metadata_.keywords},
+        {CAIRO_PDF_METADATA_CREATOR, &metadata_.creator},
+        {CAIRO_PDF_METADATA_CREATE_DATE, &metadata_.created},
+    };
+    for (const auto &[key, value] : items)
+        if (!value->empty()) cairo_pdf_surface_set_metadata(pdf_, key, HostCleanUtf8(*value).c_str());
+    // The outline: each slide written, by its PDF page (slides come first, in order).
+    size_t page = 0;
+    for (const RenderedPage &p : pages_) {
+        if (p.notes || !p.ok) continue;
+        ++page;
+        std::string title = p.number <= slideTitles_.size() ? slideTitles_[p.number - 1] : "";
+        if (title.empty()) title = "Slide " + std::to_string(p.number);
+        const std::string link = "page=" + std::to_string(page);
+        cairo_pdf_surface_add_outline(pdf_, CAIRO_PDF_OUTLINE_ROOT, HostCleanUtf8(title).c_str(),
+                                      link.c_str(), static_cast<cairo_pdf_outline_flags_t>(0));
+    }
 }
 
 // ---- the index page -------------------------------------------------------------------
@@ -495,52 +497,69 @@ bool RenderWriteIndex(const std::string &directory, const std::vector<RenderInde
                       RenderFormat format, std::string *error) {
     std::string html =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
-    html += Html(decks.size() == 1 ? decks[0].title : "ppt97 render");
-    html += "</title>\n<style>body{font-family:sans-serif;margin:1em}figure{display:inline-block;"
-            "margin:0.5em;text-align:center}img{width:240px;border:1px solid #999}"
-            "figcaption{font-size:small}</style></head><body>\n";
+    html += Html(decks.size() == 1 ? (decks[0].title.empty() ? decks[0].name : decks[0].title)
+                                   : "ppt97 render");
+    html += "</title>\n<style>body{font-family:sans-serif;margin:1em}h1 small{font-weight:normal;"
+            "color:#555;margin-left:1em}figure{display:inline-block;margin:0.5em;text-align:center;"
+            "vertical-align:top}img{width:240px;border:1px solid #999}.notes img{width:160px}"
+            "figcaption{font-size:small}.failed{color:#a00}</style></head><body>\n";
     for (const RenderIndexDeck &deck : decks) {
-        html += "<h1>" + Html(deck.title) + "</h1>\n";
+        // The file's name heads its section, its title property beside it.
+        html += "<section>\n<h1>" + Html(deck.name);
+        if (!deck.title.empty() && deck.title != deck.name)
+            html += " <small>" + Html(deck.title) + "</small>";
+        html += "</h1>\n";
         bool anyPage = false;
         for (const RenderedPage &p : deck.pages) anyPage = anyPage || p.ok;
-        if (!anyPage) html += "<p>No page drawn.</p>\n";
+        if (!deck.failure.empty()) html += "<p class=\"failed\">Not drawn: " + Html(deck.failure) + "</p>\n";
+        else if (!anyPage) html += "<p>No page drawn.</p>\n";
         if (format == RenderFormat::Pdf && anyPage)
             html += "<p><a href=\"" + Url(deck.pdf) + "\">" + Html(deck.pdf) + "</a></p>\n";
+        // The PDF's page of each page: slides first, then notes pages, as the PDF holds them.
+        auto pdfPage = [&](const RenderedPage &p) {
+            size_t index = 0;
+            for (const RenderedPage &q : deck.pages)
+                if (q.ok && (p.notes ? (!q.notes || q.number < p.number) : (!q.notes && q.number < p.number)))
+                    ++index;
+            return index + 1;
+        };
+        auto figure = [&](const RenderedPage &p) {
+            const std::string label = std::string(p.notes ? "Notes page " : "Slide ") + std::to_string(p.number);
+            std::string f = std::string("<figure") + (p.notes ? " class=\"notes\"" : "") + ">";
+            if (!p.ok) return f + "<figcaption>" + Html(label) + ": not drawn</figcaption></figure>\n";
+            const std::string href = format == RenderFormat::Pdf
+                                         ? Url(deck.pdf) + "#page=" + std::to_string(pdfPage(p))
+                                         : Url(deck.prefix + p.file);
+            // PDF pages show their thumbnail, when one was drawn.
+            const std::string image = format == RenderFormat::Pdf ? p.thumbnail : p.file;
+            f += "<a href=\"" + href + "\">";
+            if (!image.empty())
+                f += "<img src=\"" + Url(deck.prefix + image) + "\" alt=\"" + Html(label) + "\">";
+            else
+                f += Html(label);
+            f += "</a>";
+            if (!image.empty()) f += "<figcaption>" + Html(label) + "</figcaption>";
+            return f + "</figure>\n";
+        };
+        // Each slide with the notes page of its number beside it; notes pages without a slide
+        // drawn come after.
+        std::set<uint32_t> shownNotes;
         for (const RenderedPage &p : deck.pages) {
-            const std::string label = std::string(p.notes ? "Notes page " : "Slide ") +
-                                      std::to_string(p.number);
-            if (!p.ok) {
-                html += "<figure><figcaption>" + Html(label) + ": not drawn</figcaption></figure>\n";
+            if (p.notes) continue;
+            const RenderedPage *notes = nullptr;
+            for (const RenderedPage &q : deck.pages)
+                if (q.notes && q.number == p.number) notes = &q;
+            if (notes == nullptr) {
+                html += figure(p);
                 continue;
             }
-            if (format == RenderFormat::Pdf) {
-                // Slides first, then notes pages, as the PDF holds them.
-                size_t index = 0;
-                if (!p.notes) {
-                    for (const RenderedPage &q : deck.pages) index += !q.notes && q.ok && q.number < p.number;
-                } else {
-                    for (const RenderedPage &q : deck.pages) index += q.ok && (!q.notes || q.number < p.number);
-                }
-                html += "<figure><a href=\"" + Url(deck.pdf) + "#page=" +
-                        std::to_string(index + 1) + "\">" + Html(label) + "</a></figure>\n";
-                continue;
-            }
-            const std::string href = Url(deck.prefix + p.file);
-            html += "<figure><a href=\"" + href + "\"><img src=\"" + href + "\" alt=\"" +
-                    Html(label) + "\"></a><figcaption>" + Html(label) + "</figcaption></figure>\n";
+            html += "<div class=\"pair\">" + figure(p) + figure(*notes) + "</div>\n";
+            shownNotes.insert(notes->number);
         }
+        for (const RenderedPage &p : deck.pages)
+            if (p.notes && shownNotes.count(p.number) == 0) html += figure(p);
+        html += "</section>\n";
     }
     html += "</body></html>\n";
-    const std::string path = Join(directory, "index.html");
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool ok = std::fwrite(html.data(), 1, html.size(), f) == html.size();
-    if (std::fclose(f) != 0 || !ok) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return HostWriteFile(Join(directory, "index.html"), html, error);
 }

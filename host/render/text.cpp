@@ -117,7 +117,10 @@ void NumberParagraphs(std::vector<Paragraph> &paragraphs) {
     }
 }
 
+// A noncharacter or a lone surrogate shows as U+FFFD: the PDF writer refuses text that
+// holds one, and a page must not lose its text for one character.
 void AppendUtf8(std::string &out, uint32_t c) {
+    if (HostIsNoncharacter(c) || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -260,17 +263,22 @@ struct PangoTextLayer::State {
             return;
         }
         if (ch >= 0xD800 && ch < 0xDC00) {
+            if (!pendingUnits.empty()) AppendUtf8(text, 0xFFFD); // the one before was unpaired
             pendingUnits.assign(1, static_cast<char16_t>(ch));
             return;
         }
         if (ch >= 0xDC00 && ch < 0xE000) {
-            if (pendingUnits.empty()) return;
+            if (pendingUnits.empty()) {
+                AppendUtf8(text, 0xFFFD);
+                return;
+            }
             const uint32_t full = 0x10000 + ((static_cast<uint32_t>(pendingUnits[0]) - 0xD800) << 10) +
                                   (ch - 0xDC00);
             pendingUnits.clear();
             AppendUtf8(text, full);
             return;
         }
+        if (!pendingUnits.empty()) AppendUtf8(text, 0xFFFD);
         pendingUnits.clear();
         if (ch == 0) return;
         AppendUtf8(text, ch);

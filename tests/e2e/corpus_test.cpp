@@ -92,7 +92,7 @@ TEST(CorpusSweep, EncryptedDecksAreRefusedWithMinus4) {
         ASSERT_TRUE(r.exited) << file;
         EXPECT_EQ(r.code, 3) << file << "\n" << r.err;
         EXPECT_EQ(r.out, "{\"ep\":\"open\",\"ret\":-4}\n") << file;
-        EXPECT_NE(r.err.find("code -4 (encrypted, or not a storage)"), std::string::npos)
+        EXPECT_NE(r.err.find("code -4 (encrypted: the deck is protected with a password)"), std::string::npos)
             << r.err;
     }
     EXPECT_GT(encrypted, 0);
@@ -246,7 +246,7 @@ TEST(Ppt97Tool, TheFileTypeFollowsTheDualStorageUnlessGiven) {
     const ProcessResult forced = Ppt97({"trace", "--type", "0x0638", plain});
     EXPECT_EQ(forced.code, 3);
     EXPECT_EQ(forced.out, "{\"ep\":\"open\",\"ret\":-5}\n");
-    EXPECT_NE(forced.err.find("code -5 (not a presentation)"), std::string::npos) << forced.err;
+    EXPECT_NE(forced.err.find("code -5 (not a presentation: "), std::string::npos) << forced.err;
 }
 
 TEST(Ppt97Tool, SeveralFilesExitWithTheHighestCode) {
@@ -301,7 +301,7 @@ TEST(Ppt97Tool, UsageErrorsExitWith1AndHelpTellsTheOptions) {
     }
     const ProcessResult help = Ppt97({"trace", "--help"});
     for (const char *option : {"--polls", "--interrupt-every N", "--save-restore", "--check",
-                               "--type ID", "--filter PATH", "-4 encrypted or not a storage",
+                               "--type ID", "--filter PATH", "-4 encrypted, -5 not a presentation",
                                "-5 not a presentation", "-2 internal"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }

@@ -130,7 +130,10 @@ TEST(RenderTool, PagesNotesAndTheIndexOfTheSampleDeck) {
     const ProcessResult dpi =
         Ppt97({"render", "--dpi", "192", "--pages", "1", "--progress", "-o", hi.string(), sample});
     ASSERT_EQ(dpi.code, 0) << dpi.err;
-    EXPECT_EQ(dpi.err, "file 1/1, slide 1\n");
+    // Without a terminal: a line per deck done, and the sum at the end.
+    EXPECT_TRUE(std::regex_match(dpi.err, std::regex("\\[1/1\\] sample\\.ppt: 1 page, [0-9.]+ s\n"
+                                                     "ppt97: 1 deck, 1 page, 0 failed, [0-9.]+ s\n")))
+        << dpi.err;
     auto width = [](const fs::path &png) {
         const std::string bytes = e2e::ReadFile(png.string());
         if (bytes.size() < 24) return 0u;
@@ -143,9 +146,14 @@ TEST(RenderTool, PagesNotesAndTheIndexOfTheSampleDeck) {
     ASSERT_EQ(Ppt97({"render", "--format", "pdf", "--notes", "-o", pdf.string(), sample}).code, 0);
     EXPECT_TRUE(fs::exists(pdf / "sample.pdf"));
     const std::string pdfIndex = e2e::ReadFile((pdf / "index.html").string());
-    for (const char *says : {"href=\"sample.pdf#page=3\">Slide 3<", "href=\"sample.pdf#page=7\">Notes page 1<",
-                             "href=\"sample.pdf#page=8\">Notes page 2<"})
+    // Each page is a thumbnail linking to its page of the PDF; notes page 1 stands beside slide 1.
+    for (const char *says : {"<a href=\"sample.pdf#page=3\"><img src=\"thumb-slide-003.png\" alt=\"Slide 3\">",
+                             "<a href=\"sample.pdf#page=8\"><img src=\"thumb-notes-002.png\"",
+                             "<div class=\"pair\"><figure><a href=\"sample.pdf#page=1\">"
+                             "<img src=\"thumb-slide-001.png\" alt=\"Slide 1\"></a><figcaption>Slide 1</figcaption>"
+                             "</figure>\n<figure class=\"notes\"><a href=\"sample.pdf#page=7\">"})
         EXPECT_NE(pdfIndex.find(says), std::string::npos) << says << "\n" << pdfIndex;
+    EXPECT_EQ(e2e::ReadFile((pdf / "thumb-slide-003.png").string()).substr(1, 3), "PNG");
     fs::remove_all(out);
     fs::remove_all(hi);
     fs::remove_all(pdf);

@@ -868,6 +868,15 @@ TEST(RenderFixturePages, APictureDeclaringTooManyPixelsIsAPlaceholderWithoutBein
     for (const std::string &w : r.warnings) EXPECT_NE(w.find("placeholder"), std::string::npos) << w;
     EXPECT_LT(seconds, 2.0) << "the pictures were decoded before they were refused";
     fs::remove_all(r.dir);
+
+    // A width past what the PNG library reads at all is refused by the header as well, and
+    // says why rather than reading like damage.
+    std::vector<uint8_t> wide(png.begin(), png.begin() + 33);
+    wide[16] = 0x7F;
+    DecodedPicture decoded;
+    PictureDecode(wide, PictureKind::Png, &decoded);
+    EXPECT_FALSE(decoded.Ok());
+    EXPECT_NE(decoded.error.find("declares 2130806432 x 100000 pixels"), std::string::npos) << decoded.error;
 }
 
 // Lines and arcs in one path make one figure: the body of a can (side, lower arc, side) is
@@ -1213,9 +1222,12 @@ TEST(RenderPictures, KindsAreKnownByTheirBytesAndInflationIsBounded) {
     std::vector<uint8_t> out;
     EXPECT_TRUE(PictureInflate(Deflate(big), 1 << 20, &out));
     EXPECT_EQ(out, big);
-    // More than the bound allows is refused, not allocated.
-    EXPECT_FALSE(PictureInflate(Deflate(big), 1000, &out));
-    EXPECT_FALSE(PictureInflate({0x78, 0x9C, 0xFF, 0xFF}, 1000, &out));
+    // More than the bound allows is refused, not allocated, and told apart from damage.
+    bool overCap = false;
+    EXPECT_FALSE(PictureInflate(Deflate(big), 1000, &out, &overCap));
+    EXPECT_TRUE(overCap);
+    EXPECT_FALSE(PictureInflate({0x78, 0x9C, 0xFF, 0xFF}, 1000, &out, &overCap));
+    EXPECT_FALSE(overCap);
 }
 
 // The picture bytes come from the document's own streams, at the root or, by a name with a

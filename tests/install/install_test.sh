@@ -18,7 +18,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 
 for f in include/dozud_iz97.h lib/dozud_iz97/dozud_iz97.so lib/dozud_iz97/libkv_ut.so \
-         bin/ppt97 lib/pkgconfig/dozud_iz97.pc share/man/man1/ppt97.1 \
+         bin/ppt97 lib/pkgconfig/dozud_iz97.pc share/man/man1/ppt97.1.gz \
          share/bash-completion/completions/ppt97 share/doc/dozud-iz97/README.md \
          share/doc/dozud-iz97/docs/trace-format.md; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
@@ -53,6 +53,20 @@ case $out in
   *) fail "installed ppt97 info: $out" ;;
 esac
 case $out in *'"error"'*) fail "installed ppt97 info reports an error: $out" ;; esac
+
+# Reading needs none of the drawing libraries; `ppt97 render` runs the installed renderer,
+# which finds the installed filter too, and takes a deck on standard input.
+[ -x "$prefix/lib/dozud_iz97/ppt97-render" ] || fail "not installed: lib/dozud_iz97/ppt97-render"
+if command -v readelf >/dev/null; then
+  needed=$(readelf -d "$ppt97" | grep NEEDED || true)
+  case $needed in *cairo*|*pango*|*rsvg*|*wmf*|*emf2svg*)
+    fail "ppt97 links a drawing library: $needed" ;; esac
+fi
+status=0
+"$ppt97" render --format pdf -o "$work/pages" - <"$sample" 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] || fail "installed ppt97 render exits with $status: $(cat "$work/err")"
+[ -s "$work/pages/stdin.pdf" ] && [ -s "$work/pages/index.html" ] ||
+  fail "installed ppt97 render wrote no PDF and index page"
 
 # The filter it read with was the installed one: without it, ppt97 finds none.
 mv "$prefix/lib/dozud_iz97" "$prefix/lib/moved"

@@ -1,13 +1,20 @@
 // ppt97: reads PowerPoint 97-2003 presentations through dozud_iz97.so as an engine does and
 // prints what the filter says: the full trace of its calls, a summary per file, or the pages
 // drawn as pictures.
+#include <dirent.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +27,9 @@
 
 #include "host/host.h"
 #include "host/render/picture_store.h"
+#if DZ_TOOL_RENDER
 #include "host/render/render.h"
+#endif
 
 // The project version, given by the build.
 #ifndef DZ_VERSION
@@ -34,6 +43,9 @@ constexpr int kExitUsage = 1;
 constexpr int kExitUnreadable = 2;
 constexpr int kExitRefused = 3;
 constexpr int kExitHostCheck = 4;
+// A damaged file shares the code of one that cannot be read: a stream cut short, or a deck
+// whose drawing ended the process that drew it.
+constexpr int kExitDamaged = kExitUnreadable;
 
 const char kMainHelp[] =
     "Usage: ppt97 COMMAND [OPTIONS] FILE...\n"
@@ -52,19 +64,22 @@ const char kMainHelp[] =
     "  pictures [-o DIR] FILE...\n"
     "                  every picture of the deck's picture store as a file of its kind\n"
     "\n"
+    "A FILE of - is the deck on standard input.\n"
     "Run 'ppt97 COMMAND --help' for the options of a command.\n"
     "'ppt97 --version' prints the version.\n"
     "\n"
     "Exit codes (with several files, the highest code of any file):\n"
     "  0  every document was read to the end\n"
     "  1  usage error, or the filter library cannot be loaded\n"
-    "  2  a file cannot be read as a compound document (the message names the file and why)\n"
+    "  2  a file is damaged: it cannot be read as a compound document, one of its streams\n"
+    "     ends before the size its directory gives, or drawing it ended the process that\n"
+    "     drew it (a picture a drawing library cannot handle); the message names the file\n"
     "  3  the filter refused a file; the message gives the code and its meaning:\n"
-    "     -4 encrypted or not a storage, -5 not a presentation, -2 internal error\n"
+    "     -4 encrypted, -5 not a presentation, -2 internal error\n"
     "  4  a host-side check failed: trace --check, trace --save-restore, or a filter that\n"
     "     does not end a section or the document within the host's bounds or that calls\n"
     "     back with user words other than the host's; render: a page that could not be\n"
-    "     drawn or written\n";
+    "     drawn or written (the message names the file and the system's reason)\n";
 
 const char kTraceHelp[] =
     "Usage: ppt97 trace [OPTIONS] FILE...\n"
@@ -103,9 +118,9 @@ const char kTraceHelp[] =
     "  -h, --help           this text\n"
     "\n"
     "Exit codes: 0 read to the end; 1 usage error or the filter cannot be loaded; 2 not\n"
-    "readable as a compound document; 3 refused by the filter (-4 encrypted or not a storage,\n"
-    "-5 not a presentation, -2 internal); 4 a host-side check failed. With several files,\n"
-    "the highest code of any file.\n";
+    "readable as a compound document, or a stream that ends early (damaged); 3 refused by\n"
+    "the filter (-4 encrypted, -5 not a presentation, -2 internal); 4 a host-side check\n"
+    "failed. With several files, the highest code of any file.\n";
 
 const char kInfoHelp[] =
     "Usage: ppt97 info [OPTIONS] FILE...\n"
@@ -132,8 +147,9 @@ const char kInfoHelp[] =
     "Options:\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
-    "  --jobs N             read N files at a time, 1 to 256 (default: the machine's\n"
-    "                       cores); the output keeps the order of the files given\n"
+    "  --jobs N             read N files at a time on as many threads, 1 to 256 (default:\n"
+    "                       the machine's cores); the output keeps the order of the files\n"
+    "                       given\n"
     "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
     "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
     "                       from the directory of ppt97)\n"
@@ -155,7 +171,8 @@ const char kTextHelp[] =
     "Plain text (the default): a line '--- slide N' or '--- notes N' before each section\n"
     "(slides and notes pages each counted from 1), each paragraph on a line of its own (a\n"
     "line break inside a paragraph starts a new line), tabs as tabs, and a blank line after\n"
-    "the section. With several files, a line '=== PATH' comes before each file's text.\n"
+    "the section. With several files, a line '=== PATH' comes before each file's text, and\n"
+    "'=== PATH: failed: REASON' stands for a file that could not be read.\n"
     "\n"
     "JSON: one object per file and line,\n"
     "  {\"file\":PATH,\"pages\":[{\"kind\":\"slide\",\"number\":1,\n"
@@ -167,13 +184,16 @@ const char kTextHelp[] =
     "\n"
     "Options:\n"
     "  --format F           plain (default) or json\n"
+    "  --pages LIST         only these slides, and the notes pages of the same numbers, by\n"
+    "                       number: 1,3-5; numbers beyond the deck are named in a warning\n"
     "  --date YYYY-MM-DD    the day automatic date fields show (at 00:00 UTC); default:\n"
     "                       SOURCE_DATE_EPOCH (seconds since 1970, shown in UTC) when it is\n"
     "                       set, else the clock in the local time zone\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
-    "  --jobs N             read N files at a time, 1 to 256 (default: the machine's\n"
-    "                       cores); the output keeps the order of the files given\n"
+    "  --jobs N             read N files at a time on as many threads, 1 to 256 (default:\n"
+    "                       the machine's cores); the output keeps the order of the files\n"
+    "                       given\n"
     "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
     "                       beside ppt97, else the installed ../lib/dozud_iz97/dozud_iz97.so\n"
     "                       from the directory of ppt97)\n"
@@ -198,27 +218,43 @@ const char kRenderHelp[] =
     "error naming the page and the kind; a metafile of more work than a picture may cost\n"
     "is drawn up to that bound, with a warning line.\n"
     "\n"
+    "Each file is drawn in a process of its own, up to --jobs at a time: a picture that\n"
+    "makes a drawing library abort costs that deck (exit code 2), never the other files or\n"
+    "the index page. Every file is written under a temporary name in its directory and\n"
+    "renamed when complete; one that cannot be written (a full disk) is removed, named in a\n"
+    "message with the system's reason, and the others go on.\n"
+    "\n"
     "PNG and SVG write one file per page, DIR/slide-001.png, DIR/slide-002.png, ... in\n"
     "section order (with --notes also DIR/notes-001.png, ...); PDF writes DIR/STEM.pdf\n"
     "with every slide and then, with --notes, every notes page, each page of its section's\n"
-    "size. With several files, each file's pages go to DIR/STEM/. DIR/index.html shows\n"
-    "every page as a thumbnail linking to the full picture (PDF: a link to the page), with\n"
-    "the deck's title and the page numbers. DIR is made when missing.\n"
+    "size, the deck's title, author, subject, keywords and creation date, and an outline\n"
+    "entry per slide with its first line of text. With several files, each file's pages\n"
+    "go to DIR/STEM/; a file that cannot be read leaves no directory. DIR/index.html has\n"
+    "a section per file, headed by its name with its title beside it: every page as a\n"
+    "thumbnail linking to the full picture (PDF: a link to the page), each notes page\n"
+    "beside its slide, and for a file that was not drawn, the reason. DIR is made when\n"
+    "missing. With -o -, the PDF, or the one PNG or SVG page that --pages selects, goes to\n"
+    "standard output, and no index is written.\n"
     "\n"
     "Options:\n"
-    "  -o, --output DIR     the directory to write to (required)\n"
+    "  -o, --output DIR     the directory to write to (required); - for standard output\n"
     "  --format F           png (default), svg or pdf\n"
     "  --dpi N              resolution of PNG pages, 1 to 2400 (default 96)\n"
+    "  --width N            PNG pages N pixels wide (1 to 16384), proportions kept\n"
+    "  --height N           PNG pages N pixels high; with --width, the page fits in both\n"
     "  --pages LIST         only these slides, by number: 1,3-5 (with --notes, the notes\n"
-    "                       pages of the same numbers)\n"
+    "                       pages of the same numbers); numbers beyond the deck are named\n"
+    "                       in a warning\n"
     "  --notes              draw the notes pages too\n"
     "  --date YYYY-MM-DD    the day automatic date fields show (at 00:00 UTC); default:\n"
     "                       SOURCE_DATE_EPOCH (seconds since 1970, shown in UTC) when it is\n"
     "                       set, else the clock in the local time zone\n"
-    "  --jobs N             render N files at a time, 1 to 256 (default: the machine's\n"
-    "                       cores)\n"
-    "  --progress           show progress (file 3/40, slide 12) on standard error even\n"
-    "                       when it is not a terminal; on a terminal it is always shown\n"
+    "  --jobs N             draw N files at a time, each in a process of its own, 1 to 256\n"
+    "                       (default: the machine's cores); the largest files start first\n"
+    "  --progress           show progress on standard error even when it is not a\n"
+    "                       terminal: a line per deck done ([3/40] deck.ppt: 31 pages,\n"
+    "                       0.4 s); on a terminal, always, one line that follows the\n"
+    "                       decks, pages and the time left; and a summary at the end\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
     "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
@@ -227,7 +263,8 @@ const char kRenderHelp[] =
     "  -h, --help           this text\n"
     "\n"
     "Exit codes as for trace: 0 every page written; 1 usage error, the filter cannot be\n"
-    "loaded, or DIR cannot be made; 2 not readable as a compound document; 3 refused by\n"
+    "loaded, or DIR cannot be made; 2 damaged: not readable as a compound document, a\n"
+    "stream that ends early, or a deck whose drawing ended its process; 3 refused by\n"
     "the filter; 4 the filter did not end within the host's bounds, or a page could not\n"
     "be drawn or written (the other pages are still written). With several files, the\n"
     "highest code of any file.\n";
@@ -248,7 +285,8 @@ const char kPicturesHelp[] =
     "kind is jpeg, png, dib, wmf, emf or pict; an empty slot of the store keeps its number and\n"
     "has kind \"empty\", a picture of a kind the filter does not know has \"unknown\"; neither\n"
     "writes a file (\"path\":null, \"bytes\":0), nor does a picture whose data is damaged,\n"
-    "which has an \"error\" as well. bytes is the size of the file written; used says whether\n"
+    "which has an \"error\" as well; a file that cannot be written has \"path\":null and its\n"
+    "\"error\". bytes is the size of the file written; used says whether\n"
     "some shape or fill of the deck shows the picture. A deck without a Pictures stream\n"
     "prints nothing.\n"
     "\n"
@@ -271,19 +309,147 @@ thread_local const char *gCurrentFile = "";
 thread_local FILE *tMessages = nullptr;
 FILE *Messages() { return tMessages != nullptr ? tMessages : stderr; }
 
-// libgsf reports damaged compound files through the GLib log; say which file it means.
-void LogToStderr(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
-    const char *kind = (level & G_LOG_LEVEL_CRITICAL) != 0 ? "critical" : "warning";
-    if ((level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0) return;
-    std::fprintf(Messages(), "ppt97: %s: %s %s: %s\n", gCurrentFile, domain != nullptr ? domain : "",
-                 kind, message != nullptr ? message : "");
+// The compound-file library (libgsf) reports a damaged file through the GLib log, often in
+// dozens of assertion lines for one cut stream. They are kept per file: dropped when the tool
+// says itself what is wrong with the file, else summed up in one message of the tool's own.
+struct LibraryLog {
+    std::string first;
+    size_t count = 0;
+};
+thread_local LibraryLog tLibraryLog;
+
+void LogMessage(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
+    if ((level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_MESSAGE)) != 0) return;
+    const std::string d = domain != nullptr ? domain : "";
+    const std::string text = message != nullptr ? message : "";
+    if (d.rfind("libgsf", 0) == 0 || d.rfind("GLib", 0) == 0) {
+        if (tLibraryLog.count++ == 0) tLibraryLog.first = text;
+        return;
+    }
+    std::fprintf(Messages(), "ppt97: %s: %s: %s\n", gCurrentFile, d.empty() ? "library" : d.c_str(),
+                 text.c_str());
+}
+
+// Structured log records (g_log_structured) take the same way.
+GLogWriterOutput LogWriter(GLogLevelFlags level, const GLogField *fields, gsize count, gpointer) {
+    const char *domain = nullptr, *message = nullptr;
+    for (gsize i = 0; i < count; ++i) {
+        if (fields[i].length < 0 && std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0)
+            domain = static_cast<const char *>(fields[i].value);
+        else if (fields[i].length < 0 && std::strcmp(fields[i].key, "MESSAGE") == 0)
+            message = static_cast<const char *>(fields[i].value);
+    }
+    LogMessage(domain, level, message, nullptr);
+    return G_LOG_WRITER_HANDLED;
+}
+
+// Ends a file's library messages: one line unless the tool already told what is wrong.
+void FlushLibraryMessages(const std::string &file, bool told) {
+    LibraryLog log = std::move(tLibraryLog);
+    tLibraryLog = LibraryLog{};
+    if (log.count == 0 || told) return;
+    std::fprintf(Messages(), "ppt97: %s: the compound-file library reports damage: %s%s\n", file.c_str(),
+                 log.first.c_str(),
+                 log.count > 1 ? (" (and " + std::to_string(log.count - 1) + " more)").c_str() : "");
 }
 
 enum class Command { Trace, Info, Text, Render, Pictures };
 
+// Standard input ("-") is copied to a temporary file first: the compound-file reader needs to
+// seek. The copy is removed at the end.
+std::string gStdinCopy;
+const char *OpenPath(const std::string &file) {
+    return file == "-" ? gStdinCopy.c_str() : file.c_str();
+}
+bool CopyStandardInput(std::string *error) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/ppt97-stdin.XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot copy standard input: " + std::string(std::strerror(errno));
+        return false;
+    }
+    gStdinCopy = name;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = "cannot read standard input: " + std::string(std::strerror(errno));
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(fd, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                *error = "cannot copy standard input: " + std::string(std::strerror(errno));
+                close(fd);
+                return false;
+            }
+            done += w;
+        }
+    }
+    close(fd);
+    return true;
+}
+
+[[maybe_unused]] std::string BaseName(const std::string &file) {
+    if (file == "-") return "standard input";
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+// "50, 52-60": the numbers asked for beyond count.
+std::string MissingPages(const std::set<uint32_t> &asked, uint32_t count) {
+    std::string out;
+    uint32_t first = 0, last = 0;
+    auto flush = [&] {
+        if (first == 0) return;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(first);
+        if (last != first) out += "-" + std::to_string(last);
+    };
+    for (uint32_t n : asked) {
+        if (n <= count) continue;
+        if (first != 0 && n == last + 1) {
+            last = n;
+            continue;
+        }
+        flush();
+        first = last = n;
+    }
+    flush();
+    return out;
+}
+
+std::string RefusalMessage(int32_t code);
+// A refused file whose streams ended early is a damaged file first.
+std::string RefusalOf(const DriveResult &r, const std::string &damage) {
+    return damage.empty() ? RefusalMessage(r.openResult) : "damaged: " + damage + "; " + RefusalMessage(r.openResult);
+}
+int RefusedCode(const std::string &damage) { return damage.empty() ? kExitRefused : kExitDamaged; }
+
+// Why the filter refused a file. The tool always hands it a storage, so -4 means encryption.
+std::string RefusalMessage(int32_t code) {
+    std::string m = "the filter refused the file: code " + std::to_string(code) + " (";
+    switch (code) {
+    case DZ_ERR_ENCRYPTED: m += "encrypted: the deck is protected with a password"; break;
+    case DZ_ERR_NOT_PRESENTATION:
+        m += "not a presentation: the compound document holds no PowerPoint 97-2003 deck";
+        break;
+    default: m += HostOpenResultMeaning(code); break;
+    }
+    return m + ")";
+}
+
 struct Options {
     Command command = Command::Trace;
+#if DZ_TOOL_RENDER
     RenderOptions render;
+#endif
+    std::set<uint32_t> pages; // --pages: slide (and notes page) numbers; empty: all
     std::string output;
     unsigned jobs = 0; // 0: the machine's cores
     bool progress = false;
@@ -333,7 +499,11 @@ int ParseOptions(int argc, char **argv, Options *o) {
     for (int i = 2; i < argc; ++i) {
         const char *a = argv[i];
         if (filesOnly || a[0] != '-' || a[1] == 0) {
-            o->files.emplace_back(a);
+            // "-" is standard input, once.
+            if (std::strcmp(a, "-") == 0 && !filesOnly &&
+                std::find(o->files.begin(), o->files.end(), "-") != o->files.end())
+                return Usage("standard input (-) can be read only once");
+            o->files.emplace_back(filesOnly && std::strcmp(a, "-") == 0 ? "./-" : a);
             continue;
         }
         std::string arg(a);
@@ -364,6 +534,13 @@ int ParseOptions(int argc, char **argv, Options *o) {
             const char *v = takeValue();
             if (v == nullptr || *v == 0) return Usage("-o needs a directory");
             o->output = v;
+        } else if (text && arg == "--format") {
+            const char *v = takeValue();
+            const std::string f = v != nullptr ? v : "";
+            if (f == "plain") o->textJson = false;
+            else if (f == "json") o->textJson = true;
+            else return Usage("--format takes plain or json", v);
+#if DZ_TOOL_RENDER
         } else if (render && arg == "--format") {
             const char *v = takeValue();
             const std::string f = v != nullptr ? v : "";
@@ -371,30 +548,31 @@ int ParseOptions(int argc, char **argv, Options *o) {
             else if (f == "svg") o->render.format = RenderFormat::Svg;
             else if (f == "pdf") o->render.format = RenderFormat::Pdf;
             else return Usage("--format takes png, svg or pdf", v);
-        } else if (text && arg == "--format") {
-            const char *v = takeValue();
-            const std::string f = v != nullptr ? v : "";
-            if (f == "plain") o->textJson = false;
-            else if (f == "json") o->textJson = true;
-            else return Usage("--format takes plain or json", v);
         } else if (render && arg == "--dpi") {
             const char *v = takeValue();
             unsigned long long n = 0;
             if (!ParseNumber(v, 2400, &n) || n == 0)
                 return Usage("--dpi needs a whole number from 1 to 2400", v);
             o->render.dpi = static_cast<double>(n);
-        } else if (render && arg == "--pages") {
+        } else if (render && (arg == "--width" || arg == "--height")) {
             const char *v = takeValue();
-            if (v == nullptr || !RenderParsePages(v, &o->render.pages))
-                return Usage("--pages takes slide numbers and ranges, such as 1,3-5", v);
-        } else if ((render || text) && arg == "--date") {
-            const char *v = takeValue();
-            if (!HostParseDate(v, &o->clock)) return Usage("--date takes a day as YYYY-MM-DD", v);
-            o->dateGiven = true;
+            unsigned long long n = 0;
+            if (!ParseNumber(v, 16384, &n) || n == 0)
+                return Usage((arg + " needs a whole number of pixels from 1 to 16384").c_str(), v);
+            (arg == "--width" ? o->render.width : o->render.height) = static_cast<uint32_t>(n);
         } else if (render && arg == "--notes" && !hasValue) {
             o->render.notes = true;
         } else if (render && arg == "--progress" && !hasValue) {
             o->progress = true;
+#endif
+        } else if ((render || text) && arg == "--date") {
+            const char *v = takeValue();
+            if (!HostParseDate(v, &o->clock)) return Usage("--date takes a day as YYYY-MM-DD", v);
+            o->dateGiven = true;
+        } else if ((render || text) && arg == "--pages") {
+            const char *v = takeValue();
+            if (v == nullptr || !HostParsePages(v, &o->pages))
+                return Usage("--pages takes slide numbers and ranges, such as 1,3-5", v);
         } else if (!trace && arg == "--jobs") {
             const char *v = takeValue();
             unsigned long long n = 0;
@@ -435,8 +613,21 @@ int ParseOptions(int argc, char **argv, Options *o) {
     const char *epoch = std::getenv("SOURCE_DATE_EPOCH");
     if (!o->dateGiven && epoch != nullptr && *epoch != 0 && !HostParseEpoch(epoch, &o->clock))
         return Usage("SOURCE_DATE_EPOCH must be a whole number of seconds", epoch);
+#if DZ_TOOL_RENDER
     o->render.clock = o->clock;
     if (render && o->output.empty()) return Usage("render needs -o DIR");
+    o->render.pages = o->pages;
+    if (render && o->output == "-") {
+        // Standard output takes one deck's PDF, or one page.
+        if (o->files.size() != 1) return Usage("-o - takes one file");
+        if (o->render.format != RenderFormat::Pdf && (o->pages.size() != 1 || o->render.notes))
+            return Usage("-o - writes one PNG or SVG page: select it with --pages N");
+        o->render.toStdout = true;
+    }
+    if (render && (o->render.width != 0 || o->render.height != 0) &&
+        o->render.format != RenderFormat::Png)
+        return Usage("--width and --height size PNG pages; SVG and PDF pages keep their size in points");
+#endif
     return -1;
 }
 
@@ -457,7 +648,7 @@ int TraceFile(const FilterLibrary &library, const Options &o, const std::string 
         writer.Line(line);
     }
     std::string error;
-    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) {
         std::fprintf(Messages(), "ppt97: %s: cannot be read as a compound document: %s\n",
                      file.c_str(), error.c_str());
@@ -468,13 +659,17 @@ int TraceFile(const FilterLibrary &library, const Options &o, const std::string 
     tee.Add(&writer);
     if (o.check) tee.Add(&checker);
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), tee);
+    const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
 
     int code = kExitOk;
     if (r.status == DriveStatus::Refused) {
-        std::fprintf(Messages(), "ppt97: %s: the filter refused the file: code %d (%s)\n",
-                     file.c_str(), r.openResult, HostOpenResultMeaning(r.openResult));
-        return kExitRefused;
+        std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), RefusalOf(r, damage).c_str());
+        return RefusedCode(damage);
+    }
+    if (!damage.empty()) {
+        std::fprintf(Messages(), "ppt97: %s: damaged: %s\n", file.c_str(), damage.c_str());
+        code = kExitDamaged;
     }
     if (r.status == DriveStatus::HostError) {
         std::fprintf(Messages(), "ppt97: %s: host-side check failed: %s\n", file.c_str(),
@@ -501,7 +696,7 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
     std::string line = "{\"file\":";
     TraceAppendJsonString(line, file);
     std::string error;
-    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) {
         std::fprintf(Messages(), "ppt97: %s: cannot be read as a compound document: %s\n",
                      file.c_str(), error.c_str());
@@ -512,21 +707,26 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
     }
     InfoCollector info;
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), info);
+    const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
 
     line += ",\"fileType\":" + std::to_string(r.fileType);
     line += ",\"open\":" + std::to_string(r.openResult);
     int code = kExitOk;
     if (r.status == DriveStatus::Refused) {
-        std::fprintf(Messages(), "ppt97: %s: the filter refused the file: code %d (%s)\n",
-                     file.c_str(), r.openResult, HostOpenResultMeaning(r.openResult));
+        std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), RefusalOf(r, damage).c_str());
         line += ",\"error\":";
-        TraceAppendJsonString(line, std::string("the filter refused the file: ") +
-                                        HostOpenResultMeaning(r.openResult));
+        TraceAppendJsonString(line, RefusalOf(r, damage));
         writer.Line(line + "}");
-        return kExitRefused;
+        return RefusedCode(damage);
     }
     info.AppendJsonMembers(line);
+    if (!damage.empty()) {
+        std::fprintf(Messages(), "ppt97: %s: damaged: %s\n", file.c_str(), damage.c_str());
+        line += ",\"damaged\":";
+        TraceAppendJsonString(line, damage);
+        code = kExitDamaged;
+    }
     if (r.status == DriveStatus::HostError) {
         std::fprintf(Messages(), "ppt97: %s: host-side check failed: %s\n", file.c_str(),
                      r.error.c_str());
@@ -546,53 +746,74 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
     if (o.textJson) {
         out = "{\"file\":";
         TraceAppendJsonString(out, file);
-    } else if (several) {
-        writer.Line("=== " + file);
     }
+    // Plain text heads each file with '=== PATH', a failed one with '=== PATH: failed: WHY'.
     auto fail = [&](int code, const std::string &message) {
         std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), message.c_str());
         if (o.textJson) {
             out += ",\"error\":";
             TraceAppendJsonString(out, message);
             writer.Line(out + "}");
+        } else if (several) {
+            writer.Line("=== " + file + ": failed: " + message);
         }
         return code;
     };
     std::string error;
-    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) return fail(kExitUnreadable, "cannot be read as a compound document: " + error);
     TextCollector text(o.clock);
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), text);
+    const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
-    if (r.status == DriveStatus::Refused)
-        return fail(kExitRefused, "the filter refused the file: code " + std::to_string(r.openResult) +
-                                      " (" + HostOpenResultMeaning(r.openResult) + ")");
+    if (r.status == DriveStatus::Refused) return fail(RefusedCode(damage), RefusalOf(r, damage));
     int code = kExitOk;
+    if (!damage.empty()) {
+        std::fprintf(Messages(), "ppt97: %s: damaged: %s\n", file.c_str(), damage.c_str());
+        code = kExitDamaged;
+    }
     if (r.status == DriveStatus::HostError) {
         std::fprintf(Messages(), "ppt97: %s: host-side check failed: %s\n", file.c_str(), r.error.c_str());
-        code = kExitHostCheck;
+        code = std::max(code, kExitHostCheck);
+    }
+    if (!o.pages.empty()) {
+        uint32_t slides = 0;
+        for (const TextPage &p : text.Pages()) slides += p.notes ? 0 : 1;
+        const std::string missing = MissingPages(o.pages, slides);
+        if (!missing.empty())
+            std::fprintf(Messages(), "ppt97: %s: --pages: the deck has %u slides; no slide %s\n",
+                         file.c_str(), slides, missing.c_str());
+        text.KeepOnly(o.pages);
     }
     if (o.textJson) {
         out += ",\"pages\":[";
         text.AppendJsonPages(out);
         out += "]";
-        if (code != kExitOk) {
+        if (!damage.empty()) {
+            out += ",\"damaged\":";
+            TraceAppendJsonString(out, damage);
+        }
+        if (r.status == DriveStatus::HostError) {
             out += ",\"error\":";
             TraceAppendJsonString(out, "host-side check failed: " + r.error);
         }
         writer.Line(out + "}");
     } else {
-        text.AppendPlain(out);
-        if (!out.empty() && out.back() == '\n') out.pop_back();
-        if (!out.empty()) writer.Line(out);
+        if (several) writer.Line("=== " + file);
+        std::string plain;
+        text.AppendPlain(plain);
+        if (!plain.empty() && plain.back() == '\n') plain.pop_back();
+        if (!plain.empty()) writer.Line(plain);
     }
     return code;
 }
 
 // ---- render ---------------------------------------------------------------------------
 
-// mkdir -p; false with the reason when the directory cannot be made.
-bool MakeDirectories(const std::string &path, std::string *error) {
+// mkdir -p; false with the reason when the directory cannot be made. made, when given, says
+// whether the last directory of the path was made here.
+bool MakeDirectories(const std::string &path, std::string *error, bool *made = nullptr) {
+    if (made != nullptr) *made = false;
     std::string part;
     for (size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || (path[i] == '/' && i != 0)) {
@@ -606,14 +827,17 @@ bool MakeDirectories(const std::string &path, std::string *error) {
             } else if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
                 *error = "cannot make " + part + ": " + std::strerror(errno);
                 return false;
+            } else if (made != nullptr && i == path.size()) {
+                *made = true;
             }
         }
     }
     return true;
 }
 
-// The file name without its directory and its last extension.
+// The file name without its directory and its last extension; "stdin" for standard input.
 std::string Stem(const std::string &file) {
+    if (file == "-") return "stdin";
     const size_t slash = file.rfind('/');
     std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
     const size_t dot = base.rfind('.');
@@ -622,7 +846,7 @@ std::string Stem(const std::string &file) {
 }
 
 // A JSON string value of the property collector as plain UTF-8; empty for any other value.
-std::string JsonStringValue(const std::string &json) {
+[[maybe_unused]] std::string JsonStringValue(const std::string &json) {
     if (json.size() < 2 || json.front() != '"') return "";
     std::string out;
     for (size_t i = 1; i + 1 < json.size(); ++i) {
@@ -656,171 +880,605 @@ std::string JsonStringValue(const std::string &json) {
         default: out += c;
         }
     }
+    return HostCleanUtf8(out);
+}
+
+#if DZ_TOOL_RENDER
+
+// Each deck is drawn in a process of its own, so that decks are drawn side by side without
+// sharing fonts or decoders, and so that a picture library that aborts costs its deck, not the
+// batch. The child reports to the parent over a pipe, one record a line, fields separated by
+// tabs (tabs, newlines and backslashes in them escaped):
+//   P notes number ok file error  a page done (ok 1 or 0)
+//   T title                       the deck's title property
+//   R                             the pages that follow replace those reported so far
+//   C code                        the deck's exit code; the child's last record
+// Its standard error goes through a second pipe and is written, in the order of the files,
+// once every deck before it is done.
+
+std::string Field(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
     return out;
 }
 
-// What the files being rendered share: messages and progress on standard error.
-struct RenderShared {
-    std::mutex lock;
-    bool progress = false;
-    bool terminal = false;
-    size_t files = 0;
-    std::atomic<size_t> started{0};
-    bool progressShown = false;
-
-    void Message(const std::string &line) {
-        std::lock_guard<std::mutex> g(lock);
-        if (progressShown && terminal) std::fputs("\r\033[K", stderr);
-        progressShown = false;
-        std::fprintf(stderr, "%s\n", line.c_str());
+std::vector<std::string> Fields(std::string_view line) {
+    std::vector<std::string> out(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') out.emplace_back();
+        else if (c == '\\' && i + 1 < line.size()) {
+            const char n = line[++i];
+            out.back() += n == 't' ? '\t' : n == 'n' ? '\n' : n;
+        } else out.back() += c;
     }
-    void Progress(size_t file, const RenderedPage &page) {
-        if (!progress) return;
-        std::lock_guard<std::mutex> g(lock);
-        char line[128];
-        std::snprintf(line, sizeof line, "file %zu/%zu, %s %u", file, files,
-                      page.notes ? "notes page" : "slide", page.number);
-        if (terminal) {
-            std::fprintf(stderr, "\r\033[K%s", line);
-            progressShown = true;
-        } else {
-            std::fprintf(stderr, "%s\n", line);
+    return out;
+}
+
+void SendRecord(int fd, const std::string &record) {
+    const std::string line = record + "\n";
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// The width of the thumbnails of a PDF's pages on the index page, in pixels.
+constexpr uint32_t kThumbnailWidth = 240;
+
+std::string PageRecord(const RenderedPage &p) {
+    return std::string("P\t") + (p.notes ? "1" : "0") + "\t" + std::to_string(p.number) + "\t" +
+           (p.ok ? "1" : "0") + "\t" + Field(p.file) + "\t" + Field(p.error) + "\t" + Field(p.thumbnail);
+}
+
+// The first words of a slide's first paragraph: its entry in the PDF's outline.
+std::string OutlineTitle(const TextPage &page) {
+    for (const std::string &p : page.paragraphs) {
+        std::string t;
+        for (char c : p) t += (c == '\n' || c == '\t' || c == '\r' || c == '\v') ? ' ' : c;
+        const size_t first = t.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+        if (t.size() > 120) {
+            size_t cut = 120;
+            while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+            t = t.substr(0, cut) + "...";
         }
-        std::fflush(stderr);
+        return t;
     }
-    void EndProgress() {
-        std::lock_guard<std::mutex> g(lock);
-        if (progressShown && terminal) std::fputs("\r\033[K", stderr);
-        progressShown = false;
-    }
-};
+    return "";
+}
 
+// Draws one deck in the child process; records go to fd, messages to standard error.
 int RenderFile(const FilterLibrary &library, const Options &o, const std::string &file,
-               size_t index, const std::string &directory, RenderShared &shared,
-               RenderIndexDeck *deck) {
+               const std::string &directory, int fd, bool first) {
     gCurrentFile = file.c_str();
     const std::string who = "ppt97: " + file + ": ";
-    deck->title = Stem(file);
+    auto say = [&](const std::string &m) { std::fprintf(stderr, "%s%s\n", who.c_str(), m.c_str()); };
     std::string error;
-    if (!MakeDirectories(directory, &error)) {
-        shared.Message(who + error);
+    bool made = false;
+    if (!o.render.toStdout && !MakeDirectories(directory, &error, &made)) {
+        say(error);
         return kExitUsage;
     }
-    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    // A deck that comes to nothing leaves no directory of its own behind.
+    struct RemoveIfEmpty {
+        const std::string &dir;
+        bool made;
+        ~RemoveIfEmpty() {
+            if (made) rmdir(dir.c_str());
+        }
+    } cleanup{directory, made};
+    HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) {
-        shared.Message(who + "cannot be read as a compound document: " + error);
+        say("cannot be read as a compound document: " + error);
         return kExitUnreadable;
     }
     RenderOptions ro = o.render;
     ro.directory = directory;
     ro.stem = Stem(file);
     HostFilePictureStreams streams(root);
-    RenderSink sink(ro, &streams, [&](const std::string &m) { shared.Message(who + m); });
-    sink.onPage = [&](const RenderedPage &p) { shared.Progress(index + 1, p); };
+    RenderSink sink(ro, &streams, say);
+    sink.onPage = [&](const RenderedPage &p) { SendRecord(fd, PageRecord(p)); };
     PropertyCollector properties;
+    TextCollector text(o.clock);
     TeeSink tee;
     tee.Add(&sink);
     tee.Add(&properties);
+    if (o.render.format == RenderFormat::Pdf) tee.Add(&text);
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), tee);
+    const std::string damage = HostCompoundFileDamage(root);
+
+    std::string title;
+    RenderPdfMetadata metadata;
+    metadata.creator = "ppt97 (dozud_iz97) " DZ_VERSION;
+    for (const auto &[name, value] : properties.Properties()) {
+        const std::string v = JsonStringValue(value);
+        if (name == "title") title = v;
+        else if (name == "author") metadata.author = v;
+        else if (name == "subject") metadata.subject = v;
+        else if (name == "keywords") metadata.keywords = v;
+        else if (name == "created" || name == "createTime") metadata.created = v;
+    }
+    metadata.title = !title.empty() ? title : Stem(file);
+    sink.SetPdfMetadata(metadata);
+    std::vector<std::string> titles;
+    for (const TextPage &p : text.Pages())
+        if (!p.notes) titles.push_back(OutlineTitle(p));
+    sink.SetSlideTitles(std::move(titles));
     const bool written = sink.Finish();
+    std::vector<RenderedPage> pages = sink.Pages();
+    // The index shows a PDF's pages too: each drawn once more, as a small PNG beside the PDF
+    // (its warnings are the PDF's, said once already).
+    if (o.render.format == RenderFormat::Pdf && !o.render.toStdout && written &&
+        r.status == DriveStatus::Done) {
+        RenderOptions to = ro;
+        to.format = RenderFormat::Png;
+        to.width = kThumbnailWidth;
+        to.height = 0;
+        to.prefix = "thumb-";
+        HostFilePictureStreams thumbStreams(root);
+        RenderSink thumbs(to, &thumbStreams, nullptr);
+        HostDriveDocument(library, root, DriveOptionsOf(o), thumbs);
+        thumbs.Finish();
+        for (RenderedPage &p : pages)
+            for (const RenderedPage &t : thumbs.Pages())
+                if (t.ok && p.ok && t.notes == p.notes && t.number == p.number) p.thumbnail = t.file;
+    }
     HostCloseFile(root);
-    for (const auto &p : properties.Properties())
-        if (p.first == "title") {
-            const std::string title = JsonStringValue(p.second);
-            if (!title.empty()) deck->title = title;
-        }
-    deck->pages = sink.Pages();
-    deck->pdf = deck->prefix + ro.stem + ".pdf";
+
+    SendRecord(fd, "T\t" + Field(title));
+    SendRecord(fd, "R");
+    bool anyPage = false;
+    for (const RenderedPage &p : pages) {
+        SendRecord(fd, PageRecord(p));
+        anyPage = anyPage || p.ok;
+    }
+    if (anyPage) cleanup.made = false;
 
     if (r.status == DriveStatus::Refused) {
-        shared.Message(who + "the filter refused the file: code " + std::to_string(r.openResult) +
-                       " (" + HostOpenResultMeaning(r.openResult) + ")");
-        return kExitRefused;
+        say(RefusalOf(r, damage));
+        return RefusedCode(damage);
     }
     int code = kExitOk;
-    if (r.status == DriveStatus::HostError) {
-        shared.Message(who + "host-side check failed: " + r.error);
-        code = kExitHostCheck;
+    if (!damage.empty()) {
+        say("damaged: " + damage + "; what comes before is drawn");
+        code = kExitUnreadable;
     }
-    if (!written) code = kExitHostCheck;
+    if (r.status == DriveStatus::HostError) {
+        say("host-side check failed: " + r.error);
+        code = std::max(code, kExitHostCheck);
+    }
+    if (!o.render.pages.empty() && first) {
+        const std::string missing = MissingPages(o.render.pages, sink.Slides());
+        if (!missing.empty())
+            say("--pages: the deck has " + std::to_string(sink.Slides()) +
+                " slides; no slide " + missing);
+    }
+    if (!written) code = std::max(code, kExitHostCheck);
     return code;
+}
+
+// Progress and messages on standard error, for the parent.
+struct RenderProgress {
+    bool show = false;
+    bool terminal = false;
+    size_t decks = 0, done = 0, pages = 0, failed = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    bool lineShown = false;
+
+    static double Since(std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    }
+    void Clear() {
+        if (lineShown) std::fputs("\r\033[K", stderr);
+        lineShown = false;
+    }
+    void Write(const std::string &text) {
+        if (text.empty()) return;
+        Clear();
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    }
+    // The line that stands on a terminal: the deck last heard of, decks done, pages, time left.
+    std::chrono::steady_clock::time_point shown{};
+    void Update(const std::string &deck, const RenderedPage *page, bool now = false) {
+        if (!show || !terminal) return;
+        // A few times a second is enough for the eye, and keeps the terminal's work small.
+        const auto at = std::chrono::steady_clock::now();
+        if (!now && lineShown && at - shown < std::chrono::milliseconds(100)) return;
+        shown = at;
+        std::string line = "[" + std::to_string(done) + "/" + std::to_string(decks) + "] " + deck;
+        if (page != nullptr)
+            line += std::string(": ") + (page->notes ? "notes page " : "slide ") +
+                    std::to_string(page->number);
+        line += ", " + std::to_string(pages) + " pages";
+        if (done > 0 && done < decks) {
+            const double left = Since(start) / static_cast<double>(done) * static_cast<double>(decks - done);
+            char eta[48];
+            std::snprintf(eta, sizeof eta, ", %d:%02d left", static_cast<int>(left) / 60,
+                          static_cast<int>(left) % 60);
+            line += eta;
+        }
+        std::fprintf(stderr, "\r\033[K%s", line.c_str());
+        std::fflush(stderr);
+        lineShown = true;
+    }
+    void Finished(const std::string &deck, size_t deckPages, double seconds, const std::string &failure) {
+        ++done;
+        if (!failure.empty()) ++failed;
+        if (!show) return;
+        if (terminal) return Update(deck, nullptr, true);
+        char line[64];
+        std::snprintf(line, sizeof line, ", %.1f s", seconds);
+        std::string text = "[" + std::to_string(done) + "/" + std::to_string(decks) + "] " + deck + ": ";
+        text += failure.empty() ? std::to_string(deckPages) + (deckPages == 1 ? " page" : " pages")
+                                : "failed (" + failure + ")";
+        std::fprintf(stderr, "%s%s\n", text.c_str(), line);
+    }
+    void Summary() {
+        if (!show) return;
+        Clear();
+        std::fprintf(stderr, "ppt97: %zu %s, %zu %s, %zu failed, %.1f s\n", decks,
+                     decks == 1 ? "deck" : "decks", pages, pages == 1 ? "page" : "pages", failed,
+                     Since(start));
+    }
+};
+
+// One process drawing a deck, or a share of its pages, as the parent follows it.
+struct RenderTask {
+    size_t deck = 0;
+    uint32_t share = 0, shares = 1;
+    pid_t pid = -1;
+    int records = -1, messages = -1;
+    std::string recordBuffer, messageText;
+    int code = kExitOk;
+    bool reported = false;   // the C record came
+    bool started = false, finished = false;
+    bool replacing = false;  // the R record came: the pages that follow are the final list
+    size_t counted = 0;      // the pages counted in the progress before it
+    std::string title, failure;
+    std::vector<RenderedPage> pages;
+};
+
+// A deck: its tasks, and what they found together.
+struct RenderDeckState {
+    std::vector<size_t> tasks;
+    size_t tasksDone = 0;
+    std::chrono::steady_clock::time_point start;
+    bool started = false, finished = false;
+    bool removeIfEmpty = false; // its directory was made for its shares
+    int code = kExitOk;
+    std::string title, failure, messageText;
+    std::vector<RenderedPage> pages;
+};
+
+std::string SignalName(int signal) {
+    const char *name = strsignal(signal);
+    return name != nullptr ? name : "signal " + std::to_string(signal);
+}
+
+// Removes what a child that ended abruptly left half written: its temporary files.
+void RemoveTemporaries(const std::string &directory) {
+    DIR *d = opendir(directory.c_str());
+    if (d == nullptr) return;
+    std::vector<std::string> names;
+    while (dirent *e = readdir(d)) {
+        const std::string n = e->d_name;
+        // ".slide-001.png.Ab12Cd": a HostOutputFile's temporary name.
+        if (n.size() > 8 && n[0] == '.' && n[n.size() - 7] == '.') names.push_back(n);
+    }
+    closedir(d);
+    for (const std::string &n : names) unlink((directory + "/" + n).c_str());
 }
 
 int RenderFiles(const FilterLibrary &library, const Options &o) {
     std::string error;
-    if (!MakeDirectories(o.output, &error)) {
+    if (!o.render.toStdout && !MakeDirectories(o.output, &error)) {
         std::fprintf(stderr, "ppt97: %s\n", error.c_str());
         return kExitUsage;
     }
-    const bool several = o.files.size() > 1;
-    std::vector<RenderIndexDeck> decks(o.files.size());
-    std::vector<std::string> directories(o.files.size(), o.output);
+    const size_t count = o.files.size();
+    const bool several = count > 1;
+    std::vector<std::string> directories(count, o.output), prefixes(count);
     if (several) {
         // DIR/STEM/ for each file; a stem met twice gets a number.
         std::set<std::string> used;
-        for (size_t i = 0; i < o.files.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             std::string stem = Stem(o.files[i]);
             for (int n = 2; used.count(stem) != 0; ++n) stem = Stem(o.files[i]) + "-" + std::to_string(n);
             used.insert(stem);
-            decks[i].prefix = stem + "/";
+            prefixes[i] = stem + "/";
             directories[i] = o.output + "/" + stem;
         }
     }
-    RenderShared shared;
-    shared.files = o.files.size();
-    shared.terminal = isatty(STDERR_FILENO) != 0;
-    shared.progress = o.progress || shared.terminal;
-    std::vector<int> codes(o.files.size(), kExitOk);
-    std::atomic<size_t> next{0};
-    auto work = [&]() {
-        for (size_t i; (i = next++) < o.files.size();) {
+    RenderProgress progress;
+    progress.decks = count;
+    progress.terminal = isatty(STDERR_FILENO) != 0;
+    progress.show = o.progress || progress.terminal;
+
+    // The largest files start first, so that a long deck does not start last and keep the
+    // others waiting. A deck of PNG or SVG pages that is a large part of all the work is
+    // drawn in shares (every Kth page) by several processes side by side, so that one long
+    // deck does not hold the batch up either. Messages still come in the order given.
+    const size_t jobs = std::max<size_t>(1, o.jobs);
+    std::vector<off_t> sizes(count, 0);
+    double total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        struct stat st{};
+        if (stat(OpenPath(o.files[i]), &st) == 0) sizes[i] = st.st_size;
+        total += static_cast<double>(sizes[i]);
+    }
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+    std::vector<RenderDeckState> decks(count);
+    std::vector<RenderTask> tasks;
+    const bool sharable = o.render.format != RenderFormat::Pdf && !o.render.toStdout && jobs > 1;
+    const double portion = total / static_cast<double>(2 * jobs);
+    for (size_t i : order) {
+        uint32_t shares = 1;
+        if (sharable && portion > 0 && static_cast<double>(sizes[i]) > portion)
+            shares = static_cast<uint32_t>(std::min<double>(
+                static_cast<double>(jobs), std::ceil(static_cast<double>(sizes[i]) / portion)));
+        for (uint32_t k = 0; k < shares; ++k) {
+            RenderTask t;
+            t.deck = i;
+            t.share = k;
+            t.shares = shares;
+            decks[i].tasks.push_back(tasks.size());
+            tasks.push_back(std::move(t));
+        }
+    }
+
+    size_t next = 0, written = 0, running = 0;
+    auto start = [&](size_t ti) {
+        RenderTask &t = tasks[ti];
+        RenderDeckState &deck = decks[t.deck];
+        if (!deck.started) {
+            deck.started = true;
+            deck.start = std::chrono::steady_clock::now();
+            // Shares write into one directory: it is made before them, and removed after
+            // them when nothing was drawn into it.
+            bool made = false;
+            if (t.shares > 1 && !MakeDirectories(directories[t.deck], &error, &made)) return false;
+            deck.removeIfEmpty = made;
+        }
+        int records[2], messages[2];
+        if (pipe2(records, O_CLOEXEC) != 0) return false;
+        if (pipe2(messages, O_CLOEXEC) != 0) {
+            close(records[0]);
+            close(records[1]);
+            return false;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            for (int fd : {records[0], records[1], messages[0], messages[1]}) close(fd);
+            return false;
+        }
+        if (pid == 0) {
+            close(records[0]);
+            close(messages[0]);
+            dup2(messages[1], STDERR_FILENO);
+            close(messages[1]);
+            int code = kExitHostCheck;
+            const std::string &file = o.files[t.deck];
             try {
-                codes[i] = RenderFile(library, o, o.files[i], i, directories[i], shared, &decks[i]);
+                Options mine = o;
+                mine.render.share = t.share;
+                mine.render.shares = t.shares;
+                code = RenderFile(library, mine, file, directories[t.deck], records[1], t.share == 0);
             } catch (...) {
-                shared.Message("ppt97: " + o.files[i] + ": the host ran out of memory");
-                codes[i] = kExitHostCheck;
+                std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", file.c_str());
             }
+            FlushLibraryMessages(file, code == kExitUnreadable || code == kExitRefused || t.share != 0);
+            SendRecord(records[1], "C\t" + std::to_string(code));
+            std::fflush(stdout);
+            std::fflush(stderr);
+            _exit(code);
+        }
+        close(records[1]);
+        close(messages[1]);
+        t.pid = pid;
+        t.records = records[0];
+        t.messages = messages[0];
+        t.started = true;
+        ++running;
+        return true;
+    };
+    auto okPages = [](const std::vector<RenderedPage> &pages) {
+        size_t ok = 0;
+        for (const RenderedPage &p : pages) ok += p.ok ? 1 : 0;
+        return ok;
+    };
+    auto record = [&](size_t ti, const std::string &line) {
+        RenderTask &t = tasks[ti];
+        const std::vector<std::string> f = Fields(line);
+        if (f[0] == "P" && f.size() >= 6) {
+            RenderedPage p;
+            p.notes = f[1] == "1";
+            p.number = static_cast<uint32_t>(std::strtoul(f[2].c_str(), nullptr, 10));
+            p.ok = f[3] == "1";
+            p.file = f[4];
+            p.error = f[5];
+            if (f.size() >= 7) p.thumbnail = f[6];
+            t.pages.push_back(p);
+            if (!t.replacing) {
+                if (p.ok) ++progress.pages;
+                progress.Update(BaseName(o.files[t.deck]), &t.pages.back());
+            }
+        } else if (f[0] == "T" && f.size() >= 2) {
+            t.title = f[1];
+        } else if (f[0] == "R") {
+            t.replacing = true;
+            t.counted = okPages(t.pages);
+            t.pages.clear();
+        } else if (f[0] == "C" && f.size() >= 2) {
+            if (t.replacing) progress.pages = progress.pages - t.counted + okPages(t.pages);
+            t.code = std::atoi(f[1].c_str());
+            t.reported = true;
         }
     };
-    const unsigned jobs = static_cast<unsigned>(std::min<size_t>(o.jobs, o.files.size()));
-    std::vector<std::thread> threads;
-    for (unsigned j = 1; j < jobs; ++j) threads.emplace_back(work);
-    work();
-    for (std::thread &t : threads) t.join();
-    shared.EndProgress();
+    // A task's process has ended: what it left, and the deck's when it was the last.
+    auto finish = [&](size_t ti) {
+        RenderTask &t = tasks[ti];
+        int status = 0;
+        if (t.pid > 0)
+            while (waitpid(t.pid, &status, 0) < 0 && errno == EINTR) {}
+        --running;
+        t.finished = true;
+        const std::string &file = o.files[t.deck];
+        if (!t.reported || !WIFEXITED(status)) {
+            // The process ended without its last record: a library aborted, or the system
+            // ended it (memory).
+            const std::string how = WIFSIGNALED(status) ? "ended by " + SignalName(WTERMSIG(status))
+                                                        : "ended early";
+            const size_t ok = okPages(t.pages);
+            t.failure = "drawing it " + how + " after " + std::to_string(ok) + (ok == 1 ? " page" : " pages") +
+                        "; a picture in it may be one a drawing library cannot handle";
+            t.messageText += "ppt97: " + file + ": " + t.failure + "\n";
+            t.code = kExitDamaged;
+            if (!o.render.toStdout) RemoveTemporaries(directories[t.deck]);
+            if (o.render.format == RenderFormat::Pdf)
+                for (RenderedPage &p : t.pages) p.ok = false;
+        } else if (t.code == kExitUnreadable || t.code == kExitRefused || t.code == kExitUsage) {
+            // The reason is the child's last message about the file.
+            const std::string tag = "ppt97: " + file + ": ";
+            const size_t at = t.messageText.rfind(tag);
+            if (at != std::string::npos) {
+                t.failure = t.messageText.substr(at + tag.size());
+                if (!t.failure.empty() && t.failure.back() == '\n') t.failure.pop_back();
+            } else {
+                t.failure = "not read";
+            }
+        }
+        RenderDeckState &deck = decks[t.deck];
+        if (++deck.tasksDone < deck.tasks.size()) return;
+        // Every share is in: the deck's pages in order, its worst code, its first failure.
+        for (size_t k : deck.tasks) {
+            RenderTask &s = tasks[k];
+            deck.code = std::max(deck.code, s.code);
+            if (deck.title.empty()) deck.title = s.title;
+            if (deck.failure.empty()) deck.failure = s.failure;
+            deck.messageText += s.messageText;
+            deck.pages.insert(deck.pages.end(), s.pages.begin(), s.pages.end());
+        }
+        std::stable_sort(deck.pages.begin(), deck.pages.end(), [](const RenderedPage &a, const RenderedPage &b) {
+            return a.notes != b.notes ? !a.notes : a.number < b.number;
+        });
+        const size_t ok = okPages(deck.pages);
+        // A damaged deck drawn as far as it goes has pages to show, not a failure.
+        if (ok != 0 && deck.failure.rfind("drawing it ", 0) != 0) deck.failure.clear();
+        if (deck.removeIfEmpty && ok == 0) rmdir(directories[t.deck].c_str());
+        deck.finished = true;
+        progress.Finished(BaseName(file), ok, RenderProgress::Since(deck.start), deck.failure);
+    };
+
+    for (;;) {
+        while (running < jobs && next < tasks.size()) {
+            const size_t ti = next++;
+            if (!start(ti)) {
+                RenderTask &t = tasks[ti];
+                t.failure = std::string("cannot start a process: ") + std::strerror(errno);
+                t.messageText = "ppt97: " + o.files[t.deck] + ": " + t.failure + "\n";
+                t.code = kExitHostCheck;
+                t.reported = true;
+                ++running;
+                t.pid = -1;
+                finish(ti);
+            }
+        }
+        // Messages in the order of the files, each deck's once it is done.
+        while (written < count && decks[written].finished) {
+            progress.Write(decks[written].messageText);
+            decks[written].messageText.clear();
+            ++written;
+        }
+        if (written == count) break;
+        std::vector<pollfd> fds;
+        std::vector<std::pair<size_t, bool>> owners; // task, records (else messages)
+        for (size_t ti = 0; ti < next; ++ti) {
+            RenderTask &t = tasks[ti];
+            if (t.records >= 0) {
+                fds.push_back({t.records, POLLIN, 0});
+                owners.emplace_back(ti, true);
+            }
+            if (t.messages >= 0) {
+                fds.push_back({t.messages, POLLIN, 0});
+                owners.emplace_back(ti, false);
+            }
+        }
+        if (fds.empty()) continue;
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (size_t k = 0; k < fds.size(); ++k) {
+            if (fds[k].revents == 0) continue;
+            const auto [ti, isRecords] = owners[k];
+            RenderTask &t = tasks[ti];
+            char buffer[65536];
+            const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                close(fds[k].fd);
+                (isRecords ? t.records : t.messages) = -1;
+                if (t.records < 0 && t.messages < 0) finish(ti);
+                continue;
+            }
+            if (!isRecords) {
+                t.messageText.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            t.recordBuffer.append(buffer, static_cast<size_t>(n));
+            size_t end;
+            while ((end = t.recordBuffer.find('\n')) != std::string::npos) {
+                const std::string line = t.recordBuffer.substr(0, end);
+                t.recordBuffer.erase(0, end + 1);
+                record(ti, line);
+            }
+        }
+    }
+    progress.Summary();
 
     int worst = kExitOk;
-    for (int c : codes) worst = std::max(worst, c);
-    if (!RenderWriteIndex(o.output, decks, o.render.format, &error)) {
+    for (const RenderDeckState &d : decks) worst = std::max(worst, d.code);
+    if (o.render.toStdout) return worst;
+    std::vector<RenderIndexDeck> index(count);
+    for (size_t i = 0; i < count; ++i) {
+        RenderIndexDeck &d = index[i];
+        d.name = BaseName(o.files[i]);
+        d.title = decks[i].title;
+        d.prefix = prefixes[i];
+        d.pdf = prefixes[i] + Stem(o.files[i]) + ".pdf";
+        d.pages = decks[i].pages;
+        d.failure = decks[i].failure;
+    }
+    if (!RenderWriteIndex(o.output, index, o.render.format, &error)) {
         std::fprintf(stderr, "ppt97: %s\n", error.c_str());
         worst = std::max(worst, kExitHostCheck);
     }
     return worst;
 }
 
-// ---- pictures -------------------------------------------------------------------------
+#endif // DZ_TOOL_RENDER
 
-// Writes bytes to path; false with the reason when it cannot.
-bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
+// ---- pictures -------------------------------------------------------------------------
 
 int PicturesFile(const FilterLibrary &library, const Options &o, const std::string &file,
                  const std::string &directory, TraceWriter &writer) {
     gCurrentFile = file.c_str();
     std::string error;
-    HostFile *root = HostOpenCompoundFile(file.c_str(), &error);
+    HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) {
         std::fprintf(stderr, "ppt97: %s: cannot be read as a compound document: %s\n",
                      file.c_str(), error.c_str());
@@ -829,10 +1487,10 @@ int PicturesFile(const FilterLibrary &library, const Options &o, const std::stri
     PictureStoreSink sink;
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), sink);
     if (r.status == DriveStatus::Refused) {
+        const std::string damage = HostCompoundFileDamage(root);
         HostCloseFile(root);
-        std::fprintf(stderr, "ppt97: %s: the filter refused the file: code %d (%s)\n",
-                     file.c_str(), r.openResult, HostOpenResultMeaning(r.openResult));
-        return kExitRefused;
+        std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), RefusalOf(r, damage).c_str());
+        return RefusedCode(damage);
     }
     int code = kExitOk;
     if (r.status == DriveStatus::HostError) {
@@ -858,20 +1516,26 @@ int PicturesFile(const FilterLibrary &library, const Options &o, const std::stri
             slots = PictureStoreScan(bytes);
         pictures = PictureStoreCollect(sink, &streams, slots);
     }
+    const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
+    if (!damage.empty()) {
+        std::fprintf(stderr, "ppt97: %s: damaged: %s\n", file.c_str(), damage.c_str());
+        code = std::max(code, kExitDamaged);
+    }
 
     if (!pictures.empty() && !MakeDirectories(directory, &error)) {
         std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), error.c_str());
         return kExitUsage;
     }
     for (const StorePicture &p : pictures) {
-        std::string path;
+        std::string path, writeError;
         if (!p.extension.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "picture-%03u.", p.number);
             path = (directory == "." ? std::string() : directory + "/") + name + p.extension;
-            if (!WriteFile(path, p.bytes, &error)) {
-                std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), error.c_str());
+            const std::string_view bytes(reinterpret_cast<const char *>(p.bytes.data()), p.bytes.size());
+            if (!HostWriteFile(path, bytes, &writeError)) {
+                std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), writeError.c_str());
                 code = std::max(code, kExitHostCheck);
                 path.clear();
             }
@@ -889,6 +1553,9 @@ int PicturesFile(const FilterLibrary &library, const Options &o, const std::stri
             TraceAppendJsonString(line, p.error);
             std::fprintf(stderr, "ppt97: %s: picture %u: %s\n", file.c_str(), p.number,
                          p.error.c_str());
+        } else if (!writeError.empty()) {
+            line += ",\"error\":";
+            TraceAppendJsonString(line, writeError);
         }
         writer.Line(line + "}");
     }
@@ -921,6 +1588,7 @@ int PicturesFiles(const FilterLibrary &library, const Options &o) {
             std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", file.c_str());
             code = kExitHostCheck;
         }
+        FlushLibraryMessages(file, code == kExitUnreadable || code == kExitRefused);
         worst = std::max(worst, code);
         writer.Flush();
     }
@@ -938,14 +1606,16 @@ int PicturesFiles(const FilterLibrary &library, const Options &o) {
 int ReadFile(const FilterLibrary &library, const Options &o, const std::string &file,
              TraceWriter &writer, bool several) {
     gCurrentFile = file.c_str();
+    int code = kExitHostCheck;
     try {
-        return o.command == Command::Trace  ? TraceFile(library, o, file, writer, several)
+        code = o.command == Command::Trace  ? TraceFile(library, o, file, writer, several)
                : o.command == Command::Text ? TextFile(library, o, file, writer, several)
                                             : InfoFile(library, o, file, writer);
     } catch (...) {
         std::fprintf(Messages(), "ppt97: %s: the host ran out of memory\n", file.c_str());
-        return kExitHostCheck;
     }
+    FlushLibraryMessages(file, code == kExitUnreadable || code == kExitRefused);
+    return code;
 }
 
 // One file's output and messages, kept until those of the files before it are written.
@@ -1073,6 +1743,22 @@ int ReadFiles(const FilterLibrary &library, const Options &o) {
     return worst;
 }
 
+#if !DZ_TOOL_RENDER
+// ppt97-render beside this program (the build tree), else in the installed filter directory.
+std::string RendererPath() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "ppt97-render";
+    path[n] = 0;
+    std::string dir(path);
+    dir.resize(dir.rfind('/') + 1);
+    const std::string beside = dir + "ppt97-render";
+    const std::string installed = dir + DZ_INSTALLED_RENDERER;
+    if (access(beside.c_str(), X_OK) != 0 && access(installed.c_str(), X_OK) == 0) return installed;
+    return beside;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -1086,6 +1772,17 @@ int main(int argc, char **argv) {
         std::fputs("ppt97 (dozud_iz97) " DZ_VERSION "\n", stdout);
         return kExitOk;
     }
+#if !DZ_TOOL_RENDER
+    // Drawing needs Cairo, Pango and the picture libraries; the other commands start faster
+    // without them, so `render` is a program of its own that this one becomes.
+    if (std::strcmp(argv[1], "render") == 0) {
+        const std::string renderer = RendererPath();
+        execv(renderer.c_str(), argv);
+        std::fprintf(stderr, "ppt97: cannot run the renderer %s: %s\n", renderer.c_str(),
+                     std::strerror(errno));
+        return kExitUsage;
+    }
+#endif
     Options o;
     const int parsed = ParseOptions(argc, argv, &o);
     if (parsed >= 0) return parsed;
@@ -1099,17 +1796,25 @@ int main(int argc, char **argv) {
         return kExitUsage;
     }
 
-    for (const char *domain : {"libgsf", "libgsf:msole", "GLib-GObject", "GLib"})
-        g_log_set_handler(domain,
-                          static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                      G_LOG_FLAG_RECURSION),
-                          LogToStderr, nullptr);
+    g_log_set_default_handler(LogMessage, nullptr);
+    g_log_set_writer_func(LogWriter, nullptr, nullptr);
+    if (std::find(o.files.begin(), o.files.end(), "-") != o.files.end() &&
+        !CopyStandardInput(&error)) {
+        std::fprintf(stderr, "ppt97: %s\n", error.c_str());
+        if (!gStdinCopy.empty()) unlink(gStdinCopy.c_str());
+        return kExitUsage;
+    }
 
     if (o.jobs == 0) o.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
+#if DZ_TOOL_RENDER
     const int worst = o.command == Command::Render     ? RenderFiles(library, o)
                       : o.command == Command::Pictures ? PicturesFiles(library, o)
                                                        : ReadFiles(library, o);
+#else
+    const int worst = o.command == Command::Pictures ? PicturesFiles(library, o) : ReadFiles(library, o);
+#endif
     std::fflush(stdout);
     HostUnloadFilter(&library);
+    if (!gStdinCopy.empty()) unlink(gStdinCopy.c_str());
     return worst;
 }
