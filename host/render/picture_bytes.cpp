@@ -48,7 +48,14 @@ PictureKind PictureSniff(const std::vector<uint8_t> &b, bool dibFormat) {
         if (dibFormat || hs == 12 || hs == 40 || hs == 52 || hs == 56 || hs == 108 || hs == 124)
             return PictureKind::Dib;
     }
-    if (n >= 512 + 10) return PictureKind::Pict; // a QuickDraw picture has no signature
+    // A QuickDraw picture: its size and frame, then the version opcode (of version 1 or 2),
+    // with or without the 512 bytes of a file's header before it.
+    for (size_t base : {size_t{0}, size_t{512}})
+        if (n >= base + 14 && ((b[base + 10] == 0x11 && b[base + 11] == 0x01) ||
+                               (b[base + 10] == 0 && b[base + 11] == 0x11 && b[base + 12] == 2 &&
+                                b[base + 13] == 0xFF)))
+            return PictureKind::Pict;
+    if (n >= 512 + 10) return PictureKind::Pict; // taken for a picture whose start is damaged
     return PictureKind::Unknown;
 }
 
