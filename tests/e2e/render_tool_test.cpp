@@ -121,7 +121,7 @@ TEST(RenderTool, PagesNotesAndTheIndexOfTheSampleDeck) {
                                               "slide-003.png"}));
     const std::string index = e2e::ReadFile((out / "index.html").string());
     for (const char *says : {"<a href=\"slide-001.png\"><img src=\"slide-001.png\"",
-                             "Slide 3", "Notes of slide 1"})
+                             "Slide 3", "Notes page 1"})
         EXPECT_NE(index.find(says), std::string::npos) << says << "\n" << index;
     EXPECT_EQ(index.find("Slide 2"), std::string::npos);
 
