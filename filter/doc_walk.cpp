@@ -134,6 +134,7 @@ int32_t FILTERUTIL_SetupDocumentInfo(FilterProc *proc) {
     SoFontTableClose(proc);
     SLIDEUTIL_TakeNotesMaster(proc);
     SLIDEUTIL_DefaultSlideRect(proc);
+    SLIDEUTIL_TieNotesToSlides(proc);
     st.save.currentSlideIndex = slideIndex;
     if (st.presentation.slideTable.count == 0) st.presentation.noSlides = 1;
     return 0;

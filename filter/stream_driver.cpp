@@ -22,6 +22,9 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
     StreamSlot *doc = &st.storage.streams[kStreamDocument];
     BufferedReader *reader = doc->reader;
 
+    // A notes page has the notes size; its shapes and background are bounded by it.
+    const SlideTableEntry *entry = SLIDEUTIL_Entry(sb.currentSlideIndex, proc);
+    SLIDEUTIL_UsePageSize(entry != nullptr && entry->kind == kRtNotes, proc);
     DRAWUTIL_DestroyObject(&st.render.pageBackground, proc);
     DRAWUTIL_InitializeObjectDefaults(&st.render.pageBackground, proc);
 
@@ -91,6 +94,14 @@ int32_t PreparePage(bool announce, bool firstSection, FilterProc *proc) {
     }
 
     PARSER_ParseBackgroundShape(&st.render.pageBackground, backgroundStart, backgroundEnd, proc);
+    if (announce && page.type == kRtNotes) {
+        // The slide the notes belong to, before the page, so that a host can name and place
+        // the page after it.
+        DzSlideRef ref{};
+        SLIDEUTIL_SlideOfNotes(sb.currentSlideIndex, &ref.section, &ref.slide, proc);
+        SoTagOpen(DZ_TAG_NOTES_SLIDE, static_cast<int32_t>(ref.slide), &ref, proc);
+        SoTagClose(DZ_TAG_NOTES_SLIDE, static_cast<int32_t>(ref.slide), proc);
+    }
     if (announce) PARSEUTIL_SetupVectorHeader(proc);
     else PARSEUTIL_ChooseBackground(proc);
     return 1;

@@ -173,6 +173,8 @@ uint32_t TagPayloadSize(uint32_t tag) {
     case DZ_TAG_JUMP: return 8;              // 1, handle
     case DZ_TAG_PROPERTY:
     case DZ_TAG_PROPERTY_NAME: return 4;     // a 32-bit zero
+    case DZ_TAG_NOTES_SLIDE: return sizeof(DzSlideRef);
+    case DZ_TAG_SLIDE_IMAGE: return sizeof(DzSlideImage);
     default: return 0;
     }
 }

@@ -385,6 +385,7 @@ private:
 struct InfoSection {
     uint32_t index = 0;
     bool notes = false;
+    uint32_t slide = 0;      // a notes page's slide (its place among the slides), 0 when none
     bool hasHeader = false;  // a section header (SoVectorHeader) was given
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     uint32_t unitsX = 0, unitsY = 0;
@@ -464,10 +465,13 @@ private:
 // The text of `ppt97 text`
 // ------------------------------------------------------------------------------------------
 
-// One section's text: slides and notes pages are numbered apart, from 1.
+// One section's text: slides and notes pages are numbered apart, from 1. A notes page also
+// names its slide, by the slide's number (its place among the slides, from 1; 0 when the
+// notes page names none).
 struct TextPage {
     bool notes = false;
     uint32_t number = 0;
+    uint32_t slide = 0;
     std::vector<std::string> paragraphs; // UTF-8; a line break inside one is "\n", a tab "\t"
     // The links of the page in their order: the text they cover and their target.
     std::vector<std::pair<std::string, std::string>> hyperlinks;
@@ -518,9 +522,11 @@ public:
     explicit TextCollector(HostClock clock) : clock_(clock) {}
     void Output(const OutputCall &call) override;
     const std::vector<TextPage> &Pages() const { return pages_; }
-    // {"kind":"slide","number":1,"paragraphs":[...]},... without the brackets.
+    // {"kind":"slide","number":1,"paragraphs":[...]},... without the brackets; a notes page
+    // has "slide":N after its number when it names its slide.
     void AppendJsonPages(std::string &out) const;
-    // "--- slide 1\n" and the paragraphs one per line, then a blank line, for every page.
+    // "--- slide 1\n" (a notes page: "--- notes of slide 7\n", or "--- notes 2\n" when it
+    // names no slide) and the paragraphs one per line, then a blank line, for every page.
     void AppendPlain(std::string &out) const;
     // Keeps only the slides, and notes pages, of these numbers (1-based).
     void KeepOnly(const std::set<uint32_t> &numbers);

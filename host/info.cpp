@@ -41,6 +41,12 @@ void InfoCollector::Output(const OutputCall &call) {
             s.unitsY = static_cast<uint32_t>(call.Word(6));
         }
         break;
+    case SO_TAG_OPEN:
+        // The slide a notes page belongs to: its place among the slides (DzSlideRef.slide).
+        if (call.Arg(0) == DZ_TAG_NOTES_SLIDE && !sections_.empty() && sections_.back().notes &&
+            call.payload != nullptr && call.payloadSize >= sizeof(DzSlideRef))
+            sections_.back().slide = static_cast<uint32_t>(call.Word(1));
+        break;
     case SO_FONT_DECLARE: fonts_.emplace_back(call.text); break;
     default: break;
     }
@@ -94,6 +100,7 @@ void InfoCollector::AppendJsonMembers(std::string &out) const {
         if (i != 0) out.push_back(',');
         out += "{\"index\":" + std::to_string(s.index);
         out += s.notes ? ",\"notes\":true" : ",\"notes\":false";
+        if (s.notes && s.slide != 0) out += ",\"slide\":" + std::to_string(s.slide);
         if (s.hasHeader) {
             out += ",\"bounds\":{\"left\":" + std::to_string(s.left) +
                    ",\"top\":" + std::to_string(s.top) + ",\"right\":" + std::to_string(s.right) +

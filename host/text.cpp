@@ -1,4 +1,5 @@
 // The text of every section, collected from the output calls: what `ppt97 text` prints.
+#include <cstring>
 #include <string>
 
 #include "host/host.h"
@@ -109,6 +110,12 @@ void TextCollector::Output(const OutputCall &call) {
         }
         break;
     case SO_TAG_OPEN:
+        if (call.Arg(0) == DZ_TAG_NOTES_SLIDE && !pages_.empty() && pages_.back().notes &&
+            call.payload != nullptr && call.payloadSize >= sizeof(DzSlideRef)) {
+            DzSlideRef ref;
+            std::memcpy(&ref, call.payload, sizeof ref);
+            pages_.back().slide = ref.slide;
+        }
         if (call.Arg(0) == DZ_TAG_BULLET) ++bulletDepth_;
         if (call.Arg(0) == DZ_TAG_HYPERLINK || call.Arg(0) == DZ_TAG_JUMP) LinkOpened(call.Arg(1));
         break;
@@ -161,6 +168,7 @@ void TextCollector::AppendJsonPages(std::string &out) const {
         firstPage = false;
         out += page.notes ? "{\"kind\":\"notes\",\"number\":" : "{\"kind\":\"slide\",\"number\":";
         out += std::to_string(page.number);
+        if (page.notes && page.slide != 0) out += ",\"slide\":" + std::to_string(page.slide);
         out += ",\"paragraphs\":[";
         bool first = true;
         for (const std::string &p : page.paragraphs) {
@@ -187,8 +195,12 @@ void TextCollector::AppendJsonPages(std::string &out) const {
 
 void TextCollector::AppendPlain(std::string &out) const {
     for (const TextPage &page : pages_) {
-        out += page.notes ? "--- notes " : "--- slide ";
-        out += std::to_string(page.number);
+        if (page.notes && page.slide != 0) {
+            out += "--- notes of slide " + std::to_string(page.slide);
+        } else {
+            out += page.notes ? "--- notes " : "--- slide ";
+            out += std::to_string(page.number);
+        }
         out += '\n';
         for (const std::string &p : page.paragraphs) {
             out += p;

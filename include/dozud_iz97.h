@@ -432,7 +432,7 @@ enum {
 #define DZ_TAB_DECIMAL_CHAR 46 /* '.' */
 
 /* Tags of SoTagOpen / SoTagClose. */
-#define DZ_TAG_NOTES_PAGE 0x00270000u
+#define DZ_TAG_NOTES_PAGE 0x00270000u /* around the body of a notes page (after its master's shapes) */
 #define DZ_TAG_PROPERTY 0xA0010004u
 #define DZ_TAG_PROPERTY_NAME 0x201C0000u
 #define DZ_TAG_FORMAT 0xA0100000u
@@ -441,6 +441,16 @@ enum {
 #define DZ_TAG_BULLET 0xA0120000u /* a paragraph's bullet: its font, size, colour and character */
 #define DZ_TAG_HYPERLINK 0x8003000Cu /* payload: 0, link handle, name handle */
 #define DZ_TAG_JUMP 0x80020008u      /* payload: 1, handle */
+/* The slide a notes page belongs to: an empty span (opened and closed at once) in the notes
+ * page's section call, before its section header; value: the slide's place (DzSlideRef.slide),
+ * payload: DzSlideRef. */
+#define DZ_TAG_NOTES_SLIDE 0x00270001u
+/* The picture of a slide on a notes page (the notes master's and the notes page's slide-image
+ * placeholder): a span around the placeholder's own drawing, in the coordinates that drawing
+ * uses (inside its transforms); value: the slide's place, payload: DzSlideImage. A host draws
+ * the slide, scaled into the frame, when the span ends; one that does not know the tag shows
+ * the placeholder's empty frame. */
+#define DZ_TAG_SLIDE_IMAGE 0x00270002u
 
 /* Structures passed by address. Sizes are fixed by the interface. */
 
@@ -468,8 +478,8 @@ typedef struct SoVectorSectionHeader { /* routine 37 */
     uint32_t size;     /* 48 */
     int32_t left;
     int32_t top;
-    int32_t right;     /* slide width, master units */
-    int32_t bottom;    /* slide height */
+    int32_t right;     /* page width, master units: the slide width, on notes pages the notes width */
+    int32_t bottom;    /* page height: the slide height, on notes pages the notes height */
     uint32_t unitsX;   /* 576 per inch */
     uint32_t unitsY;
     uint32_t flags;    /* 16 */
@@ -592,6 +602,20 @@ typedef struct DzBox {
     int32_t right;
     int32_t bottom;
 } DzBox;
+
+/* Which slide a notes page or a slide image shows. A notes page whose notes atom names no
+ * slide of the document gives section DZ_NO_SLIDE and slide 0. */
+#define DZ_NO_SLIDE 0xFFFFFFFFu
+typedef struct DzSlideRef { /* payload of DZ_TAG_NOTES_SLIDE */
+    uint32_t section; /* the slide's section, from 0, in the order the host reads sections */
+    uint32_t slide;   /* the slide's place among the document's slides, from 1 */
+} DzSlideRef;
+
+typedef struct DzSlideImage { /* payload of DZ_TAG_SLIDE_IMAGE */
+    DzBox frame;      /* the placeholder's frame, master units of the notes page */
+    uint32_t section; /* as in DzSlideRef */
+    uint32_t slide;
+} DzSlideImage;
 
 /* The pen's style: in the low bits 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 no
  * line. The flag 0x200 (set on every pen) and the flag 0x2000 (bent connectors) change nothing
@@ -887,6 +911,7 @@ static_assert(sizeof(DzTransformHeader) == 24 && sizeof(DzTransformItem) == 40 &
 static_assert(sizeof(DzRoundRectangle) == 24 && sizeof(DzPointText) == 16 &&
                   sizeof(DzArcAngles) == 24 && sizeof(DzTextFrame) == 40,
               "round rectangle, point text, arc, text frame");
+static_assert(sizeof(DzSlideRef) == 8 && sizeof(DzSlideImage) == 24, "slide references");
 static_assert(sizeof(DzThreePoints) == 24 && sizeof(DzFivePoints) == 40 && sizeof(DzLine) == 16,
               "point groups");
 static_assert(sizeof(DzPictureObject) == 160 && sizeof(DzPictureFrame) == 188,

@@ -1,6 +1,7 @@
 // The persist directory, built from the chain of user edits when a document is opened, the
 // seeks to the persist objects it locates, and the slide table with its three masters, filled
 // while the Document container is walked.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -276,19 +277,29 @@ uint32_t SLIDEUTIL_SlideCount(const FilterProc *proc) { return proc->state.prese
 
 namespace {
 
-// The slide rectangle and the defaults of the section header for a page of the given size.
-void SetPageSize(int32_t width, int32_t height, FilterProc *proc) {
+// The defaults of the section header, and the slide rectangle, for a page of the given size.
+void SetPageRect(const Rect &page, FilterProc *proc) {
+    FilterState &st = proc->state;
+    SoVectorSectionHeader &vh = st.save.vectorHeader;
+    st.presentation.slideRect = page;
+    vh.left = page.left;
+    vh.top = page.top;
+    vh.right = page.right;
+    vh.bottom = page.bottom;
+}
+
+// The slide size and the notes size the document gives; the slides' is the page until a
+// notes page is processed.
+void SetPageSize(int32_t width, int32_t height, int32_t notesWidth, int32_t notesHeight, FilterProc *proc) {
     FilterState &st = proc->state;
     SoVectorSectionHeader &vh = st.save.vectorHeader;
     vh.size = sizeof(SoVectorSectionHeader);
     vh.unitsX = 576;
     vh.unitsY = 576;
     vh.flags = 1;
-    st.presentation.slideRect = Rect{0, 0, width, height};
-    vh.left = 0;
-    vh.top = 0;
-    vh.right = width;
-    vh.bottom = height;
+    st.presentation.slideSize = Rect{0, 0, width, height};
+    st.presentation.notesSize = Rect{0, 0, notesWidth, notesHeight};
+    SetPageRect(st.presentation.slideSize, proc);
 }
 
 } // namespace
@@ -299,6 +310,10 @@ void PARSER_PST_DOCUMENT_ATOM(RecordCursor *record, FilterProc *proc) {
     FilterState &st = proc->state;
     auto width = static_cast<int32_t>(IOCursorLong(record));
     auto height = static_cast<int32_t>(IOCursorLong(record));
+    // Notes pages have a size of their own (portrait on most decks), in which the notes master
+    // and the notes pages place their shapes.
+    auto notesWidth = static_cast<int32_t>(IOCursorLong(record));
+    auto notesHeight = static_cast<int32_t>(IOCursorLong(record));
     st.presentation.documentAtomRead = 1;
     // After the notes size and the zoom: the notes master's persist id.
     IOCursorSeek(record, kDocumentAtomNotesMasterOffset);
@@ -309,7 +324,12 @@ void PARSER_PST_DOCUMENT_ATOM(RecordCursor *record, FilterProc *proc) {
         width = kDefaultSlideWidth;
         height = kDefaultSlideHeight;
     }
-    SetPageSize(width, height, proc);
+    if (notesWidth <= 0 || notesHeight <= 0) {
+        SoReportError(DZ_REPORT_BAD_VALUE, proc);
+        notesWidth = kDefaultNotesWidth;
+        notesHeight = kDefaultNotesHeight;
+    }
+    SetPageSize(width, height, notesWidth, notesHeight, proc);
 
     // The slide count starts again at 0. The entries a second DocumentAtom drops are released
     // rather than left behind unreachable.
@@ -332,7 +352,12 @@ void SLIDEUTIL_DefaultSlideRect(FilterProc *proc) {
     FilterState &st = proc->state;
     if (st.presentation.documentAtomRead != 0) return;
     SoReportError(DZ_REPORT_BAD_VALUE, proc);
-    SetPageSize(kDefaultSlideWidth, kDefaultSlideHeight, proc);
+    SetPageSize(kDefaultSlideWidth, kDefaultSlideHeight, kDefaultNotesWidth, kDefaultNotesHeight, proc);
+}
+
+void SLIDEUTIL_UsePageSize(bool notes, FilterProc *proc) {
+    const PresentationState &ps = proc->state.presentation;
+    SetPageRect(notes ? ps.notesSize : ps.slideSize, proc);
 }
 
 namespace {
@@ -450,7 +475,10 @@ void TakeMaster(uint32_t masterKind, uint32_t slideId, uint32_t headerOffset, ui
     const uint32_t recordsBefore = st.text.masterStyleRecords;
     IODocumentSeek(headerOffset, proc);
     st.save.activeGroupStack = kGroupStackMaster + index;
+    // The notes master places its shapes on the notes page.
+    if (masterKind == kRtNotes) SLIDEUTIL_UsePageSize(true, proc);
     PARSER_ParseSlide(slideId, 0, proc);
+    if (masterKind == kRtNotes) SLIDEUTIL_UsePageSize(false, proc);
     STYLE_EndMaster(index, masterKind == kRtMainMaster, recordsBefore, proc);
 }
 
@@ -531,29 +559,84 @@ SlideTableEntry *PARSER_PST_SLIDE_PERSIST_ATOM(uint32_t textMasterLength,
     entry->startOffset = containerOffset;
     entry->endOffset = endOffset;
     entry->slideId = slideId;
+    entry->kind = container.type;
+    IOGotoNextHeader(doc, &container);
+    RecordHeader atom = IOGetNextHeader(doc);
+    RecordCursor record = IOEnterRecord(reader, &atom);
+    // A page atom too short for its layout gives no flags: the page follows nothing of its
+    // master. A notes page's NotesAtom names the slide the notes belong to; the notes page
+    // shows its master's objects (the header, footer, date and number among them) when the
+    // atom says so, while its scheme and background stay its own.
     if (container.type == kRtSlide) {
         ++st.presentation.slideEntries;
-        IOGotoNextHeader(doc, &container);
-        RecordHeader atom = IOGetNextHeader(doc);
-        RecordCursor record = IOEnterRecord(reader, &atom);
-        // A SlideAtom too short for its layout gives no flags: the slide follows nothing of
-        // its master. The flags are the last four bytes of the body.
+        // The flags are the last four bytes of the body.
         if (IOCheckFrame(&record, kSlideAtomBytes, proc)) {
             IOCursorSeek(&record, IOCursorSize(&record) - 4);
             entry->slideFlags = IOCursorLong(&record);
         }
-    } else if (container.type == kRtNotes) {
-        // A notes page shows its master's objects (the header, footer, date and number among
-        // them) when its NotesAtom says so; its scheme and background stay its own.
-        IOGotoNextHeader(doc, &container);
-        RecordHeader atom = IOGetNextHeader(doc);
-        RecordCursor record = IOEnterRecord(reader, &atom);
-        if (atom.type == kRtNotesAtom && IOEnterFrame(&record, kNotesAtomBytes)) {
-            IOCursorLong(&record); // the slide's id
-            entry->slideFlags = IOCursorWord(&record) & kSlideFollowsMasterObjects;
-        }
+    } else if (atom.type == kRtNotesAtom && IOEnterFrame(&record, kNotesAtomBytes)) {
+        entry->notesSlideId = IOCursorLong(&record);
+        entry->slideFlags = IOCursorWord(&record) & kSlideFollowsMasterObjects;
     }
     return entry;
+}
+
+namespace {
+
+// A slide of the table as notes pages look it up.
+struct SlideKey {
+    uint32_t slideId;
+    uint32_t section;
+    uint32_t place;
+};
+
+} // namespace
+
+void SLIDEUTIL_TieNotesToSlides(FilterProc *proc) {
+    ListHeader &table = proc->state.presentation.slideTable;
+    auto *entries = LIST_Items<SlideTableEntry>(table);
+    uint32_t slides = 0;
+    for (uint32_t i = 0; i < table.count; ++i) {
+        entries[i].notesSlideSection = DZ_NO_SLIDE;
+        entries[i].notesSlidePlace = 0;
+        if (entries[i].kind == kRtSlide) ++slides;
+    }
+    if (slides == 0) return;
+    auto *keys = static_cast<SlideKey *>(std::malloc(static_cast<size_t>(slides) * sizeof(SlideKey)));
+    if (keys == nullptr) {
+        SoReportError(DZ_REPORT_EXHAUSTED, proc);
+        return;
+    }
+    uint32_t place = 0;
+    for (uint32_t i = 0; i < table.count; ++i) {
+        if (entries[i].kind != kRtSlide) continue;
+        keys[place] = SlideKey{entries[i].slideId, i, place + 1};
+        ++place;
+    }
+    const auto before = [](const SlideKey &a, const SlideKey &b) {
+        return a.slideId != b.slideId ? a.slideId < b.slideId : a.section < b.section;
+    };
+    std::sort(keys, keys + slides, before);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        SlideTableEntry &notes = entries[i];
+        if (notes.kind != kRtNotes) continue;
+        const SlideKey probe{notes.notesSlideId, 0, 0};
+        const SlideKey *found = std::lower_bound(keys, keys + slides, probe, before);
+        if (found == keys + slides || found->slideId != notes.notesSlideId) continue;
+        notes.notesSlideSection = found->section;
+        notes.notesSlidePlace = found->place;
+    }
+    std::free(keys);
+}
+
+bool SLIDEUTIL_SlideOfNotes(uint32_t notesIndex, uint32_t *section, uint32_t *place, FilterProc *proc) {
+    *section = DZ_NO_SLIDE;
+    *place = 0;
+    const SlideTableEntry *notes = SLIDEUTIL_Entry(notesIndex, proc);
+    if (notes == nullptr || notes->kind != kRtNotes || notes->notesSlidePlace == 0) return false;
+    *section = notes->notesSlideSection;
+    *place = notes->notesSlidePlace;
+    return true;
 }
 
 const MasterRecord *SLIDEUTIL_Master(uint32_t index, const FilterProc *proc) {
@@ -658,6 +741,12 @@ uint32_t PARSEUTIL_CurrentSlideEndOffset(FilterProc *proc) {
 uint32_t SLIDEUTIL_PageNumberIndex(const FilterProc *proc) {
     const FilterState &st = proc->state;
     const uint32_t index = st.save.currentSlideIndex;
+    // A notes page shows the number of its slide; one that names no slide of the deck, its
+    // place among the notes pages.
+    const ListHeader &table = st.presentation.slideTable;
+    const SlideTableEntry *entry = index < table.count ? LIST_Items<SlideTableEntry>(table) + index : nullptr;
+    if (st.save.pageKind == kRtNotes && entry != nullptr && entry->kind == kRtNotes && entry->notesSlidePlace != 0)
+        return entry->notesSlidePlace - 1;
     if (st.save.pageKind == kRtNotes && index >= st.presentation.slideEntries)
         return index - st.presentation.slideEntries;
     return index;

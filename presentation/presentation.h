@@ -42,6 +42,12 @@ struct SlideTableEntry {
     uint32_t endOffset;      // body offset + length of the page container
     uint32_t slideFlags;     // 1 master objects, 2 master scheme, 4 master background
     uint32_t slideId;
+    uint32_t kind;           // the record type of the page container: 1006 slide, 1008 notes
+    uint32_t notesSlideId;   // a notes page's slide: the slide id its NotesAtom names
+    // That slide, once the walk has tied notes pages to slides: its section, and its place among
+    // the slides from 1 (DZ_NO_SLIDE and 0 when the deck holds no slide of that id).
+    uint32_t notesSlideSection;
+    uint32_t notesSlidePlace;
 };
 
 // One outline text of a slide in the document's slide list.
@@ -93,7 +99,12 @@ struct PresentationState {
     // with the same index.
     ListHeader masters;
     uint32_t masterKind; // record type of the master parsed last (1016, 1006, 1008), 0 before
+    // The rectangle of the page being processed, which shapes, paths and backgrounds are
+    // bounded by: the slide size on slides and their masters, the notes size on notes pages
+    // and the notes master.
     Rect slideRect;
+    Rect slideSize; // the DocumentAtom's slide size
+    Rect notesSize; // the DocumentAtom's notes size (portrait 7.5 by 10 inches when absent)
     uint32_t documentOffset; // stream offset of the Document container, when documentFound
     uint8_t documentFound;
     uint8_t documentEncrypted; // the newest user edit names an encryption session
@@ -131,9 +142,21 @@ void SLIDEUTIL_TakeNotesMaster(FilterProc *proc);
 void SLIDEUTIL_DefaultSlideRect(FilterProc *proc);
 constexpr int32_t kDefaultSlideWidth = 5760;
 constexpr int32_t kDefaultSlideHeight = 4320;
+constexpr int32_t kDefaultNotesWidth = 4320;
+constexpr int32_t kDefaultNotesHeight = 5760;
+// Makes the slide rectangle, and the section header's bounds, those of a notes page or of a
+// slide.
+void SLIDEUTIL_UsePageSize(bool notes, FilterProc *proc);
+// After the walk: ties each notes page to the slide its NotesAtom names (the first slide of
+// that id in section order), in one sort of the slides.
+void SLIDEUTIL_TieNotesToSlides(FilterProc *proc);
+// The slide a notes page belongs to: the index of its section and its place among the
+// slides, from 1; false (section DZ_NO_SLIDE, place 0) when the page names no slide of the deck.
+bool SLIDEUTIL_SlideOfNotes(uint32_t notesIndex, uint32_t *section, uint32_t *place, FilterProc *proc);
 int32_t PARSEUTIL_CurrentMaster(FilterProc *proc);
 // The number of the current page among the pages of its kind, from 0: a slide's among the
-// slides, a notes page's among the notes pages (which follow the slides in the table).
+// slides; a notes page's that of its slide, or, when it names no slide of the deck, its place
+// among the notes pages (which follow the slides in the table).
 uint32_t SLIDEUTIL_PageNumberIndex(const FilterProc *proc);
 // The index in the master list of the master that applies to the page being processed; false
 // when none applies (PARSEUTIL_CurrentMaster answers -2).

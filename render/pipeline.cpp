@@ -69,6 +69,21 @@ void PopEndedGroups(const DrawObject *object, FilterProc *proc) {
     }
 }
 
+// The slide-image placeholder of a notes page (its own, or the notes master's): its drawing
+// is tagged with the frame and the slide the notes belong to, for the host to draw the slide in.
+bool IsSlideImage(const DrawObject *object, FilterProc *proc) {
+    if (proc->state.save.pageKind != kRtNotes || object->isPlaceholder == 0) return false;
+    return object->placeholderType == kPlaceholderNotesSlideImage ||
+           object->placeholderType == kPlaceholderMasterNotesSlideImage;
+}
+
+void OpenSlideImageTag(const DrawObject *object, FilterProc *proc) {
+    DzSlideImage image{};
+    image.frame = DzBox{object->anchor.left, object->anchor.top, object->anchor.right, object->anchor.bottom};
+    SLIDEUTIL_SlideOfNotes(proc->state.save.currentSlideIndex, &image.section, &image.slide, proc);
+    SoTagOpen(DZ_TAG_SLIDE_IMAGE, static_cast<int32_t>(image.slide), &image, proc);
+}
+
 } // namespace
 
 void DRAW_DestroyObject(DrawObject *object, FilterProc *proc) { DRAWUTIL_DestroyObject(object, proc); }
@@ -107,8 +122,11 @@ void DRAW_EntireObject(DrawObject *object, FilterProc *proc) {
     DRAWUTIL_BeginMasterTransforms(object, proc);
     DRAWUTIL_AdjustSpecialAutoshapes(object, proc);
     const uint32_t opened = DRAWUTIL_RotateAndFlip(object, object->anchor, object->rotation, 0, 0, proc);
+    const bool slideImage = IsSlideImage(object, proc);
+    if (slideImage) OpenSlideImageTag(object, proc);
     if (object->fillKind != kFillSemiTransparent) DRAW_AutoShape(object, kDrawModeNormal, proc);
     else DRAW_SemitransparentAutoshape(object, proc);
+    if (slideImage) SoTagClose(DZ_TAG_SLIDE_IMAGE, 0, proc);
     // A picture frame ends the rotation itself before placing its picture upright.
     if (opened != 0 && object->transformEnded == 0) SoVectorRecordEmpty(DZ_VR_END_TRANSFORM, proc);
     DRAWUTIL_EndMasterTransforms(object, proc);

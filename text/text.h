@@ -91,6 +91,9 @@ constexpr uint32_t kPlaceholderTable = 21;
 constexpr uint32_t kPlaceholderClipArt = 22;
 constexpr uint32_t kPlaceholderOrgChart = 23;
 constexpr uint32_t kPlaceholderMedia = 24;
+// The picture of the slide on the notes master and on a notes page.
+constexpr uint32_t kPlaceholderMasterNotesSlideImage = 5;
+constexpr uint32_t kPlaceholderNotesSlideImage = 11;
 
 // placeholderFlags of a shape.
 constexpr uint32_t kPlaceholderIsTitle = 0x1;

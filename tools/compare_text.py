@@ -6,7 +6,7 @@ Inputs:
                 {"file": PATH, "pages": [{"kind": "slide", "number": 1,
                                           "paragraphs": ["Title", "First point"],
                                           "hyperlinks": [{"text": "here", "address": "http://..."}]},
-                                         {"kind": "notes", "number": 1, "paragraphs": [...]}, ...]}
+                                         {"kind": "notes", "number": 1, "slide": 2, "paragraphs": [...]}, ...]}
               ("hyperlinks" is optional; a page without it has none)
   POI.json    tools/reference's dump of the same deck (poi/<stem>.json)
   --pictures DIR   the files `ppt97 pictures -o DIR` wrote (picture-001.jpg, picture-002.png, ...)
@@ -14,7 +14,7 @@ Inputs:
 Checks:
   text        per slide: every word of POI's paragraphs appears in our slide of the same number
               (words compared ignoring case, accents' composition and punctuation)
-  notes       the same for notes pages, against POI's notes of that slide
+  notes       the same for notes pages (by the slide they name), against POI's notes of that slide
   hyperlinks  per slide: every link POI reports (address, and its text when POI gives one) is
               among ours on that slide
   pictures    every JPEG/PNG of POI's picture store has a file of ours with the same md5;
@@ -59,12 +59,14 @@ def norm_address(a):
 
 
 def pages_of(ours, kind):
-    """Our pages of one kind by number; a number given twice keeps both pages' content."""
+    """Our pages of one kind by number (a notes page by the slide it names, when it names one);
+    a number given twice keeps both pages' content."""
     by = {}
     for p in ours.get("pages") or []:
         if not isinstance(p, dict) or p.get("kind") != kind or not isinstance(p.get("number"), int):
             continue
-        e = by.setdefault(p["number"], {"paragraphs": [], "hyperlinks": []})
+        key = p["slide"] if kind == "notes" and isinstance(p.get("slide"), int) else p["number"]
+        e = by.setdefault(key, {"paragraphs": [], "hyperlinks": []})
         e["paragraphs"].extend(p.get("paragraphs") or [])
         e["hyperlinks"].extend(p.get("hyperlinks") or [])
     return by

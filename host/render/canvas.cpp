@@ -91,10 +91,12 @@ void PageCanvas::Output(const OutputCall &call) {
     case SO_VECTOR_RECORD: HostDecodeVector(call, *this); break;
     case SO_TAG_OPEN:
         PictureTag(call, true);
+        SlideImageTag(call, true);
         if (!inText_) LinkTag(call, true);
         break;
     case SO_TAG_CLOSE:
         PictureTag(call, false);
+        SlideImageTag(call, false);
         if (!inText_) LinkTag(call, false);
         break;
     case SO_PICTURE: PictureRecord(call); break;

@@ -49,6 +49,12 @@ public:
 
     void Output(const OutputCall &call);
 
+    // The drawing of a slide by its place among the slides (from 1), recorded in points, and
+    // its size in points; null when the slide has not been drawn. A notes page's slide image
+    // (the span of DZ_TAG_SLIDE_IMAGE) shows it scaled into the span's frame.
+    using SlideImageSource = std::function<cairo_surface_t *(uint32_t slide, double *width, double *height)>;
+    void SetSlideImages(SlideImageSource source) { slideImages_ = std::move(source); }
+
 private:
     struct PenState {
         uint32_t style = 0;
@@ -149,6 +155,13 @@ private:
     }
     void Placeholder(double left, double top, double width, double height);
     std::string KindOf(const PictureObject &object) const; // for warnings: "PICT", "linked file"
+
+    // ---- a notes page's slide image (slide_image.cpp) ----
+    void SlideImageTag(const OutputCall &call, bool open);
+    SlideImageSource slideImages_;
+    bool slideImageOpen_ = false;       // a slide image's span is open
+    DzSlideImage slideImage_{};
+    cairo_matrix_t slideImageMatrix_{}; // the frame's coordinates to device, when it opened
 
     // ---- a shape's own hyperlink (canvas_links.cpp) ----
     // A tag around the whole shape, outside its text: on PDF pages the area of what the shape

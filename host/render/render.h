@@ -253,7 +253,10 @@ struct RenderPdfMetadata {
 
 struct RenderedPage {
     bool notes = false;
-    uint32_t number = 0;           // 1-based among the slides or among the notes pages
+    // 1-based among the slides; a notes page has the number of the slide it belongs to (a
+    // notes page that names no slide, or a slide whose notes page came already: its place
+    // among the notes pages, or the next number after it that no notes page has)
+    uint32_t number = 0;
     std::string file;              // the file name in the directory (PNG, SVG), or the PDF's
     bool ok = false;
     std::string error;             // why the page was not written
@@ -262,8 +265,10 @@ struct RenderedPage {
 };
 
 // Draws each selected section of a document and writes it: straight onto the page's image,
-// SVG or PDF surface, or for a PDF's notes pages into a recording played after the slides. Warnings (pictures drawn as
-// placeholders) and page failures go to warn, one line each, naming the page.
+// SVG or PDF surface, or for a PDF's notes pages into a recording played after the slides, in
+// the order of their slides. With notes pages drawn, every slide is also recorded (in points,
+// whether it is written or not), so that a notes page's slide image shows it. Warnings
+// (pictures drawn as placeholders) and page failures go to warn, one line each, naming the page.
 class RenderSink : public OutputSink {
 public:
     RenderSink(RenderOptions options, PictureStreams *streams,
@@ -289,6 +294,9 @@ private:
     void DocumentCall(const OutputCall &call);
     void BeginPage(const SoVectorSectionHeader &header);
     void EndPage();
+    void BeginSlideRecording(const SoVectorSectionHeader &header);
+    void EndSlideRecording();
+    uint32_t NotesPageNumber();
     bool StartPdfPage(double width, double height);
     void WritePdfInformation();
 
@@ -301,6 +309,9 @@ private:
 
     bool sectionNotes_ = false;
     uint32_t slides_ = 0, notesPages_ = 0;
+    uint32_t notesSlide_ = 0;         // the slide the notes section names (DZ_TAG_NOTES_SLIDE)
+    uint32_t notesNumber_ = 0;        // the number the notes section is given, 0 until its header
+    std::set<uint32_t> notesNumbers_; // the numbers given to notes pages so far
     bool selected_ = false;
     cairo_surface_t *target_ = nullptr;   // the page's own surface (PNG, SVG, deferred notes)
     cairo_t *cr_ = nullptr;
@@ -319,6 +330,17 @@ private:
         size_t page; // index in pages_
     };
     std::vector<Deferred> deferredNotes_; // PDF: notes pages, recorded, follow every slide
+
+    // The slides as notes pages show them, by slide number.
+    struct SlideRecording {
+        cairo_surface_t *surface = nullptr;
+        double width = 0, height = 0; // points
+    };
+    std::map<uint32_t, SlideRecording> slideRecordings_;
+    SlideRecording recording_;        // the slide being recorded
+    cairo_t *recordingCr_ = nullptr;
+    std::unique_ptr<PangoTextLayer> recordingText_;
+    std::unique_ptr<PageCanvas> recordingCanvas_;
     std::vector<RenderedPage> pages_;
     bool finished_ = false;
 };

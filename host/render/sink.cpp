@@ -11,6 +11,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -106,6 +107,8 @@ RenderSink::RenderSink(RenderOptions options, PictureStreams *streams,
 
 RenderSink::~RenderSink() {
     std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
+    EndSlideRecording();
+    for (auto &[number, recording] : slideRecordings_) cairo_surface_destroy(recording.surface);
     canvas_.reset();
     if (cr_ != nullptr) cairo_destroy(cr_);
     if (target_ != nullptr) cairo_surface_destroy(target_);
@@ -173,19 +176,35 @@ void RenderSink::Output(const OutputCall &call) {
     case SO_SECTION_KIND:
         EndPage();
         sectionNotes_ = call.Arg(1) != 0;
+        notesSlide_ = 0;
+        notesNumber_ = 0;
+        // A notes page is selected by the number of its slide, known at its header.
         ++(sectionNotes_ ? notesPages_ : slides_);
-        {
-            const uint32_t number = sectionNotes_ ? notesPages_ : slides_;
-            selected_ = (!sectionNotes_ || options_.notes) &&
-                        (options_.pages.empty() || options_.pages.count(number) != 0) &&
-                        (options_.shares <= 1 || (number - 1) % options_.shares == options_.share);
-        }
+        selected_ = !sectionNotes_ && (options_.pages.empty() || options_.pages.count(slides_) != 0) &&
+                    (options_.shares <= 1 || (slides_ - 1) % options_.shares == options_.share);
         return;
+    case SO_TAG_OPEN:
+        if (call.Arg(0) == DZ_TAG_NOTES_SLIDE && sectionNotes_ && notesNumber_ == 0 &&
+            call.payload != nullptr && call.payloadSize >= sizeof(DzSlideRef)) {
+            DzSlideRef ref;
+            std::memcpy(&ref, call.payload, sizeof ref);
+            notesSlide_ = ref.slide;
+            return;
+        }
+        break;
     case SO_VECTOR_HEADER: {
         SoVectorSectionHeader h{};
-        if (!selected_ || cr_ != nullptr || current_.number != 0) return;
         if (call.payload == nullptr || call.payloadSize < sizeof h) return;
         std::memcpy(&h, call.payload, sizeof h);
+        if (sectionNotes_ && notesNumber_ == 0) {
+            notesNumber_ = NotesPageNumber();
+            selected_ = options_.notes && (options_.pages.empty() || options_.pages.count(notesNumber_) != 0) &&
+                        (options_.shares <= 1 || (notesNumber_ - 1) % options_.shares == options_.share);
+        }
+        if (!sectionNotes_ && options_.notes && recordingCanvas_ == nullptr &&
+            slideRecordings_.count(slides_) == 0)
+            BeginSlideRecording(h);
+        if (!selected_ || cr_ != nullptr || current_.number != 0) return;
         BeginPage(h);
         return;
     }
@@ -200,6 +219,55 @@ void RenderSink::Output(const OutputCall &call) {
     default: break;
     }
     if (canvas_ != nullptr) canvas_->Output(call);
+    if (recordingCanvas_ != nullptr) recordingCanvas_->Output(call);
+}
+
+uint32_t RenderSink::NotesPageNumber() {
+    uint32_t number = notesSlide_;
+    if (number == 0 || notesNumbers_.count(number) != 0) {
+        // Named after no slide (or a filter that names none), or after one whose notes page
+        // came already: its place among the notes pages, or the next number free after it.
+        number = notesPages_;
+        while (notesNumbers_.count(number) != 0) ++number;
+    }
+    notesNumbers_.insert(number);
+    return number;
+}
+
+void RenderSink::BeginSlideRecording(const SoVectorSectionHeader &given) {
+    SoVectorSectionHeader h = given;
+    if (h.right <= h.left || h.bottom <= h.top) {
+        h.left = h.top = 0;
+        h.right = kDefaultPageWidth;
+        h.bottom = kDefaultPageHeight;
+        h.unitsX = h.unitsY = kDefaultUnits;
+    }
+    const double w = PageCanvas::WidthPoints(h), hgt = PageCanvas::HeightPoints(h);
+    if (!(w >= 1 && hgt >= 1) || w > 1e7 || hgt > 1e7) return;
+    cairo_rectangle_t extents{0, 0, w, hgt};
+    recording_.surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    recording_.width = w;
+    recording_.height = hgt;
+    recordingCr_ = cairo_create(recording_.surface);
+    recordingText_ = std::make_unique<PangoTextLayer>(&doc_);
+    // Its pictures' warnings are the slide's own page's.
+    recordingCanvas_ = std::make_unique<PageCanvas>(recordingCr_, h, &doc_, streams_, recordingText_.get(),
+                                                    [](const std::string &) {});
+}
+
+void RenderSink::EndSlideRecording() {
+    if (recordingCr_ == nullptr) return;
+    recordingCanvas_.reset();
+    recordingText_.reset();
+    const bool ok = cairo_status(recordingCr_) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(recordingCr_);
+    recordingCr_ = nullptr;
+    if (ok) {
+        slideRecordings_[slides_] = recording_;
+    } else {
+        cairo_surface_destroy(recording_.surface);
+    }
+    recording_ = SlideRecording{};
 }
 
 void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
@@ -207,7 +275,7 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
     current_ = RenderedPage{};
     doc_.svgText.clear();
     current_.notes = sectionNotes_;
-    current_.number = sectionNotes_ ? notesPages_ : slides_;
+    current_.number = sectionNotes_ ? notesNumber_ : slides_;
     current_.file = options_.format == RenderFormat::Pdf
                         ? options_.stem + ".pdf"
                         : options_.prefix + RenderPageFileName(current_.notes, current_.number, options_.format);
@@ -284,6 +352,13 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
                                            [this, label](const std::string &message) {
                                                if (warn_) warn_(label + ": " + message);
                                            });
+    canvas_->SetSlideImages([this](uint32_t slide, double *width, double *height) -> cairo_surface_t * {
+        const auto found = slideRecordings_.find(slide);
+        if (found == slideRecordings_.end()) return nullptr;
+        *width = found->second.width;
+        *height = found->second.height;
+        return found->second.surface;
+    });
 }
 
 namespace {
@@ -299,6 +374,7 @@ bool AddSvgText(std::string *svg, const std::string &text) {
 } // namespace
 
 void RenderSink::EndPage() {
+    EndSlideRecording();
     if (current_.number == 0) return;
     // An SVG or PDF page embeds its fonts when it is written; a PNG page has only pixels.
     std::unique_lock<std::recursive_mutex> hold(RenderFontLock(), std::defer_lock);
@@ -375,6 +451,10 @@ bool RenderSink::Finish() {
     finished_ = true;
     std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
     EndPage();
+    // The notes pages follow the slides in the order of their slides.
+    std::stable_sort(deferredNotes_.begin(), deferredNotes_.end(), [this](const Deferred &a, const Deferred &b) {
+        return pages_[a.page].number < pages_[b.page].number;
+    });
     for (Deferred &d : deferredNotes_) {
         RenderedPage &page = pages_[d.page];
         bool ok = StartPdfPage(page.widthPoints, page.heightPoints);

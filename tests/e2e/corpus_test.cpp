@@ -156,7 +156,8 @@ TEST(CorpusSweep, TheCheckerAcceptsTheSampleDecksThroughTheTool) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
-// The page table of tests/tools/corpus_pages.py: slides, notes, width, height per file.
+// The page table of tests/tools/corpus_pages.py: slides, notes, width, height, notes width and
+// notes height per file.
 std::map<std::string, std::vector<std::string>> PageTable(const std::string &corpus) {
     std::map<std::string, std::vector<std::string>> table;
     std::vector<std::string> args = {"python3", std::string(DZ_SOURCE_DIR) +
@@ -170,7 +171,7 @@ std::map<std::string, std::vector<std::string>> PageTable(const std::string &cor
         for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
             fields.push_back(line.substr(at, tab - at));
         fields.push_back(line.substr(at));
-        if (fields.size() == 5) table[fields[0]] = {fields.begin() + 1, fields.end()};
+        if (fields.size() == 7) table[fields[0]] = {fields.begin() + 1, fields.end()};
     }
     return table;
 }
@@ -194,12 +195,17 @@ TEST(CorpusSweep, InfoAgreesWithTheSlidesAndNotesInTheRecords) {
         if (r.code != 0) continue;
         const long slides = std::stol(row->second[0]), notes = std::stol(row->second[1]);
         const long width = std::stol(row->second[2]), height = std::stol(row->second[3]);
+        const long notesWidth = std::stol(row->second[4]), notesHeight = std::stol(row->second[5]);
         // A deck without pages still has one section.
         EXPECT_EQ(Member(r.out, "sections"), std::max(1L, slides + notes)) << name;
-        for (size_t at = r.out.find("\"bounds\":{"); at != std::string::npos;
-             at = r.out.find("\"bounds\":{", at + 1)) {
-            EXPECT_EQ(Member(r.out, "right", at), width) << name;
-            EXPECT_EQ(Member(r.out, "bottom", at), height) << name;
+        // Slides have the slide size, notes pages the notes size.
+        for (size_t at = r.out.find("\"notes\":"); at != std::string::npos;
+             at = r.out.find("\"notes\":", at + 1)) {
+            const bool notesPage = r.out.compare(at + 8, 4, "true") == 0;
+            const size_t bounds = r.out.find("\"bounds\":{", at);
+            if (bounds == std::string::npos) break;
+            EXPECT_EQ(Member(r.out, "right", bounds), notesPage ? notesWidth : width) << name << " at " << at;
+            EXPECT_EQ(Member(r.out, "bottom", bounds), notesPage ? notesHeight : height) << name << " at " << at;
         }
         ++compared;
     }
@@ -219,10 +225,10 @@ TEST(Ppt97Tool, InfoOfSampleShow) {
                          "\"right\":5760,\"bottom\":4320},\"units\":{\"x\":576,\"y\":576}},"
                          "{\"index\":1,\"notes\":false,\"bounds\":{\"left\":0,\"top\":0,"
                          "\"right\":5760,\"bottom\":4320},\"units\":{\"x\":576,\"y\":576}},"
-                         "{\"index\":2,\"notes\":true,\"bounds\":{\"left\":0,\"top\":0,"
-                         "\"right\":5760,\"bottom\":4320},\"units\":{\"x\":576,\"y\":576}},"
-                         "{\"index\":3,\"notes\":true,\"bounds\":{\"left\":0,\"top\":0,"
-                         "\"right\":5760,\"bottom\":4320},\"units\":{\"x\":576,\"y\":576}}],"
+                         "{\"index\":2,\"notes\":true,\"slide\":1,\"bounds\":{\"left\":0,\"top\":0,"
+                         "\"right\":4320,\"bottom\":5760},\"units\":{\"x\":576,\"y\":576}},"
+                         "{\"index\":3,\"notes\":true,\"slide\":2,\"bounds\":{\"left\":0,\"top\":0,"
+                         "\"right\":4320,\"bottom\":5760},\"units\":{\"x\":576,\"y\":576}}],"
                          "\"fonts\":[\"Calibri\",\"Arial\",\"Arial Black\"],"
                          "\"properties\":{\"title\":\"SlideShow Sample\","
                          "\"subject\":\"A sample slideshow\",\"author\":\"Nick Burch\","

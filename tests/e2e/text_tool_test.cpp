@@ -63,7 +63,7 @@ TEST_F(TextTool, PlainTextOfEverySectionWithoutBullets) {
                      "\n"
                      "--- slide 2\n"
                      "\n"
-                     "--- notes 1\n"
+                     "--- notes of slide 1\n"
                      "Say hello\n"
                      "\n");
 }
@@ -77,7 +77,7 @@ TEST_F(TextTool, JsonAndSeveralFilesWithOneUnreadable) {
                              "\",\"pages\":[{\"kind\":\"slide\",\"number\":1,\"paragraphs\":[\"Title\","
                              "\"Caf\u00e9\\tfirst\",\"second\\nline \U0001F600\"]},"
                              "{\"kind\":\"slide\",\"number\":2,\"paragraphs\":[]},"
-                             "{\"kind\":\"notes\",\"number\":1,\"paragraphs\":[\"Say hello\"]}]}\n";
+                             "{\"kind\":\"notes\",\"number\":1,\"slide\":1,\"paragraphs\":[\"Say hello\"]}]}\n";
     const std::vector<std::string> lines = e2e::SplitLines(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
     EXPECT_EQ(lines[0] + "\n", deck);

@@ -36,10 +36,21 @@ class Feed {
 public:
     explicit Feed(OutputSink &sink) : sink_(sink) {}
 
-    void Section(bool notes = false, int32_t w = kW, int32_t h = kH) {
+    // A notes section names its slide (a place among the slides) when slide is not 0.
+    void Section(bool notes = false, int32_t w = kW, int32_t h = kH, uint32_t slide = 0) {
         OutputCall kind = Call(SO_SECTION_KIND);
         Args(kind, {0, notes ? 1u : 0u, 0});
         sink_.Output(kind);
+        if (slide != 0) {
+            const DzSlideRef ref{slide - 1, slide};
+            OutputCall open = Call(SO_TAG_OPEN);
+            Args(open, {DZ_TAG_NOTES_SLIDE, slide});
+            Payload(open, &ref, sizeof ref);
+            sink_.Output(open);
+            OutputCall close = Call(SO_TAG_CLOSE);
+            Args(close, {DZ_TAG_NOTES_SLIDE, slide});
+            sink_.Output(close);
+        }
         SoVectorSectionHeader hd{48, 0, 0, w, h, 576, 576, 16, 0, 0, 0xFFFFFF, 0};
         OutputCall c = Call(SO_VECTOR_HEADER);
         Payload(c, &hd, sizeof hd);
@@ -1016,6 +1027,40 @@ TEST(RenderFixturePages, NotesPagesFollowTheSlidesInThePdfAndHaveTheirOwnFiles) 
     EXPECT_EQ(trim(sizes[2]), "288 x 432");
     EXPECT_EQ(trim(sizes[3]), "288 x 432");
     for (const Rendered *r : {&png, &slidesOnly, &pdf}) fs::remove_all(r->dir);
+}
+
+// Notes pages that name their slides are named after them, and in the PDF follow the slides
+// in the order of their slides, whatever order the sections come in.
+TEST(RenderFixturePages, NotesPagesAreNamedAndOrderedAfterTheirSlides) {
+    auto deck = [](Feed &f) {
+        f.Section(false);
+        f.Break();
+        f.Section(false);
+        f.Break();
+        f.Section(true, 576 * 4, 576 * 6, 2);
+        f.Break();
+        f.Section(true, 576 * 3, 576 * 6, 1);
+        f.Break(true);
+    };
+    Rendered png = Render("named-notes-png", deck, nullptr, RenderFormat::Png, true);
+    std::vector<std::string> files;
+    for (const RenderedPage &p : png.pages) files.push_back(p.file);
+    EXPECT_EQ(files, (std::vector<std::string>{"slide-001.png", "slide-002.png", "notes-002.png",
+                                              "notes-001.png"}));
+    Rendered pdf = Render("named-notes-pdf", deck, nullptr, RenderFormat::Pdf, true);
+    ASSERT_TRUE(pdf.finished);
+    const std::string path = (pdf.dir / "named-notes-pdf.pdf").string();
+    FILE *p = popen(("pdfinfo -f 3 -l 4 '" + path + "' 2>/dev/null").c_str(), "r");
+    std::string info;
+    char buf[512];
+    while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) info += buf;
+    if (p == nullptr || pclose(p) != 0 || info.empty()) GTEST_SKIP() << "pdfinfo is not available";
+    // Slide 1's notes page (216 points wide) comes before slide 2's (288).
+    const size_t first = info.find("216 x 432"), second = info.find("288 x 432");
+    ASSERT_NE(first, std::string::npos) << info;
+    ASSERT_NE(second, std::string::npos) << info;
+    EXPECT_LT(first, second) << info;
+    for (const Rendered *r : {&png, &pdf}) fs::remove_all(r->dir);
 }
 
 // A picture shown on every page, cropped and with a clear colour as a master's picture often

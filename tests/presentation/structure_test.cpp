@@ -308,9 +308,10 @@ TEST(ReadCycle, TwoSlidesAndTwoNotesPagesGiveFourSections) {
     EXPECT_EQ(o.Only("SoSectionKind"),
               (Trace{SectionKind(7, 0), SectionKind(7, 0), SectionKind(7, 1), SectionKind(7, 1)}));
     EXPECT_EQ(o.Only("SoVectorHeader").size(), 4u);
-    // The notes bodies are bracketed by the notes-page tag, opened without a payload.
-    EXPECT_EQ(o.Only("SoTag"), (Trace{TagOpen(DZ_TAG_NOTES_PAGE, 0), TagClose(DZ_TAG_NOTES_PAGE, -1),
-                                      TagOpen(DZ_TAG_NOTES_PAGE, 0), TagClose(DZ_TAG_NOTES_PAGE, -1)}));
+    // Each notes section names its slide (section and place) before its header; the notes
+    // bodies are bracketed by the notes-page tag, opened without a payload.
+    const Trace notesPage{TagOpen(DZ_TAG_NOTES_PAGE, 0), TagClose(DZ_TAG_NOTES_PAGE, -1)};
+    EXPECT_EQ(o.Only("SoTag"), Cat({NotesSlideTag(0, 1), notesPage, NotesSlideTag(1, 2), notesPage}));
     // The first section announces itself before the document-level output.
     EXPECT_EQ(o.rec.trace.First(5),
               (Trace{SectionKind(7, 0), TextCharSet(DZ_CHARSET_UNICODE), FontTableOpen(),

@@ -311,7 +311,7 @@ TEST_F(SlidePage, SixtyNestedGroupsReportAndLeaveTheSaveAreaIntact) {
     FilterState &st = proc->state;
     st.presentation.slideTable.count = 1;
     ASSERT_TRUE(LIST_ResizeSlideTableEntryList(&st.presentation.slideTable));
-    LIST_Items<SlideTableEntry>(st.presentation.slideTable)[0] = SlideTableEntry{{}, 0, Size(page), 0, 256};
+    LIST_Items<SlideTableEntry>(st.presentation.slideTable)[0] = SlideTableEntry{{}, 0, Size(page), 0, 256, kRtSlide, 0, DZ_NO_SLIDE, 0};
     st.save.activeGroupStack = kGroupStackPage;
     st.save.pageKind = kRtSlide;
     PARSER_ParseSlide(256, 1, proc);

@@ -128,7 +128,7 @@ TEST(FixturePresentation, TheDocumentWalkFindsTheSlidesNotesAndMasters) {
     const Page master = p.AddMainMaster();
     const Page title = p.AddTitleMaster();
     const Page slide = p.AddSlide({}, {.flags = 5});
-    const Page notes = p.AddNotes({}, {.slide = slide.slideId});
+    const Page notes = p.AddNotes({}, {.flags = 3, .slide = slide.slideId});
     const Built built = p.Build();
 
     Opened opened(built);
@@ -138,8 +138,12 @@ TEST(FixturePresentation, TheDocumentWalkFindsTheSlidesNotesAndMasters) {
     ASSERT_EQ(st.presentation.slideTable.count, 2u);
     const auto *entries = LIST_Items<SlideTableEntry>(st.presentation.slideTable);
     const Bytes &doc = built.Document();
-    // A notes page keeps only the master-objects flag of its NotesAtom.
+    // A notes page keeps only the master-objects flag of its NotesAtom, and the slide that
+    // atom names.
     const std::pair<Page, uint32_t> pages[] = {{slide, 5}, {notes, kSlideFollowsMasterObjects}};
+    EXPECT_EQ(entries[0].kind, rt::kSlide);
+    EXPECT_EQ(entries[1].kind, rt::kNotes);
+    EXPECT_EQ(entries[1].notesSlideId, slide.slideId);
     for (size_t i = 0; i < 2; ++i) {
         const auto &[page, flags] = pages[i];
         const uint32_t start = built.ObjectOffset(page.persistId);

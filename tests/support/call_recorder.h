@@ -159,6 +159,12 @@ inline std::string TagOpen(uint32_t tag, int32_t value) {
 inline std::string TagOpen(uint32_t tag, int32_t value, int32_t word) {
     return Line(R"({"rt":49,"fn":"SoTagOpen","a":[%u,%d],"p":[%d]})", tag, value, word);
 }
+// The empty span that names a notes page's slide: its section and its place among the slides.
+inline Trace NotesSlideTag(uint32_t section, uint32_t place) {
+    return Trace{Line(R"({"rt":49,"fn":"SoTagOpen","a":[%u,%u],"p":[%d,%u]})", DZ_TAG_NOTES_SLIDE, place,
+                      static_cast<int32_t>(section), place),
+                 Line(R"({"rt":50,"fn":"SoTagClose","a":[%u,%u]})", DZ_TAG_NOTES_SLIDE, place)};
+}
 inline std::string TagClose(uint32_t tag, int32_t value) {
     return Line(R"({"rt":50,"fn":"SoTagClose","a":[%u,%d]})", tag, value);
 }

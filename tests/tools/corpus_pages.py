@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Counts the slides and notes pages of presentations and reads their slide size, straight from
+"""Counts the slides and notes pages of presentations and reads their slide and notes sizes, straight from
 the records of the "PowerPoint Document" stream (extracted with `gsf cat`), independently of the
 filter. It prints the table the corpus sweep compares the filter's sections with:
-    file <TAB> slides <TAB> notes <TAB> width <TAB> height
+    file <TAB> slides <TAB> notes <TAB> width <TAB> height <TAB> notes width <TAB> notes height
 A deck whose stream cannot be read this way is listed with '-' fields."""
 import struct
 import subprocess
@@ -99,11 +99,11 @@ def pages(path):
     if rtype != 1000:
         return None
     slides = notes = 0
-    width = height = 0
+    width = height = notes_width = notes_height = 0
     end = min(len(doc), body + length)
     for v, inst, rtype, b, ln in records(doc, body, end):
-        if rtype == 1001 and b + 8 <= len(doc):
-            width, height = struct.unpack_from("<ii", doc, b)
+        if rtype == 1001 and b + 16 <= len(doc):
+            width, height, notes_width, notes_height = struct.unpack_from("<iiii", doc, b)
         if rtype == 4080 and inst in (0, 2):
             for _, _, t, ab, al in records(doc, b, min(len(doc), b + ln)):
                 if t != 1011 or ab + 16 > len(doc):
@@ -117,13 +117,13 @@ def pages(path):
                     slides += 1
                 elif kind == 1008 and inst == 2 and not slide_id & 0x80000000:
                     notes += 1
-    return slides, notes, width, height
+    return slides, notes, width, height, notes_width, notes_height
 
 
 def main(paths):
     for p in sorted(Path(x) for x in paths):
         r = pages(p)
-        print(p.name, *(r if r else ("-", "-", "-", "-")), sep="\t")
+        print(p.name, *(r if r else ("-",) * 6), sep="\t")
 
 
 if __name__ == "__main__":
