@@ -78,6 +78,7 @@ bool PictureInflate(const std::vector<uint8_t> &in, size_t maxOut, std::vector<u
             const size_t got = sizeof chunk - z.avail_out;
             if (out->size() + got > maxOut) {
                 if (overCap != nullptr) *overCap = true;
+                inflateEnd(&z);
                 out->clear();
                 return false;
             }
