@@ -73,7 +73,10 @@ RenderRunResult RenderPicture(const uint8_t *data, size_t size) {
         picture.drawUnit(cr);
     }
     cairo_destroy(cr);
-    cairo_surface_finish(page);
+    {
+        [[maybe_unused]] RenderLeaksIgnored ignored; // Cairo's finish of a PDF
+        cairo_surface_finish(page);
+    }
     cairo_surface_destroy(page);
     result.decoded = true;
     return result;

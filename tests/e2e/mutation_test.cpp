@@ -262,6 +262,7 @@ protected:
         gFigures = SweepFigures{};
     }
     void TearDown() override {
+        if (gFigures.documents == 0) return; // the commands' test prints its own figures
         std::fprintf(stderr, "%d documents read; slowest entry-point call %.3f s; ", gFigures.documents,
                      gFigures.slowest);
         if (HeapMeterAvailable())
@@ -417,12 +418,14 @@ ToolRun RunTool(const std::vector<std::string> &args, double limitSeconds) {
 constexpr double kMaxCommandSeconds = 10.0;
 constexpr int64_t kRenderMultiple = 8;
 constexpr int64_t kRenderAllowance = int64_t{256} << 20;
-constexpr int64_t kSanitizerAllowance = int64_t{512} << 20;
+constexpr int64_t kSanitizerAllowance = int64_t{256} << 20;
 
 // Mutants of each deck run through the commands: this many of the document stream, and as
-// many of the "Pictures" stream where the deck has pictures. Spread over the ByteFlips
-// mutants so that header changes and byte changes are both among them.
-constexpr int kCommandMutantsPerStream = 3;
+// many of the "Pictures" stream where the deck has pictures, every kCommandMutantStride-th of
+// the ByteFlips mutants (odd, so that header changes and byte changes take turns).
+constexpr int kCommandMutantsPerStream = 8;
+constexpr uint64_t kCommandMutantStride = 37;
+static_assert(kCommandMutantsPerStream * kCommandMutantStride <= kMutantsPerDeck);
 
 struct Command {
     const char *name;
@@ -430,6 +433,9 @@ struct Command {
     bool render;                   // held to the memory bound
 };
 
+// The commands, as a user runs them on a deck. A render draws the first six slides and their
+// notes pages (PNG pages at half the usual resolution), so that the largest deck of the list,
+// rendered whole, does not make the time limit a measure of the machine's speed.
 const std::vector<Command> &Commands() {
     static const std::vector<Command> commands = {
         {"render png", {"render", "--notes", "--pages", "1-6", "--dpi", "48", "-o", "OUT"}, true},
@@ -510,8 +516,7 @@ TEST_P(MutationSweep, EveryCommand) {
         if (original == nullptr || original->empty()) continue;
         const std::vector<size_t> headers = HeaderOffsets(*original);
         for (int i = 0; i < kCommandMutantsPerStream; ++i) {
-            // Mutants 0, 101, 202 of the ByteFlips set: even and odd, bytes and headers.
-            const uint64_t k = static_cast<uint64_t>(i) * (kMutantsPerDeck / kCommandMutantsPerStream + 1);
+            const uint64_t k = static_cast<uint64_t>(i) * kCommandMutantStride;
             dzfx::StreamSet streams = deck.streams;
             for (auto &[n, bytes] : streams)
                 if (n == streamName) bytes = Mutant(*original, headers, k + 1000 * static_cast<uint64_t>(shard));
