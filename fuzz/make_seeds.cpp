@@ -406,6 +406,9 @@ bool PictureSeeds(const std::string &dir, const std::string &stem, const dzfx::B
         const dzfx::Bytes data(pictures.begin() + static_cast<std::ptrdiff_t>(body + skip),
                                pictures.begin() + static_cast<std::ptrdiff_t>(body + length));
         if (data.size() > (1u << 20)) continue;
+        // The pictures take turns at the three outputs: the decoders are the same for each.
+        static const uint8_t kSurfaces[] = {0, dzfuzz::kRenderSurfaceSvg, dzfuzz::kRenderSurfacePdf};
+        flags |= kSurfaces[n % 3];
         if (!RenderSeed(dir, stem + "-picture-" + std::to_string(n++), flags, data, written))
             return false;
     }
@@ -491,7 +494,12 @@ bool MadePictureSeeds(const std::string &dir, int *written) {
                 {"made-emf-families", 0, emfFamilies}, {"made-pict-families", 0, pictFamilies},
                 {"made-pict-version-1", 0, pictVersion1}};
     for (const auto &m : made)
-        if (!RenderSeed(dir, m.name, m.flags, m.bytes, written)) return false;
+        for (const auto &[suffix, surface] : {std::pair<const char *, uint8_t>{"", 0},
+                                              {"-svg", dzfuzz::kRenderSurfaceSvg},
+                                              {"-pdf", dzfuzz::kRenderSurfacePdf}})
+            if (!RenderSeed(dir, std::string(m.name) + suffix, static_cast<uint8_t>(m.flags | surface), m.bytes,
+                            written))
+                return false;
     // The metafiles once more, deflated as a presentation stores them.
     for (const auto &m : {std::pair<const char *, const dzfx::Bytes *>{"made-wmf-deflated", &wmf},
                           {"made-emf-deflated", &emf}, {"made-emf-families-deflated", &emfFamilies},
@@ -572,7 +580,11 @@ int main(int argc, char **argv) {
         if (renderDir.empty()) return true;
         const dzfx::Bytes input = dzfx::JoinFuzzInput(streams);
         if (input.size() > (256u << 10)) return true;
-        return RenderSeed(renderDir, name, dzfuzz::kRenderDocument, input, &renderWritten);
+        // The documents take turns at PNG, SVG and PDF pages.
+        static const uint8_t kFormats[] = {0, dzfuzz::kRenderFormatSvg, dzfuzz::kRenderFormatPdf};
+        static int turn = 0;
+        const uint8_t flags = static_cast<uint8_t>(dzfuzz::kRenderDocument | kFormats[turn++ % 3]);
+        return RenderSeed(renderDir, name, flags, input, &renderWritten);
     };
     for (const std::string &file : files) {
         dzfx::StreamSet streams;

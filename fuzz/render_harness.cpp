@@ -2,6 +2,8 @@
 // through the filter into the renderer sink.
 #include "fuzz/render_harness.h"
 
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <vector>
@@ -19,6 +21,26 @@ namespace {
 constexpr size_t kMaxInflated = 64u << 20;
 // The page a decoded picture is drawn onto.
 constexpr int kPagePixels = 64;
+
+// Vector pages are written through to a stream that keeps nothing: what is tried is Cairo's
+// translation of the drawing, not the file.
+cairo_status_t Discard(void *, const unsigned char *, unsigned int) { return CAIRO_STATUS_SUCCESS; }
+
+cairo_surface_t *PictureSurface(uint8_t flags) {
+    switch (flags & kRenderSurfaceMask) {
+    case kRenderSurfaceSvg: return cairo_svg_surface_create_for_stream(Discard, nullptr, kPagePixels, kPagePixels);
+    case kRenderSurfacePdf: return cairo_pdf_surface_create_for_stream(Discard, nullptr, kPagePixels, kPagePixels);
+    default: return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPagePixels, kPagePixels);
+    }
+}
+
+RenderFormat DocumentFormat(uint8_t flags) {
+    switch (flags & kRenderFormatMask) {
+    case kRenderFormatSvg: return RenderFormat::Svg;
+    case kRenderFormatPdf: return RenderFormat::Pdf;
+    default: return RenderFormat::Png;
+    }
+}
 
 RenderRunResult RenderPicture(const uint8_t *data, size_t size) {
     RenderRunResult result;
@@ -38,7 +60,7 @@ RenderRunResult RenderPicture(const uint8_t *data, size_t size) {
         result.error = picture.error;
         return result;
     }
-    cairo_surface_t *page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPagePixels, kPagePixels);
+    cairo_surface_t *page = PictureSurface(flags);
     cairo_t *cr = cairo_create(page);
     if (picture.image != nullptr) {
         const double w = cairo_image_surface_get_width(picture.image);
@@ -51,6 +73,10 @@ RenderRunResult RenderPicture(const uint8_t *data, size_t size) {
         picture.drawUnit(cr);
     }
     cairo_destroy(cr);
+    {
+        [[maybe_unused]] RenderLeaksIgnored ignored; // Cairo's finish of a PDF
+        cairo_surface_finish(page);
+    }
     cairo_surface_destroy(page);
     result.decoded = true;
     return result;
@@ -60,7 +86,7 @@ RenderRunResult RenderDocument(const uint8_t *data, size_t size, const std::stri
     RenderRunResult result;
     dzfx::MemoryStorage storage(dzfx::SplitFuzzInput(data + 1, size - 1));
     RenderOptions options;
-    options.format = RenderFormat::Png;
+    options.format = DocumentFormat(data[0]);
     options.dpi = 8; // pages of 80 x 60 pixels: the drawing is what is tried, not the pixels
     options.notes = true;
     options.directory = directory;

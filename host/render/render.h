@@ -10,6 +10,17 @@
 #pragma once
 
 #include <cairo.h>
+// gcc says it builds with AddressSanitizer by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define DZ_RENDER_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DZ_RENDER_LEAK_CHECK 1
+#endif
+#endif
+#if defined(DZ_RENDER_LEAK_CHECK)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +35,16 @@
 
 #include "host/host.h"
 #include "host/render/pdf_tidy.h"
+
+// While one lives, the sanitizer build's leak check passes over what is allocated. For Cairo
+// 1.16's finish of a PDF, which loses a block of each CFF font it subsets (the CJK fonts):
+// not ours to free.
+struct RenderLeaksIgnored {
+#if defined(DZ_RENDER_LEAK_CHECK)
+    RenderLeaksIgnored() { __lsan_disable(); }
+    ~RenderLeaksIgnored() { __lsan_enable(); }
+#endif
+};
 
 // ------------------------------------------------------------------------------------------
 // Picture bytes

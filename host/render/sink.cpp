@@ -7,9 +7,6 @@
 #include <cairo-svg.h>
 #include <zlib.h>
 #include <sys/stat.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -26,14 +23,6 @@
 #include "host/render/render.h"
 
 namespace {
-
-// While one lives, the sanitizer build's leak check passes over what is allocated.
-struct RenderLeaksIgnored {
-#if defined(__SANITIZE_ADDRESS__)
-    RenderLeaksIgnored() { __lsan_disable(); }
-    ~RenderLeaksIgnored() { __lsan_enable(); }
-#endif
-};
 
 // Sizes of the payloads kept for the handles of routines 91 and 92.
 constexpr uint32_t kPatternBitmapSize = sizeof(DzPatternBitmap);

@@ -7,17 +7,28 @@
 // than a couple of seconds, and, in the sanitizer build where allocations are counted, with
 // a peak of heap memory that stays within a small multiple of the document's size.
 //
-// A failing input is written in the fuzz framing to the test's working directory, ready to be
-// replayed by the fuzz target or kept in tests/regressions/.
+// A sample of the byte-flip mutants, of the document stream and of the "Pictures" stream, is
+// also written out as a compound file and run through every command of ppt97 (render to PNG,
+// SVG and PDF, text, pictures, info) as a child process: each must end by an exit of its own
+// (no signal, no sanitizer report) within ten seconds, and a render with a peak resident size
+// within a multiple of the file's size over a fixed allowance for the libraries.
+//
+// A failing input is written in the fuzz framing (or, for the commands, as a .ppt file) to the
+// test's working directory, ready to be replayed by the fuzz target or kept in
+// tests/regressions/.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 
 #include "fuzz/streams.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/compound.h"
 
 // The allocator hooks of the sanitizer runtime; absent (null) in the release build.
 extern "C" {
@@ -251,6 +262,7 @@ protected:
         gFigures = SweepFigures{};
     }
     void TearDown() override {
+        if (gFigures.documents == 0) return; // the commands' test prints its own figures
         std::fprintf(stderr, "%d documents read; slowest entry-point call %.3f s; ", gFigures.documents,
                      gFigures.slowest);
         if (HeapMeterAvailable())
@@ -283,34 +295,238 @@ TEST_P(MutationSweep, TruncatedDocumentStreams) {
     EXPECT_GT(read, 0);
 }
 
-// Shard s mutates deck s of the list; the last shard takes the built-in sample deck.
+// The deck shard s mutates: deck s of the list, or for the last shard the built-in sample deck.
+// False with `skip` set when the shard has no deck here, or with `error` set when it cannot be
+// read.
+bool ShardDeck(int shard, Deck *deck, std::string *skip, std::string *error) {
+    constexpr int kNamed = static_cast<int>(sizeof kMutatedDecks / sizeof kMutatedDecks[0]);
+    std::string file;
+    if (shard < kNamed) {
+        bool required = false;
+        const std::string corpus = e2e::CorpusDir(&required);
+        if (!e2e::IsDirectory(corpus)) {
+            if (required) *error = "PPT97_CORPUS is set to " + corpus + ", which is missing";
+            else *skip = "no corpus at " + corpus;
+            return false;
+        }
+        file = corpus + "/" + kMutatedDecks[shard];
+        if (access(file.c_str(), F_OK) != 0) {
+            *skip = file + " is not in the corpus";
+            return false;
+        }
+        deck->name = kMutatedDecks[shard];
+    } else if (shard == kShards - 1) {
+        file = e2e::BinDir() + "/../samples/sample.ppt";
+        deck->name = "sample deck";
+    } else {
+        *skip = "no deck for shard " + std::to_string(shard);
+        return false;
+    }
+    if (!dzfuzz::ReadPresentationFile(file, &deck->streams, error)) {
+        *error = file + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
+#define REQUIRE_SHARD_DECK(deck)                                                                   \
+    Deck deck;                                                                                     \
+    {                                                                                              \
+        std::string skip_, error_;                                                                 \
+        if (!ShardDeck(GetParam(), &deck, &skip_, &error_)) {                                      \
+            if (!error_.empty()) FAIL() << error_;                                                 \
+            GTEST_SKIP() << skip_;                                                                 \
+        }                                                                                          \
+    }
+
 TEST_P(MutationSweep, ByteFlips) {
     const int shard = GetParam();
-    std::optional<Deck> deck;
-    constexpr int kNamed = static_cast<int>(sizeof kMutatedDecks / sizeof kMutatedDecks[0]);
-    if (shard < kNamed) {
-        E2E_REQUIRE_CORPUS(corpus);
-        const std::string file = corpus + "/" + kMutatedDecks[shard];
-        if (access(file.c_str(), F_OK) != 0) GTEST_SKIP() << file << " is not in the corpus";
-        deck = Deck{kMutatedDecks[shard], {}};
-        std::string error;
-        ASSERT_TRUE(dzfuzz::ReadPresentationFile(file, &deck->streams, &error)) << file << ": " << error;
-    } else if (shard == kShards - 1) {
-        const std::string sample = e2e::BinDir() + "/../samples/sample.ppt";
-        deck = Deck{"sample deck", {}};
-        std::string error;
-        ASSERT_TRUE(dzfuzz::ReadPresentationFile(sample, &deck->streams, &error)) << sample << ": " << error;
-    } else {
-        GTEST_SKIP() << "no deck for shard " << shard;
-    }
-    const dzfx::Bytes original = DocumentOf(deck->streams);
+    REQUIRE_SHARD_DECK(deck);
+    const dzfx::Bytes original = DocumentOf(deck.streams);
     const std::vector<size_t> headers = HeaderOffsets(original);
-    ASSERT_GT(headers.size(), 8u) << deck->name;
+    ASSERT_GT(headers.size(), 8u) << deck.name;
     for (uint64_t k = 0; k < kMutantsPerDeck; ++k) {
-        dzfx::StreamSet streams = deck->streams;
+        dzfx::StreamSet streams = deck.streams;
         DocumentOf(streams) = Mutant(original, headers, k + 1000 * static_cast<uint64_t>(shard));
-        ReadDamaged(filter_.library, deck->name + " mutant " + std::to_string(k), streams);
+        ReadDamaged(filter_.library, deck.name + " mutant " + std::to_string(k), streams);
     }
+}
+
+// ---- every command of the tool ------------------------------------------------------------
+
+// How a child process ended, with the resources it took.
+struct ToolRun {
+    bool exited = false;  // ended by exit, not by a signal
+    int code = -1;        // exit code, or the signal number
+    bool killed = false;  // over the time limit
+    double seconds = 0;
+    int64_t peakBytes = 0; // peak resident size
+    std::string err;
+};
+
+// Runs a command with its standard output thrown away and its standard error kept; kills it
+// once it has run `limitSeconds`. The peak resident size is the kernel's, from wait4.
+ToolRun RunTool(const std::vector<std::string> &args, double limitSeconds) {
+    ToolRun r;
+    char errPath[] = "/tmp/ppt97-sweep-err-XXXXXX";
+    const int errFd = mkstemp(errPath);
+    if (errFd < 0) return r;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    std::vector<char *> argv;
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const auto began = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(errFd);
+    if (spawned == 0) {
+        int status = 0;
+        rusage usage{};
+        for (;;) {
+            const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+            r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            if (done == pid) break;
+            if (r.seconds > limitSeconds) {
+                kill(pid, SIGKILL);
+                wait4(pid, &status, 0, &usage);
+                r.killed = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        r.peakBytes = static_cast<int64_t>(usage.ru_maxrss) * 1024;
+        if (WIFEXITED(status)) {
+            r.exited = true;
+            r.code = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            r.code = WTERMSIG(status);
+        }
+    }
+    r.err = e2e::ReadFile(errPath);
+    unlink(errPath);
+    return r;
+}
+
+// Limits of one command. No run may take longer; a render may hold this multiple of the
+// file's size over an allowance for the libraries it loads (Cairo, Pango, fontconfig and its
+// font cache) and their first pages. The sanitizer build's processes hold more: the shadow
+// of every allocation and the quarantine of freed blocks.
+constexpr double kMaxCommandSeconds = 10.0;
+constexpr int64_t kRenderMultiple = 8;
+constexpr int64_t kRenderAllowance = int64_t{256} << 20;
+constexpr int64_t kSanitizerAllowance = int64_t{256} << 20;
+
+// Mutants of each deck run through the commands: this many of the document stream, and as
+// many of the "Pictures" stream where the deck has pictures, every kCommandMutantStride-th of
+// the ByteFlips mutants (odd, so that header changes and byte changes take turns).
+constexpr int kCommandMutantsPerStream = 8;
+constexpr uint64_t kCommandMutantStride = 37;
+static_assert(kCommandMutantsPerStream * kCommandMutantStride <= kMutantsPerDeck);
+
+struct Command {
+    const char *name;
+    std::vector<std::string> args; // after the tool; "OUT" stands for the output directory
+    bool render;                   // held to the memory bound
+};
+
+// The commands, as a user runs them on a deck. A render draws the first six slides and their
+// notes pages (PNG pages at half the usual resolution), so that the largest deck of the list,
+// rendered whole, does not make the time limit a measure of the machine's speed.
+const std::vector<Command> &Commands() {
+    static const std::vector<Command> commands = {
+        {"render png", {"render", "--notes", "--pages", "1-6", "--dpi", "48", "-o", "OUT"}, true},
+        {"render svg", {"render", "--notes", "--pages", "1-6", "--format", "svg", "-o", "OUT"}, true},
+        {"render pdf", {"render", "--notes", "--pages", "1-6", "--format", "pdf", "-o", "OUT"}, true},
+        {"text", {"text"}, false},
+        {"pictures", {"pictures", "-o", "OUT"}, false},
+        {"info", {"info"}, false},
+    };
+    return commands;
+}
+
+// The figures of one deck's commands, for its closing line.
+struct CommandFigures {
+    int runs = 0;
+    double slowest = 0;
+    const char *slowestCommand = "";
+    int64_t peak = 0;
+    double seconds = 0;
+};
+
+// Writes one mutant as a compound file and runs every command on it; a failure names the
+// command and keeps the file.
+void RunEveryCommand(const std::string &name, const dzfx::StreamSet &streams, const std::string &dir,
+                     CommandFigures *figures) {
+    const std::string file = dir + "/mutant.ppt";
+    const std::string out = dir + "/out";
+    std::string error;
+    ASSERT_TRUE(dzfx::WriteCompoundFile(dzfx::Arrange(streams), file, &error)) << name << ": " << error;
+    struct stat st{};
+    ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+    const int64_t limit = kRenderMultiple * static_cast<int64_t>(st.st_size) + kRenderAllowance +
+                          (HeapMeterAvailable() ? kSanitizerAllowance : 0);
+    for (const Command &c : Commands()) {
+        std::filesystem::remove_all(out);
+        std::vector<std::string> args = {e2e::ToolPath()};
+        for (const std::string &a : c.args) args.push_back(a == "OUT" ? out : a);
+        args.push_back(file);
+        const ToolRun r = RunTool(args, kMaxCommandSeconds);
+        ++figures->runs;
+        figures->seconds += r.seconds;
+        if (r.seconds > figures->slowest) {
+            figures->slowest = r.seconds;
+            figures->slowestCommand = c.name;
+        }
+        if (c.render) figures->peak = std::max(figures->peak, r.peakBytes);
+        std::string fault;
+        if (r.killed) fault = "killed after " + std::to_string(kMaxCommandSeconds) + " s";
+        else if (!r.exited) fault = "ended by signal " + std::to_string(r.code);
+        else if (r.err.find("Sanitizer") != std::string::npos || r.err.find("runtime error:") != std::string::npos)
+            fault = "sanitizer report";
+        // 0 read to the end, 2 not a compound document, 3 refused by the filter, 4 a page or
+        // a picture not written (the others are).
+        else if (r.code != 0 && (r.code < 2 || r.code > 4)) fault = "exit " + std::to_string(r.code);
+        else if (c.render && r.peakBytes > limit)
+            fault = "peak resident size " + std::to_string(r.peakBytes) + " bytes for a file of " +
+                    std::to_string(st.st_size) + " bytes (limit " + std::to_string(limit) + ")";
+        if (!fault.empty()) {
+            std::string kept;
+            for (char ch : name) kept.push_back(std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' ? ch : '_');
+            kept = "mutation-" + kept + ".ppt";
+            std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing);
+            ADD_FAILURE() << name << ", ppt97 " << c.name << ": " << fault << " (" << r.seconds
+                          << " s)\nfile kept as " << kept << "\n"
+                          << r.err.substr(0, 4000);
+        }
+    }
+}
+
+TEST_P(MutationSweep, EveryCommand) {
+    const int shard = GetParam();
+    REQUIRE_SHARD_DECK(deck);
+    std::string dir = ::testing::TempDir() + "dz_mutation_XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    CommandFigures figures;
+    for (const std::string &streamName : {dzfx::kDocumentStream, dzfx::kPicturesStream}) {
+        const dzfx::Bytes *original = dzfx::FindStream(deck.streams, streamName);
+        if (original == nullptr || original->empty()) continue;
+        const std::vector<size_t> headers = HeaderOffsets(*original);
+        for (int i = 0; i < kCommandMutantsPerStream; ++i) {
+            const uint64_t k = static_cast<uint64_t>(i) * kCommandMutantStride;
+            dzfx::StreamSet streams = deck.streams;
+            for (auto &[n, bytes] : streams)
+                if (n == streamName) bytes = Mutant(*original, headers, k + 1000 * static_cast<uint64_t>(shard));
+            RunEveryCommand(deck.name + " " + streamName + " mutant " + std::to_string(k), streams, dir, &figures);
+        }
+    }
+    std::filesystem::remove_all(dir);
+    std::fprintf(stderr, "%d commands run in %.1f s; slowest %.2f s (%s); largest render peak %lld bytes\n",
+                 figures.runs, figures.seconds, figures.slowest, figures.slowestCommand,
+                 static_cast<long long>(figures.peak));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shard, MutationSweep, ::testing::Range(0, kShards));

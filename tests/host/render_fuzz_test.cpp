@@ -62,7 +62,7 @@ TEST(RenderFuzzHarness, EveryKeptInputRunsWithoutAFault) {
 }
 
 // A picture is decoded and drawn, also when deflated; damaged data is refused with a reason;
-// a presentation is drawn page by page.
+// a presentation is drawn page by page, in each of the three formats.
 TEST(RenderFuzzHarness, PicturesAndPresentations) {
     const std::vector<uint8_t> png = {
         0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1,
@@ -95,25 +95,44 @@ TEST(RenderFuzzHarness, PicturesAndPresentations) {
           0x44, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00},
          false},
     };
-    for (const Case &c : cases) {
-        std::vector<uint8_t> input = {c.flags};
-        input.insert(input.end(), c.bytes.begin(), c.bytes.end());
-        const dzfuzz::RenderRunResult r = dzfuzz::RenderInput(input.data(), input.size(), dir);
-        EXPECT_EQ(r.decoded, c.decoded) << c.name << ": " << r.error;
-        if (!c.decoded) {
-            EXPECT_FALSE(r.error.empty()) << c.name;
-        }
-        if (std::string(c.name).rfind("wmf", 0) == 0) {
-            EXPECT_EQ(r.error, "the metafile's header declares more than the metafile holds");
+    // Each picture drawn into pixels, an SVG stream and a PDF stream.
+    for (const uint8_t surface : {uint8_t{0}, dzfuzz::kRenderSurfaceSvg, dzfuzz::kRenderSurfacePdf}) {
+        for (const Case &c : cases) {
+            std::vector<uint8_t> input = {static_cast<uint8_t>(c.flags | surface)};
+            input.insert(input.end(), c.bytes.begin(), c.bytes.end());
+            const dzfuzz::RenderRunResult r = dzfuzz::RenderInput(input.data(), input.size(), dir);
+            EXPECT_EQ(r.decoded, c.decoded) << c.name << " (surface " << int(surface) << "): " << r.error;
+            if (!c.decoded) {
+                EXPECT_FALSE(r.error.empty()) << c.name;
+            }
+            if (std::string(c.name).rfind("wmf", 0) == 0) {
+                EXPECT_EQ(r.error, "the metafile's header declares more than the metafile holds");
+            }
         }
     }
 
-    std::vector<uint8_t> deck = {dzfuzz::kRenderDocument};
+    // The presentation's pages in each format: the files of that format are written.
     const dzfx::Bytes streams = dzfx::JoinFuzzInput(SampleDeck().Build().streams);
-    deck.insert(deck.end(), streams.begin(), streams.end());
-    const dzfuzz::RenderRunResult r = dzfuzz::RenderInput(deck.data(), deck.size(), dir);
-    EXPECT_TRUE(r.fault.empty()) << r.fault;
-    EXPECT_GE(r.pages, 2u);
+    const struct {
+        uint8_t format;
+        const char *extension;
+    } formats[] = {{0, ".png"}, {dzfuzz::kRenderFormatSvg, ".svg"}, {dzfuzz::kRenderFormatPdf, ".pdf"}};
+    for (const auto &f : formats) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directory(dir);
+        std::vector<uint8_t> deck = {static_cast<uint8_t>(dzfuzz::kRenderDocument | f.format)};
+        deck.insert(deck.end(), streams.begin(), streams.end());
+        const dzfuzz::RenderRunResult r = dzfuzz::RenderInput(deck.data(), deck.size(), dir);
+        EXPECT_TRUE(r.fault.empty()) << f.extension << ": " << r.fault;
+        EXPECT_GE(r.pages, 2u) << f.extension;
+        int written = 0;
+        for (const auto &e : std::filesystem::directory_iterator(dir)) {
+            EXPECT_EQ(e.path().extension(), f.extension) << e.path();
+            EXPECT_GT(e.file_size(), 0u) << e.path();
+            ++written;
+        }
+        EXPECT_GE(written, f.format == dzfuzz::kRenderFormatPdf ? 1 : 2) << f.extension;
+    }
 }
 
 } // namespace
