@@ -37,8 +37,10 @@
 #include "host/render/pdf_tidy.h"
 
 // While one lives, the sanitizer build's leak check passes over what is allocated. For Cairo
-// 1.16's finish of a PDF, which loses a block of each CFF font it subsets (the CJK fonts):
-// not ours to free.
+// 1.16's finish of a PDF, which loses a block of each CFF font it subsets (the CJK fonts), and
+// for Pango's drawing of a line, whose cairo renderer keeps what it made to draw the boxes of
+// characters no font has (recording surfaces of a font of its own) past the last reference to
+// them: not ours to free.
 struct RenderLeaksIgnored {
 #if defined(DZ_RENDER_LEAK_CHECK)
     RenderLeaksIgnored() { __lsan_disable(); }

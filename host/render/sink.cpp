@@ -252,6 +252,9 @@ void RenderSink::EndSlideRecording() {
     cairo_destroy(recordingCr_);
     recordingCr_ = nullptr;
     if (ok) {
+        // A deck that gives a slide's pages twice keeps the last drawing of it.
+        const auto kept = slideRecordings_.find(slides_);
+        if (kept != slideRecordings_.end()) cairo_surface_destroy(kept->second.surface);
         slideRecordings_[slides_] = recording_;
     } else {
         cairo_surface_destroy(recording_.surface);

@@ -725,11 +725,17 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
             PangoLayoutLine *b = pango_layout_get_line_readonly(lp.bullet, 0);
             SetColour(cr, p.bullet.style.colour);
             cairo_move_to(cr, left + lp.bulletX, origin + lp.lines.front().baseline);
-            if (b != nullptr) pango_cairo_show_layout_line(cr, b);
+            if (b != nullptr) {
+                [[maybe_unused]] RenderLeaksIgnored ignored; // Pango keeps what it drew boxes with
+                pango_cairo_show_layout_line(cr, b);
+            }
         }
         for (const LaidLine &l : lp.lines) {
             cairo_move_to(cr, left + l.x, origin + l.baseline);
-            pango_cairo_show_layout_line(cr, l.line);
+            {
+                [[maybe_unused]] RenderLeaksIgnored ignored; // Pango keeps what it drew boxes with
+                pango_cairo_show_layout_line(cr, l.line);
+            }
             if (svg) SvgLine(cr, p, l.line, left + l.x, origin + l.baseline);
             if (!links) continue;
             // Each hyperlinked run of the line becomes a link over the run's extent.

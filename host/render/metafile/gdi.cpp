@@ -992,7 +992,10 @@ void Dc::Text(double x, double y, const std::vector<uint32_t> &chars, const std:
     if (line != nullptr) {
         SourceColour(cr, s.textColour);
         cairo_move_to(cr, x0, y0);
-        pango_cairo_show_layout_line(cr, line);
+        {
+            [[maybe_unused]] RenderLeaksIgnored ignored; // Pango keeps what it drew boxes with
+            pango_cairo_show_layout_line(cr, line);
+        }
     }
     if (s.textAlign & kTaUpdateCp) s.curX = x + (h == kTaRight ? -total : h == kTaCenter ? 0 : total);
     g_object_unref(layout);

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "host/render/metafile/gdi.h"
+#include "host/render/render.h"
 
 namespace mf {
 
@@ -414,7 +415,10 @@ void PictPlayer::Text(const std::string &bytes) {
     if (line != nullptr) {
         SetColour(fg_);
         cairo_move_to(cr_, 0, 0);
-        pango_cairo_show_layout_line(cr_, line);
+        {
+            [[maybe_unused]] RenderLeaksIgnored ignored; // Pango keeps what it drew boxes with
+            pango_cairo_show_layout_line(cr_, line);
+        }
     }
     g_object_unref(layout);
     pango_font_description_free(d);
