@@ -456,6 +456,7 @@ struct Options {
     HostClock clock;     // the moment automatic dates show
     bool dateGiven = false;
     bool textJson = false;
+    bool textMarkdown = false;
     bool polls = false;
     bool check = false;
     bool saveRestore = false;
@@ -537,9 +538,12 @@ int ParseOptions(int argc, char **argv, Options *o) {
         } else if (text && arg == "--format") {
             const char *v = takeValue();
             const std::string f = v != nullptr ? v : "";
-            if (f == "plain") o->textJson = false;
-            else if (f == "json") o->textJson = true;
-            else return Usage("--format takes plain or json", v);
+            if (f == "plain" || f == "json" || f == "markdown") {
+                o->textJson = f == "json";
+                o->textMarkdown = f == "markdown";
+            } else {
+                return Usage("--format takes plain, json or markdown", v);
+            }
 #if DZ_TOOL_RENDER
         } else if (render && arg == "--format") {
             const char *v = takeValue();
@@ -755,7 +759,7 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
             TraceAppendJsonString(out, message);
             writer.Line(out + "}");
         } else if (several) {
-            writer.Line("=== " + file + ": failed: " + message);
+            writer.Line((o.textMarkdown ? "# " : "=== ") + file + ": failed: " + message);
         }
         return code;
     };
@@ -799,9 +803,10 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
         }
         writer.Line(out + "}");
     } else {
-        if (several) writer.Line("=== " + file);
+        if (several) writer.Line((o.textMarkdown ? "# " : "=== ") + file);
         std::string plain;
-        text.AppendPlain(plain);
+        if (o.textMarkdown) HostAppendMarkdown(text.Pages(), plain);
+        else text.AppendPlain(plain);
         if (!plain.empty() && plain.back() == '\n') plain.pop_back();
         if (!plain.empty()) writer.Line(plain);
     }
