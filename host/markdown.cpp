@@ -7,6 +7,7 @@
 namespace {
 
 constexpr uint32_t kDeepestLevel = 8; // deeper paragraphs are listed at this depth
+constexpr const char *kSpaces = " \t\n\v";
 
 bool IsWordChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -39,12 +40,12 @@ void AppendEscaped(std::string &out, std::string_view text, const std::string &i
 void AppendRun(std::string &out, const TextRun &run, const std::string &indent) {
     std::string_view text = run.text;
     const char *marks = run.bold && run.italic ? "***" : run.bold ? "**" : run.italic ? "*" : "";
-    const size_t first = text.find_first_not_of(" \t\n\v");
+    const size_t first = text.find_first_not_of(kSpaces);
     if (*marks == 0 || first == std::string_view::npos) {
         AppendEscaped(out, text, indent);
         return;
     }
-    const size_t last = text.find_last_not_of(" \t\n\v");
+    const size_t last = text.find_last_not_of(kSpaces);
     AppendEscaped(out, text.substr(0, first), indent);
     out += marks;
     AppendEscaped(out, text.substr(first, last + 1 - first), indent);
@@ -63,14 +64,37 @@ void AppendAddress(std::string &out, const std::string &address) {
     if (!plain) out += '>';
 }
 
-// A paragraph's runs, consecutive runs under one link inside one [...](address).
+// A paragraph's runs, consecutive runs under one link inside one [...](address). Runs that
+// Markdown shows alike (underline aside) are joined first, and the paragraph's spaces at
+// either end dropped: leading spaces would make it a code block.
 void AppendRuns(std::string &out, const TextBlock &block, const std::string &indent) {
-    for (size_t i = 0; i < block.runs.size();) {
-        const std::string &link = block.runs[i].link;
+    std::vector<TextRun> runs;
+    for (const TextRun &run : block.runs) {
+        if (!runs.empty() && runs.back().bold == run.bold && runs.back().italic == run.italic &&
+            runs.back().link == run.link)
+            runs.back().text += run.text;
+        else
+            runs.push_back(run);
+    }
+    while (!runs.empty()) {
+        std::string &text = runs.front().text;
+        text.erase(0, std::min(text.find_first_not_of(kSpaces), text.size()));
+        if (!text.empty()) break;
+        runs.erase(runs.begin());
+    }
+    while (!runs.empty()) {
+        std::string &text = runs.back().text;
+        const size_t last = text.find_last_not_of(kSpaces);
+        text.erase(last == std::string::npos ? 0 : last + 1);
+        if (!text.empty()) break;
+        runs.pop_back();
+    }
+    for (size_t i = 0; i < runs.size();) {
+        const std::string &link = runs[i].link;
         size_t end = i;
-        while (end < block.runs.size() && block.runs[end].link == link) ++end;
+        while (end < runs.size() && runs[end].link == link) ++end;
         if (!link.empty()) out += '[';
-        for (; i < end; ++i) AppendRun(out, block.runs[i], indent);
+        for (; i < end; ++i) AppendRun(out, runs[i], indent);
         if (!link.empty()) {
             out += "](";
             AppendAddress(out, link);
