@@ -482,6 +482,7 @@ struct TextBlock {
     std::string text;
     uint32_t level = 0;
     TextBullet bullet = TextBullet::None;
+    uint32_t number = 0; // a numbered paragraph's number in its list
     TextPart part = TextPart::Other;
     uint32_t shape = 0; // which text of the page it belongs to, from 0
     std::vector<TextRun> runs;
@@ -607,6 +608,15 @@ private:
     bool levelTaken_ = false; // the paragraph's level was taken at its first character
     uint32_t paragraphLevel_ = 0;
     bool paragraphBulleted_ = false;
+    // The paragraph's numbering (DZ_ATTR_BULLET_NUMBER in its bullet), and the lists of the
+    // text by level: their scheme and next number, 0 when no list is open at that level.
+    bool numbered_ = false;
+    uint32_t numberScheme_ = 0, numberStart_ = 0;
+    struct OpenList {
+        uint32_t scheme = 0;
+        uint32_t next = 0;
+    };
+    std::vector<OpenList> lists_;
 };
 
 // Parses "1,3-5" into page numbers (1 to 99999); false on anything else.

@@ -114,13 +114,11 @@ void AppendBlocks(std::string &out, const std::vector<const TextBlock *> &blocks
     bool inList = false;
     bool any = false;
     uint32_t shape = 0;
-    std::vector<uint32_t> numbers(kDeepestLevel + 1, 0);
     for (const TextBlock *block : blocks) {
         if (IsBlank(*block)) continue;
         const bool item = block->bullet != TextBullet::None;
         const uint32_t level = std::min(block->level, kDeepestLevel);
         if (any && (!item || !inList || block->shape != shape)) out += '\n';
-        if (!item || block->shape != shape) std::fill(numbers.begin(), numbers.end(), 0);
         any = true;
         shape = block->shape;
         inList = item;
@@ -130,11 +128,8 @@ void AppendBlocks(std::string &out, const std::vector<const TextBlock *> &blocks
             continue;
         }
         const std::string indent(2 * level, ' ');
-        std::string marker = "- ";
-        if (block->bullet == TextBullet::Number) {
-            std::fill(numbers.begin() + level + 1, numbers.end(), 0);
-            marker = std::to_string(++numbers[level]) + ". ";
-        }
+        const std::string marker =
+            block->bullet == TextBullet::Number ? std::to_string(block->number) + ". " : "- ";
         out += indent + marker;
         AppendRuns(out, *block, indent + std::string(marker.size(), ' '));
         out += '\n';

@@ -4,6 +4,12 @@
 
 #include "host/host.h"
 
+#include <algorithm>
+
+namespace {
+constexpr size_t kListLevels = 16; // deeper paragraphs share the lists of this depth
+}
+
 bool HostDateField::Take(const OutputCall &call) {
     if (call.id != SO_ATTRIBUTE || call.Arg(0) != DZ_ATTR_DATE_FORMAT) return false;
     format = call.Arg(1);
@@ -60,6 +66,21 @@ void TextCollector::EndParagraph() {
         for (const TextRun &run : runs_) block.text += run.text;
         block.level = levelTaken_ ? paragraphLevel_ : level_;
         block.bullet = (levelTaken_ ? paragraphBulleted_ : bulleted_) ? TextBullet::Symbol : TextBullet::None;
+        // A numbered paragraph continues the list of its level and scheme, or starts one at
+        // the first number its bullet gives; a paragraph ends the lists deeper than its own,
+        // and an unnumbered one the list of its level too.
+        const size_t level = std::min<size_t>(block.level, kListLevels - 1);
+        if (lists_.size() < kListLevels) lists_.resize(kListLevels);
+        for (size_t l = level + 1; l < kListLevels; ++l) lists_[l] = OpenList();
+        if (block.bullet == TextBullet::Symbol && numbered_) {
+            OpenList &list = lists_[level];
+            if (list.next == 0 || list.scheme != numberScheme_) list = {numberScheme_, numberStart_};
+            block.bullet = TextBullet::Number;
+            block.number = list.next;
+            list.next = list.next + 1 != 0 ? list.next + 1 : list.next;
+        } else {
+            lists_[level] = OpenList();
+        }
         block.part = part_;
         block.shape = page.texts != 0 ? page.texts - 1 : 0;
         block.runs = std::move(runs_);
@@ -71,6 +92,7 @@ void TextCollector::EndParagraph() {
     runs_.clear();
     runStart_ = 0;
     levelTaken_ = false;
+    numbered_ = false;
 }
 
 // The paragraph's level and bullet are those in force at its first character.
@@ -96,6 +118,8 @@ void TextCollector::EndText() {
     part_ = TextPart::Other;
     level_ = 0;
     bulleted_ = false;
+    numbered_ = false;
+    lists_.clear();
 }
 
 void TextCollector::LinkOpened(uint32_t handle) {
@@ -160,6 +184,11 @@ void TextCollector::Attribute(const OutputCall &call) {
         if (call.Arg(1) != DZ_PARAGRAPH_LEVEL_KIND) break;
         level_ = call.Arg(2);
         bulleted_ = call.Arg(3) != 0;
+        break;
+    case DZ_ATTR_BULLET_NUMBER:
+        numbered_ = true;
+        numberScheme_ = call.Arg(1);
+        numberStart_ = call.Arg(2);
         break;
     case DZ_ATTR_TEXT_KIND:
         part_ = call.Arg(1) == DZ_TEXT_KIND_TITLE      ? TextPart::Title
@@ -297,7 +326,9 @@ void AppendJsonStructure(const TextPage &page, std::string &out) {
         out += ",\"level\":" + std::to_string(block.level);
         out += ",\"bullet\":\"";
         out += BulletName(block.bullet);
-        out += "\",\"placeholder\":\"";
+        out += '"';
+        if (block.bullet == TextBullet::Number) out += ",\"number\":" + std::to_string(block.number);
+        out += ",\"placeholder\":\"";
         out += PartName(block.part);
         out += "\",\"runs\":[";
         for (size_t r = 0; r < block.runs.size(); ++r) {

@@ -105,6 +105,80 @@ TEST_F(Markdown, JsonBlocksGiveLevelBulletPlaceholderAndRuns) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
 }
 
+// Feeds the collector the calls of one slide's body text, as the filter makes them.
+class BodyFeed {
+public:
+    BodyFeed() {
+        Call(SO_SECTION_KIND, {7, 0, 0});
+        OutputCall begin = Make(SO_VECTOR_SETTING, {});
+        begin.hasCode = true;
+        begin.code = DZ_VS_BEGIN_TEXT;
+        text_.Output(begin);
+        Attr(DZ_ATTR_TEXT_BEGIN, DZ_TEXT_BEGIN_VALUE, 0);
+        Attr(DZ_ATTR_TEXT_KIND, DZ_TEXT_KIND_BODY, 0);
+    }
+    // One paragraph: its level, its bullet (none, a symbol, or numbered in a scheme from a
+    // first number), its characters and its end.
+    void Paragraph(uint32_t level, int scheme, uint32_t start, std::string_view chars) {
+        Call(SO_ATTRIBUTE, {DZ_ATTR_PARAGRAPH_LEVEL, DZ_PARAGRAPH_LEVEL_KIND, level, scheme != kNone ? 1u : 0u});
+        if (scheme != kNone) {
+            Call(SO_TAG_OPEN, {DZ_TAG_BULLET, 0});
+            if (scheme != kSymbol) Attr(DZ_ATTR_BULLET_NUMBER, static_cast<uint32_t>(scheme), start);
+            Call(SO_CHAR, {0x2022});
+            Call(SO_TAG_CLOSE, {DZ_TAG_BULLET, 0});
+        }
+        for (const char c : chars) Call(SO_CHAR, {static_cast<uint8_t>(c)});
+        Call(SO_BREAK, {DZ_BREAK_PARAGRAPH, 0});
+    }
+    std::string Markdown() {
+        std::string out;
+        HostAppendMarkdown(text_.Pages(), out);
+        return out;
+    }
+    static constexpr int kNone = -1, kSymbol = -2;
+
+private:
+    static OutputCall Make(uint16_t id, std::initializer_list<uint32_t> args) {
+        OutputCall c;
+        c.id = id;
+        c.name = HostRoutineName(id);
+        for (uint32_t v : args) c.args[c.argCount++] = {ArgType::Unsigned, v};
+        return c;
+    }
+    void Call(uint16_t id, std::initializer_list<uint32_t> args) { text_.Output(Make(id, args)); }
+    void Attr(uint32_t code, uint32_t a, uint32_t b) { Call(SO_ATTRIBUTE, {code, a, b, 0}); }
+    TextCollector text_;
+};
+
+// Numbered paragraphs count on from their list's first number; a deeper list, a list of
+// another scheme and a list after an unnumbered paragraph start again, and a paragraph
+// nearer the margin ends the deeper lists.
+TEST(MarkdownNumbers, ListsCountFromTheirFirstNumberAndEndAsTheFilterSays) {
+    constexpr int arabic = DZ_NUMBER_ARABIC_PERIOD, roman = DZ_NUMBER_ROMAN_UC_PERIOD;
+    BodyFeed f;
+    f.Paragraph(0, arabic, 3, "three");
+    f.Paragraph(1, arabic, 1, "one");
+    f.Paragraph(1, arabic, 1, "two");
+    f.Paragraph(0, arabic, 3, "four");
+    f.Paragraph(1, arabic, 1, "one again");
+    f.Paragraph(0, roman, 1, "another scheme");
+    f.Paragraph(0, BodyFeed::kSymbol, 0, "a symbol");
+    f.Paragraph(0, arabic, 7, "seven");
+    f.Paragraph(0, BodyFeed::kNone, 0, "plain");
+    EXPECT_EQ(f.Markdown(), "## Slide 1\n"
+                            "\n"
+                            "3. three\n"
+                            "  1. one\n"
+                            "  2. two\n"
+                            "4. four\n"
+                            "  1. one again\n"
+                            "1. another scheme\n"
+                            "- a symbol\n"
+                            "7. seven\n"
+                            "\n"
+                            "plain\n");
+}
+
 // The words of a text: runs of letters, digits and non-ASCII bytes. In Markdown, emphasis
 // marks and escapes may stand inside a word ("Alter**struktur**"), so they are not breaks.
 std::set<std::string> Words(const std::string &text, bool skipPageLines) {

@@ -180,7 +180,7 @@ const char kTextHelp[] =
     "   \"paragraphs\":[]}]}\n"
     "A page with links also has \"hyperlinks\":[{\"text\":..,\"address\":..}...]. Each page\n"
     "also has \"title\" (its title placeholder's text, or null) and \"blocks\": per paragraph\n"
-    "{\"text\",\"level\",\"bullet\" (none, symbol, number),\"placeholder\" (title, body,\n"
+    "{\"text\",\"level\",\"bullet\" (none, symbol, number; then \"number\"),\"placeholder\" (title, body,\n"
     "subtitle, notes, other),\"runs\":[{\"text\",\"bold\",\"italic\",\"underline\",\"link\"}]}.\n"
     "A file that cannot be read or that the filter refuses gets an object with an\n"
     "\"error\" message.\n"    "\n"
