@@ -137,10 +137,7 @@ void AppendBlocks(std::string &out, const std::vector<const TextBlock *> &blocks
 }
 
 // The slide a notes page belongs to, 0 when it does not say.
-uint32_t SlideOf(const TextPage &page) {
-    (void)page;
-    return 0;
-}
+uint32_t SlideOf(const TextPage &page) { return page.slide; }
 
 void AppendNotes(std::string &out, const TextPage &notes) {
     std::string quoted;

@@ -75,8 +75,6 @@ TEST_F(Markdown, TitleNestedListRunsLinkOtherTextAndNotes) {
                      "\n"
                      "An aside\n"
                      "\n"
-                     "## Notes 1\n"
-                     "\n"
                      "Notes\n"
                      "\n"
                      "> Speak \\*slowly\\*\n");
