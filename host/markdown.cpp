@@ -1,5 +1,6 @@
 // The text of the pages as Markdown: what `ppt97 text --format markdown` prints.
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "host/host.h"
@@ -160,6 +161,9 @@ void AppendNotes(std::string &out, const TextPage &notes) {
 } // namespace
 
 void HostAppendMarkdown(const std::vector<TextPage> &pages, std::string &out) {
+    std::set<uint32_t> slides;
+    for (const TextPage &page : pages)
+        if (!page.notes) slides.insert(page.number);
     for (const TextPage &page : pages) {
         if (page.notes) continue;
         if (!out.empty()) out += '\n';
@@ -183,9 +187,9 @@ void HostAppendMarkdown(const std::vector<TextPage> &pages, std::string &out) {
         for (const TextPage &notes : pages)
             if (notes.notes && SlideOf(notes) == page.number) AppendNotes(out, notes);
     }
-    // Notes pages that name no slide come after the slides.
+    // Notes pages that name no slide, or one not written, come after the slides.
     for (const TextPage &notes : pages) {
-        if (!notes.notes || SlideOf(notes) != 0) continue;
+        if (!notes.notes || slides.count(SlideOf(notes)) != 0) continue;
         std::string section;
         AppendNotes(section, notes);
         if (section.empty()) continue;

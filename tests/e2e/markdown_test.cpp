@@ -80,6 +80,24 @@ TEST_F(Markdown, TitleNestedListRunsLinkOtherTextAndNotes) {
                      "> Speak \\*slowly\\*\n");
 }
 
+// A notes page whose slide is not written keeps its own section.
+TEST_F(Markdown, NotesOfASlideLeftOutKeepTheirSection) {
+    Presentation p;
+    p.AddMainMaster();
+    p.AddSlide();
+    const Page second = p.AddSlide();
+    Drawing n(3);
+    n.Add({.type = kShapeTextBox, .anchor = {100, 100, 1000, 300}, .textbox = ShapeText(kTextTypeNotes, "Of two")});
+    p.AddNotes({n.Build()}, {.slide = second.slideId});
+    std::string error;
+    ASSERT_TRUE(WriteCompoundFile(Arrange(p.Build()), path_, &error)) << error;
+    const e2e::ProcessResult all = e2e::RunProcess({e2e::ToolPath(), "text", "--format", "markdown", path_});
+    EXPECT_EQ(all.out, "## Slide 1\n\n## Slide 2\n\nNotes\n\n> Of two\n") << all.err;
+    const e2e::ProcessResult one =
+        e2e::RunProcess({e2e::ToolPath(), "text", "--format", "markdown", "--pages", "1", path_});
+    EXPECT_EQ(one.out, "## Slide 1\n\n## Notes 1\n\nNotes\n\n> Of two\n") << one.err;
+}
+
 TEST_F(Markdown, JsonBlocksGiveLevelBulletPlaceholderAndRuns) {
     const e2e::ProcessResult r = e2e::RunProcess({e2e::ToolPath(), "text", "--format", "json", path_});
     ASSERT_TRUE(r.exited);
