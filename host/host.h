@@ -465,6 +465,29 @@ private:
 // The text of `ppt97 text`
 // ------------------------------------------------------------------------------------------
 
+// A stretch of a paragraph in one character style, under one link (empty when none).
+struct TextRun {
+    std::string text;
+    bool bold = false, italic = false, underline = false;
+    std::string link;
+};
+
+enum class TextBullet : uint8_t { None, Symbol, Number };
+// The part of the page a text plays (DZ_ATTR_TEXT_KIND; Other for a text without it).
+enum class TextPart : uint8_t { Other, Title, Body, Subtitle, Notes };
+
+// One paragraph with its structure: its text without link marks, its indent level (0 at
+// the margin), its bullet, the part its text plays, and its runs.
+struct TextBlock {
+    std::string text;
+    uint32_t level = 0;
+    TextBullet bullet = TextBullet::None;
+    uint32_t number = 0; // a numbered paragraph's number in its list
+    TextPart part = TextPart::Other;
+    uint32_t shape = 0; // which text of the page it belongs to, from 0
+    std::vector<TextRun> runs;
+};
+
 // One section's text: slides and notes pages are numbered apart, from 1. A notes page also
 // names its slide, by the slide's number (its place among the slides, from 1; 0 when the
 // notes page names none).
@@ -475,7 +498,16 @@ struct TextPage {
     std::vector<std::string> paragraphs; // UTF-8; a line break inside one is "\n", a tab "\t"
     // The links of the page in their order: the text they cover and their target.
     std::vector<std::pair<std::string, std::string>> hyperlinks;
+    std::vector<TextBlock> blocks; // one per paragraph, in the same order
+    uint32_t texts = 0;            // the texts begun on the page
+    // The page's title: the paragraphs of its title texts, joined by spaces; empty when none.
+    std::string Title() const;
 };
+
+// The pages as Markdown: per slide "## Slide N: TITLE" (or "## Slide N"), its body and
+// subtitle as paragraphs and nested lists by level, then the other texts, then its notes as a
+// quote block under a line "Notes"; runs in bold and italic, links as [text](address).
+void HostAppendMarkdown(const std::vector<TextPage> &pages, std::string &out);
 
 // ------------------------------------------------------------------------------------------
 // Automatic dates
@@ -522,8 +554,8 @@ public:
     explicit TextCollector(HostClock clock) : clock_(clock) {}
     void Output(const OutputCall &call) override;
     const std::vector<TextPage> &Pages() const { return pages_; }
-    // {"kind":"slide","number":1,"paragraphs":[...]},... without the brackets; a notes page
-    // has "slide":N after its number when it names its slide.
+    // {"kind":"slide","number":1,"paragraphs":[...],"title":..,"blocks":[...]},... without the
+    // brackets; a notes page has "slide":N after its number when it names its slide.
     void AppendJsonPages(std::string &out) const;
     // "--- slide 1\n" (a notes page: "--- notes of slide 7\n", or "--- notes 2\n" when it
     // names no slide) and the paragraphs one per line, then a blank line, for every page.
@@ -537,6 +569,9 @@ private:
     void LinkClosed();
     void EndParagraph();
     void EndText();
+    void Attribute(const OutputCall &call);
+    void ParagraphContent(); // something of the paragraph was written
+    void EndRun(); // the characters since the last run end become a run in the current style
 
     std::vector<TextPage> pages_;
     uint32_t slides_ = 0, notesPages_ = 0;
@@ -561,6 +596,27 @@ private:
     std::vector<OpenLink> openLinks_;
     HostClock clock_;
     HostDateField date_;
+    // The structure of the paragraph being written: its runs so far, where the current run
+    // began in paragraph_, the character style in force, the text's part, and the level and
+    // bullet of the last paragraph-level attribute.
+    std::vector<TextRun> runs_;
+    size_t runStart_ = 0;
+    bool bold_ = false, italic_ = false, underline_ = false;
+    TextPart part_ = TextPart::Other;
+    uint32_t level_ = 0;
+    bool bulleted_ = false;
+    bool levelTaken_ = false; // the paragraph's level was taken at its first character
+    uint32_t paragraphLevel_ = 0;
+    bool paragraphBulleted_ = false;
+    // The paragraph's numbering (DZ_ATTR_BULLET_NUMBER in its bullet), and the lists of the
+    // text by level: their scheme and next number, 0 when no list is open at that level.
+    bool numbered_ = false;
+    uint32_t numberScheme_ = 0, numberStart_ = 0;
+    struct OpenList {
+        uint32_t scheme = 0;
+        uint32_t next = 0;
+    };
+    std::vector<OpenList> lists_;
 };
 
 // Parses "1,3-5" into page numbers (1 to 99999); false on anything else.

@@ -4,6 +4,12 @@
 
 #include "host/host.h"
 
+#include <algorithm>
+
+namespace {
+constexpr size_t kListLevels = 16; // deeper paragraphs share the lists of this depth
+}
+
 bool HostDateField::Take(const OutputCall &call) {
     if (call.id != SO_ATTRIBUTE || call.Arg(0) != DZ_ATTR_DATE_FORMAT) return false;
     format = call.Arg(1);
@@ -29,11 +35,74 @@ void TextCollector::Flush() {
     }
 }
 
-void TextCollector::EndParagraph() {
+void TextCollector::EndRun() {
     Flush();
-    if (!pages_.empty()) pages_.back().paragraphs.push_back(std::move(paragraph_));
+    if (paragraph_.size() <= runStart_) return;
+    TextRun run{paragraph_.substr(runStart_), bold_, italic_, underline_, {}};
+    // The innermost link of this page whose target is known.
+    for (auto it = openLinks_.rbegin(); it != openLinks_.rend(); ++it) {
+        if (it->known && it->page == pages_.size()) {
+            run.link = it->target;
+            break;
+        }
+    }
+    runStart_ = paragraph_.size();
+    if (!runs_.empty()) {
+        TextRun &last = runs_.back();
+        if (last.bold == run.bold && last.italic == run.italic && last.underline == run.underline &&
+            last.link == run.link) {
+            last.text += run.text;
+            return;
+        }
+    }
+    runs_.push_back(std::move(run));
+}
+
+void TextCollector::EndParagraph() {
+    EndRun();
+    if (!pages_.empty()) {
+        TextPage &page = pages_.back();
+        TextBlock block;
+        for (const TextRun &run : runs_) block.text += run.text;
+        block.level = levelTaken_ ? paragraphLevel_ : level_;
+        block.bullet = (levelTaken_ ? paragraphBulleted_ : bulleted_) ? TextBullet::Symbol : TextBullet::None;
+        // A numbered paragraph continues the list of its level and scheme, or starts one at
+        // the first number its bullet gives; a paragraph ends the lists deeper than its own,
+        // and an unnumbered one the list of its level too.
+        const size_t level = std::min<size_t>(block.level, kListLevels - 1);
+        if (lists_.size() < kListLevels) lists_.resize(kListLevels);
+        for (size_t l = level + 1; l < kListLevels; ++l) lists_[l] = OpenList();
+        if (block.bullet == TextBullet::Symbol && numbered_) {
+            OpenList &list = lists_[level];
+            if (list.next == 0 || list.scheme != numberScheme_) list = {numberScheme_, numberStart_};
+            block.bullet = TextBullet::Number;
+            block.number = list.next;
+            list.next = list.next + 1 != 0 ? list.next + 1 : list.next;
+        } else {
+            lists_[level] = OpenList();
+        }
+        block.part = part_;
+        block.shape = page.texts != 0 ? page.texts - 1 : 0;
+        block.runs = std::move(runs_);
+        page.blocks.push_back(std::move(block));
+        page.paragraphs.push_back(std::move(paragraph_));
+    }
     paragraph_.clear();
     paragraphOpen_ = false;
+    runs_.clear();
+    runStart_ = 0;
+    levelTaken_ = false;
+    numbered_ = false;
+}
+
+// The paragraph's level and bullet are those in force at its first character.
+void TextCollector::ParagraphContent() {
+    if (!levelTaken_) {
+        paragraphLevel_ = level_;
+        paragraphBulleted_ = bulleted_;
+        levelTaken_ = true;
+    }
+    paragraphOpen_ = true;
 }
 
 void TextCollector::EndText() {
@@ -42,10 +111,19 @@ void TextCollector::EndText() {
     paragraph_.clear();
     pendingUnits_.clear();
     pendingBytes_.clear();
+    runs_.clear();
+    runStart_ = 0;
+    levelTaken_ = false;
+    bold_ = italic_ = underline_ = false;
+    part_ = TextPart::Other;
+    level_ = 0;
+    bulleted_ = false;
+    numbered_ = false;
+    lists_.clear();
 }
 
 void TextCollector::LinkOpened(uint32_t handle) {
-    Flush();
+    EndRun();
     const std::string *target = links_.TargetOf(handle);
     OpenLink link{target != nullptr ? *target : std::string(), target != nullptr, pages_.size(),
                   pages_.empty() ? 0 : pages_.back().paragraphs.size(), paragraph_.size()};
@@ -55,8 +133,8 @@ void TextCollector::LinkOpened(uint32_t handle) {
 void TextCollector::LinkClosed() {
     if (openLinks_.empty()) return;
     OpenLink link = std::move(openLinks_.back());
+    EndRun();
     openLinks_.pop_back();
-    Flush();
     // A span read on another page, or before any page, is not this page's.
     if (!link.known || pages_.empty() || link.page != pages_.size()) return;
     TextPage &page = pages_.back();
@@ -66,6 +144,7 @@ void TextCollector::LinkClosed() {
         // Inside one paragraph that is still being written.
         if (paragraph_.size() > link.offset) text = paragraph_.substr(link.offset);
         if (!text.empty()) paragraph_ += mark;
+        runStart_ = paragraph_.size();
     } else if (page.paragraphs.size() > link.paragraphs) {
         // Over whole paragraphs (a linked shape, or a run that ends its paragraph): the mark
         // follows the last of them, or the one being written when it has text.
@@ -79,11 +158,47 @@ void TextCollector::LinkClosed() {
             text += '\n';
             text += paragraph_;
             paragraph_ += mark;
+            runStart_ = paragraph_.size();
         } else {
             page.paragraphs.back() += mark;
         }
     }
     page.hyperlinks.emplace_back(std::move(text), link.target);
+}
+
+void TextCollector::Attribute(const OutputCall &call) {
+    switch (call.Arg(0)) {
+    case DZ_ATTR_CHAR_STYLE: {
+        bool *style = call.Arg(1) == DZ_STYLE_BOLD        ? &bold_
+                      : call.Arg(1) == DZ_STYLE_ITALIC    ? &italic_
+                      : call.Arg(1) == DZ_STYLE_UNDERLINE ? &underline_
+                                                          : nullptr;
+        const bool on = call.Arg(2) != 0;
+        if (style != nullptr && *style != on) {
+            EndRun();
+            *style = on;
+        }
+        break;
+    }
+    case DZ_ATTR_PARAGRAPH_LEVEL:
+        if (call.Arg(1) != DZ_PARAGRAPH_LEVEL_KIND) break;
+        level_ = call.Arg(2);
+        bulleted_ = call.Arg(3) != 0;
+        break;
+    case DZ_ATTR_BULLET_NUMBER:
+        numbered_ = true;
+        numberScheme_ = call.Arg(1);
+        numberStart_ = call.Arg(2);
+        break;
+    case DZ_ATTR_TEXT_KIND:
+        part_ = call.Arg(1) == DZ_TEXT_KIND_TITLE      ? TextPart::Title
+                : call.Arg(1) == DZ_TEXT_KIND_BODY     ? TextPart::Body
+                : call.Arg(1) == DZ_TEXT_KIND_SUBTITLE ? TextPart::Subtitle
+                : call.Arg(1) == DZ_TEXT_KIND_NOTES    ? TextPart::Notes
+                                                       : TextPart::Other;
+        break;
+    default: break;
+    }
 }
 
 void TextCollector::Output(const OutputCall &call) {
@@ -102,9 +217,13 @@ void TextCollector::Output(const OutputCall &call) {
         break;
     }
     case SO_TEXT_CHAR_SET: charSet_ = call.Arg(0); break;
+    case SO_ATTRIBUTE: Attribute(call); break;
     case SO_VECTOR_SETTING:
         if (call.code == DZ_VS_BEGIN_TEXT) {
-            if (textDepth_++ == 0) EndText();
+            if (textDepth_++ == 0) {
+                EndText();
+                if (!pages_.empty()) ++pages_.back().texts;
+            }
         } else if (call.code == DZ_VS_END_TEXT && textDepth_ != 0) {
             if (--textDepth_ == 0) EndText();
         }
@@ -139,7 +258,7 @@ void TextCollector::Output(const OutputCall &call) {
         } else {
             pendingBytes_.push_back(static_cast<char>(ch));
         }
-        paragraphOpen_ = true;
+        ParagraphContent();
         break;
     }
     case SO_SPECIAL_CHAR:
@@ -147,11 +266,11 @@ void TextCollector::Output(const OutputCall &call) {
         if (call.Arg(0) == DZ_SPECIAL_TAB || call.Arg(0) == DZ_SPECIAL_LINE_BREAK) {
             Flush();
             paragraph_ += call.Arg(0) == DZ_SPECIAL_TAB ? '\t' : '\n';
-            paragraphOpen_ = true;
+            ParagraphContent();
         } else if (call.Arg(0) == DZ_SPECIAL_CURRENT_DATE) {
             Flush();
             paragraph_ += date_.Text(clock_);
-            paragraphOpen_ = true;
+            ParagraphContent();
         }
         break;
     case SO_BREAK:
@@ -160,6 +279,77 @@ void TextCollector::Output(const OutputCall &call) {
     default: break;
     }
 }
+
+std::string TextPage::Title() const {
+    std::string title;
+    for (const TextBlock &block : blocks) {
+        if (block.part != TextPart::Title) continue;
+        for (const char c : block.text) {
+            const bool space = c == '\n' || c == '\t' || c == ' ' || c == '\v';
+            if (space && (title.empty() || title.back() == ' ')) continue;
+            title += space ? ' ' : c;
+        }
+        if (!title.empty() && title.back() != ' ') title += ' ';
+    }
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    return title;
+}
+
+namespace {
+
+const char *BulletName(TextBullet b) {
+    return b == TextBullet::Symbol ? "symbol" : b == TextBullet::Number ? "number" : "none";
+}
+
+const char *PartName(TextPart p) {
+    switch (p) {
+    case TextPart::Title: return "title";
+    case TextPart::Body: return "body";
+    case TextPart::Subtitle: return "subtitle";
+    case TextPart::Notes: return "notes";
+    default: return "other";
+    }
+}
+
+// ,"title":..,"blocks":[...] of one page.
+void AppendJsonStructure(const TextPage &page, std::string &out) {
+    const std::string title = page.Title();
+    out += ",\"title\":";
+    if (title.empty()) out += "null";
+    else TraceAppendJsonString(out, title);
+    out += ",\"blocks\":[";
+    for (size_t i = 0; i < page.blocks.size(); ++i) {
+        const TextBlock &block = page.blocks[i];
+        if (i != 0) out += ',';
+        out += "{\"text\":";
+        TraceAppendJsonString(out, block.text);
+        out += ",\"level\":" + std::to_string(block.level);
+        out += ",\"bullet\":\"";
+        out += BulletName(block.bullet);
+        out += '"';
+        if (block.bullet == TextBullet::Number) out += ",\"number\":" + std::to_string(block.number);
+        out += ",\"placeholder\":\"";
+        out += PartName(block.part);
+        out += "\",\"runs\":[";
+        for (size_t r = 0; r < block.runs.size(); ++r) {
+            const TextRun &run = block.runs[r];
+            if (r != 0) out += ',';
+            out += "{\"text\":";
+            TraceAppendJsonString(out, run.text);
+            out += run.bold ? ",\"bold\":true" : ",\"bold\":false";
+            out += run.italic ? ",\"italic\":true" : ",\"italic\":false";
+            out += run.underline ? ",\"underline\":true" : ",\"underline\":false";
+            out += ",\"link\":";
+            if (run.link.empty()) out += "null";
+            else TraceAppendJsonString(out, run.link);
+            out += '}';
+        }
+        out += "]}";
+    }
+    out += ']';
+}
+
+} // namespace
 
 void TextCollector::AppendJsonPages(std::string &out) const {
     bool firstPage = true;
@@ -189,6 +379,7 @@ void TextCollector::AppendJsonPages(std::string &out) const {
             }
             out += ']';
         }
+        AppendJsonStructure(page, out);
         out += '}';
     }
 }

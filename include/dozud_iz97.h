@@ -324,6 +324,9 @@ enum {
                                          a: DZ_NUMBER_* scheme, b: the number of the first
                                          paragraph of its list (the bullet character stays as
                                          given, for hosts that do not number) */
+#define DZ_ATTR_TEXT_KIND 171         /* a: DZ_TEXT_KIND_*, right after DZ_ATTR_TEXT_BEGIN of a
+                                         title, body, subtitle or notes text; a text without it
+                                         is of another kind (a text box, a footer) */
 
 #define DZ_TEXT_BEGIN_VALUE 641
 #define DZ_PARAGRAPH_LEVEL_KIND 10    /* a of DZ_ATTR_PARAGRAPH_LEVEL, of SoBulletDefine, and of
@@ -379,6 +382,14 @@ enum {
 #define DZ_NUMBER_JPN_CHS_DB_PERIOD 38
 #define DZ_NUMBER_HINDI_NUM_PAREN_RIGHT 39
 #define DZ_NUMBER_HINDI_ALPHA1_PERIOD 40
+
+/* Kinds of DZ_ATTR_TEXT_KIND: the part of the page a text plays, from its text header (the
+   text of a title, body or notes placeholder, or of a slide's centred subtitle). An indexer
+   takes the title text as the page's title and the body as its outline. */
+#define DZ_TEXT_KIND_TITLE 1
+#define DZ_TEXT_KIND_BODY 2
+#define DZ_TEXT_KIND_SUBTITLE 3
+#define DZ_TEXT_KIND_NOTES 4
 
 /* Kinds of DZ_ATTR_CHAR_STYLE. */
 #define DZ_STYLE_BOLD 2

@@ -68,6 +68,7 @@ constexpr uint32_t kTextTypeNotes = 2;
 constexpr uint32_t kTextTypeOther = 4;
 constexpr uint32_t kTextTypeCenterBody = 5;
 constexpr uint32_t kTextTypeCenterTitle = 6;
+constexpr uint32_t kTextTypeHalfBody = 7;
 constexpr uint32_t kTextTypeQuarterBody = 8;
 constexpr uint32_t kTextTypes = 9;
 constexpr uint32_t kTextLevels = 5;

@@ -9,6 +9,20 @@
 
 namespace {
 
+// The DZ_TEXT_KIND_* of a text header's type, 0 for a text of another kind.
+uint32_t TextKind(uint32_t textType) {
+    switch (textType) {
+    case kTextTypeTitle:
+    case kTextTypeCenterTitle: return DZ_TEXT_KIND_TITLE;
+    case kTextTypeBody:
+    case kTextTypeHalfBody:
+    case kTextTypeQuarterBody: return DZ_TEXT_KIND_BODY;
+    case kTextTypeCenterBody: return DZ_TEXT_KIND_SUBTITLE;
+    case kTextTypeNotes: return DZ_TEXT_KIND_NOTES;
+    default: return 0;
+    }
+}
+
 // Half of v rounded down.
 int32_t Half(int32_t v) { return v >> 1; }
 
@@ -241,6 +255,8 @@ void STRING_Display(DrawObject *object, const uint16_t *text, uint32_t length, u
         STYLE_ApplyDefaultTabs(&base, proc);
     }
     SoAttribute(DZ_ATTR_TEXT_BEGIN, DZ_TEXT_BEGIN_VALUE, 0, 0, proc);
+    if (const uint32_t kind = TextKind(object->textType); kind != 0)
+        SoAttribute(DZ_ATTR_TEXT_KIND, static_cast<int32_t>(kind), 0, 0, proc);
 
     if (object->hasWordArt != 0) {
         STYLE_ApplyWordArtStyle(object, proc);

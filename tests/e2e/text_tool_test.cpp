@@ -73,11 +73,20 @@ TEST_F(TextTool, JsonAndSeveralFilesWithOneUnreadable) {
     e2e::ProcessResult r = e2e::RunProcess({e2e::ToolPath(), "text", "--format", "json", path_, missing, path_});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.code, 2) << "the unreadable file's code";
+    auto block = [](const char *text, const char *bullet, const char *part) {
+        return std::string("{\"text\":\"") + text + "\",\"level\":0,\"bullet\":\"" + bullet +
+               "\",\"placeholder\":\"" + part + "\",\"runs\":[{\"text\":\"" + text +
+               "\",\"bold\":false,\"italic\":false,\"underline\":false,\"link\":null}]}";
+    };
     const std::string deck = "{\"file\":\"" + path_ +
                              "\",\"pages\":[{\"kind\":\"slide\",\"number\":1,\"paragraphs\":[\"Title\","
-                             "\"Caf\u00e9\\tfirst\",\"second\\nline \U0001F600\"]},"
-                             "{\"kind\":\"slide\",\"number\":2,\"paragraphs\":[]},"
-                             "{\"kind\":\"notes\",\"number\":1,\"slide\":1,\"paragraphs\":[\"Say hello\"]}]}\n";
+                             "\"Caf\u00e9\\tfirst\",\"second\\nline \U0001F600\"],\"title\":\"Title\",\"blocks\":[" +
+                             block("Title", "none", "title") + "," + block("Caf\u00e9\\tfirst", "symbol", "body") +
+                             "," + block("second\\nline \U0001F600", "symbol", "body") +
+                             "]},"
+                             "{\"kind\":\"slide\",\"number\":2,\"paragraphs\":[],\"title\":null,\"blocks\":[]},"
+                             "{\"kind\":\"notes\",\"number\":1,\"slide\":1,\"paragraphs\":[\"Say hello\"],\"title\":null,"
+                             "\"blocks\":[" + block("Say hello", "none", "notes") + "]}]}\n";
     const std::vector<std::string> lines = e2e::SplitLines(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
     EXPECT_EQ(lines[0] + "\n", deck);
@@ -93,7 +102,7 @@ TEST_F(TextTool, JsonAndSeveralFilesWithOneUnreadable) {
 
     r = e2e::RunProcess({e2e::ToolPath(), "text", "--format", "xml", path_});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("--format takes plain or json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--format takes plain, json or markdown"), std::string::npos) << r.err;
 }
 
 // Many files at once: text and info write each file's output and messages in the order of

@@ -57,7 +57,7 @@ while IFS='|' read -r words expected; do
 done <<'CASES'
 ppt97 trace --type|0x062D 0x0638 0x0640
 ppt97 info --type|0x062D 0x0638 0x0640
-ppt97 text --format|json plain
+ppt97 text --format|json markdown plain
 ppt97 render --format|pdf png svg
 CASES
 

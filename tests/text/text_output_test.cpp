@@ -360,7 +360,7 @@ TEST(TextOutput, TwoParagraphsInTheirRunsGiveTheWholeSequence) {
     // Margins not given: 51 left and right, 25 top and bottom.
     const Trace expected = Cat({
         {Frame(51, 25, 949, 475, kFrameAnchorTop), Setting(DZ_VS_BEGIN_TEXT), Attribute(88, 576, 0, 0),
-         Attribute(27, 641, 0, 0)},
+         Attribute(27, 641, 0, 0), Attribute(DZ_ATTR_TEXT_KIND, DZ_TEXT_KIND_BODY, 0, 0)},
         levelStyle(false),
         fontStyle,
         {Level(0, 0), Char('A'), Char('b'), Break(1), Level(0, 0)},

@@ -178,12 +178,21 @@ const char kTextHelp[] =
     "  {\"file\":PATH,\"pages\":[{\"kind\":\"slide\",\"number\":1,\n"
     "   \"paragraphs\":[\"Title\",\"First point\"]},{\"kind\":\"notes\",\"number\":1,\n"
     "   \"paragraphs\":[]}]}\n"
-    "A page with links also has \"hyperlinks\":[{\"text\":..,\"address\":..}...].\n"
+    "A page with links also has \"hyperlinks\":[{\"text\":..,\"address\":..}...]. Each page\n"
+    "also has \"title\" (its title placeholder's text, or null) and \"blocks\": per paragraph\n"
+    "{\"text\",\"level\",\"bullet\" (none, symbol, number; a number also \"number\"),\n"
+    "\"placeholder\" (title, body, subtitle, notes, other),\n"
+    "\"runs\":[{\"text\",\"bold\",\"italic\",\"underline\",\"link\"}]}.\n"
     "A file that cannot be read or that the filter refuses gets an object with an\n"
-    "\"error\" message.\n"
+    "\"error\" message.\n"    "\n"
+    "Markdown: per slide '## Slide N: TITLE' ('## Slide N' without a title), its body and\n"
+    "subtitle, then its other texts: bullets as '-' items nested by level, numbered\n"
+    "paragraphs as '1.' items, bold and italic runs, links as [text](address); then the\n"
+    "slide's notes as a quote block under a line 'Notes'. With several files, a line\n"
+    "'# PATH' comes before each file's text.\n"
     "\n"
     "Options:\n"
-    "  --format F           plain (default) or json\n"
+    "  --format F           plain (default), json or markdown\n"
     "  --pages LIST         only these slides, and the notes pages of the same numbers, by\n"
     "                       number: 1,3-5; numbers beyond the deck are named in a warning\n"
     "  --date YYYY-MM-DD    the day automatic date fields show (at 00:00 UTC); default:\n"
@@ -456,6 +465,7 @@ struct Options {
     HostClock clock;     // the moment automatic dates show
     bool dateGiven = false;
     bool textJson = false;
+    bool textMarkdown = false;
     bool polls = false;
     bool check = false;
     bool saveRestore = false;
@@ -537,9 +547,12 @@ int ParseOptions(int argc, char **argv, Options *o) {
         } else if (text && arg == "--format") {
             const char *v = takeValue();
             const std::string f = v != nullptr ? v : "";
-            if (f == "plain") o->textJson = false;
-            else if (f == "json") o->textJson = true;
-            else return Usage("--format takes plain or json", v);
+            if (f == "plain" || f == "json" || f == "markdown") {
+                o->textJson = f == "json";
+                o->textMarkdown = f == "markdown";
+            } else {
+                return Usage("--format takes plain, json or markdown", v);
+            }
 #if DZ_TOOL_RENDER
         } else if (render && arg == "--format") {
             const char *v = takeValue();
@@ -755,7 +768,7 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
             TraceAppendJsonString(out, message);
             writer.Line(out + "}");
         } else if (several) {
-            writer.Line("=== " + file + ": failed: " + message);
+            writer.Line((o.textMarkdown ? "# " : "=== ") + file + ": failed: " + message);
         }
         return code;
     };
@@ -799,9 +812,10 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
         }
         writer.Line(out + "}");
     } else {
-        if (several) writer.Line("=== " + file);
+        if (several) writer.Line((o.textMarkdown ? "# " : "=== ") + file);
         std::string plain;
-        text.AppendPlain(plain);
+        if (o.textMarkdown) HostAppendMarkdown(text.Pages(), plain);
+        else text.AppendPlain(plain);
         if (!plain.empty() && plain.back() == '\n') plain.pop_back();
         if (!plain.empty()) writer.Line(plain);
     }
