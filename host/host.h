@@ -255,6 +255,9 @@ void TraceAppendJsonString(std::string &out, std::string_view s);
 void TraceAppendUtf16(std::string &out, const uint16_t *units, size_t count);
 // U+FDD0 to U+FDEF and the last two code points of every plane (U+FFFE, U+FFFF, ...).
 bool HostIsNoncharacter(uint32_t c);
+// Appends one code point as UTF-8; a noncharacter, a surrogate or a value past U+10FFFF becomes
+// U+FFFD.
+void HostAppendUtf8(std::string &out, uint32_t c);
 // s with every byte that is not part of well-formed UTF-8, and every noncharacter, replaced by
 // U+FFFD.
 std::string HostCleanUtf8(std::string_view s);

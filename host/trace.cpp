@@ -19,24 +19,6 @@ void AppendSigned(std::string &out, int64_t v) {
     out.append(digits, r.ptr);
 }
 
-void AppendUtf8(std::string &out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 void AppendPayload(std::string &out, const OutputCall &call) {
     out += ",\"p\":";
     if (call.payload == nullptr && call.payloadSize != 0) {
@@ -69,7 +51,26 @@ void TraceAppendUtf16(std::string &out, const uint16_t *units, size_t count) {
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             u = 0xFFFD; // an unpaired surrogate
         }
-        AppendUtf8(out, HostIsNoncharacter(u) ? 0xFFFD : u);
+        HostAppendUtf8(out, HostIsNoncharacter(u) ? 0xFFFD : u);
+    }
+}
+
+void HostAppendUtf8(std::string &out, uint32_t c) {
+    if (HostIsNoncharacter(c) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
 }
 
@@ -100,11 +101,11 @@ std::string HostCleanUtf8(std::string_view s) {
                    (c >= 0xD800 && c <= 0xDFFF)))
             ok = false;
         if (!ok) {
-            AppendUtf8(out, 0xFFFD);
+            HostAppendUtf8(out, 0xFFFD);
             ++i;
             continue;
         }
-        if (HostIsNoncharacter(c)) AppendUtf8(out, 0xFFFD);
+        if (HostIsNoncharacter(c)) HostAppendUtf8(out, 0xFFFD);
         else out.append(s.substr(i, n));
         i += n;
     }

@@ -81,25 +81,8 @@ std::string Utf8(const std::vector<uint32_t> &chars, std::vector<size_t> *starts
     std::string out;
     for (uint32_t c : chars) {
         starts->push_back(out.size());
-        if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF || (c >= 0xFDD0 && c <= 0xFDEF) ||
-            (c & 0xFFFE) == 0xFFFE)
-            c = c == 0 ? ' ' : 0xFFFD;
-        if (c < 0x20) c = ' ';
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        // Control characters show as spaces; noncharacters and surrogates become U+FFFD.
+        HostAppendUtf8(out, c < 0x20 ? ' ' : c);
     }
     return out;
 }
