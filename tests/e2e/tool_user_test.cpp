@@ -170,6 +170,36 @@ TEST_F(ToolUser, PixelSizesKeepTheProportions) {
     EXPECT_EQ(Ppt97({"render", "--format", "pdf", "--width", "100", "-o", (dir_ / "x").string(), deck_}).code, 1);
 }
 
+// A slide's outline entry is its title placeholder's text, wherever that stands among the
+// slide's texts; a slide without a title is "Slide N", never its first body paragraph.
+TEST_F(ToolUser, ThePdfOutlineNamesEachSlideByItsTitleText) {
+    Presentation p;
+    p.AddFont("Arial");
+    p.AddMainMaster();
+    Drawing first(2);
+    first.Add({.type = kShapeTextBox, .anchor = {100, 1000, 3000, 1600},
+               .textbox = ShapeText(kTextTypeBody, "Body before the title")});
+    first.Add({.type = kShapeTextBox, .anchor = {100, 100, 3000, 600},
+               .textbox = ShapeText(kTextTypeTitle, "The heading")});
+    p.AddSlide({first.Build()});
+    Drawing second(3);
+    second.Add({.type = kShapeTextBox, .anchor = {100, 1000, 3000, 1600},
+                .textbox = ShapeText(kTextTypeBody, "Only a body")});
+    p.AddSlide({second.Build()});
+    const std::string deck = (dir_ / "outline.ppt").string();
+    std::string error;
+    ASSERT_TRUE(WriteCompoundFile(Arrange(p.Build()), deck, &error)) << error;
+
+    const fs::path out = dir_ / "outline";
+    const e2e::ProcessResult r = Ppt97({"render", "--format", "pdf", "-o", out.string(), deck});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string pdf = e2e::ReadFile((out / "outline.pdf").string());
+    EXPECT_NE(pdf.find("/Title (The heading)"), std::string::npos);
+    EXPECT_NE(pdf.find("/Title (Slide 2)"), std::string::npos);
+    EXPECT_EQ(pdf.find("/Title (Body before the title)"), std::string::npos);
+    EXPECT_EQ(pdf.find("/Title (Only a body)"), std::string::npos);
+}
+
 TEST_F(ToolUser, ThePdfCarriesItsTitleAndAnOutlineOfTheSlides) {
     const fs::path out = dir_ / "pdf";
     const e2e::ProcessResult r = Ppt97({"render", "--format", "pdf", "-o", out.string(), deck_});
