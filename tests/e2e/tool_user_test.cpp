@@ -243,6 +243,28 @@ TEST_F(ToolUser, ADeckWhoseDrawingEndsTheProcessCostsOnlyThatDeck) {
         EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file is left: " << e.path();
 }
 
+// On a terminal (a pseudo-terminal that script(1) opens): one line that is rewritten in place
+// with the deck, the decks done of all and the pages, never the line per deck of a pipe, and the
+// summary at the end on a line of its own.
+TEST_F(ToolUser, OnATerminalProgressIsOneUpdatingLineAndASummary) {
+    if (e2e::RunProcess({"sh", "-c", "command -v script"}).code != 0) GTEST_SKIP() << "no script(1) (bsdutils)";
+    const fs::path out = dir_ / "terminal";
+    const std::string command = Sh(e2e::ToolPath()) + " render --jobs 1 -o " + Sh(out.string()) + " " + Sh(deck_) +
+                                " " + Sh(encrypted_) + " " + Sh(noise_) + " >/dev/null";
+    const e2e::ProcessResult r =
+        e2e::RunProcess({"env", "SHELL=/bin/sh", "script", "-qec", command, "/dev/null"});
+    ASSERT_EQ(r.code, 3) << r.out << r.err; // the worst of the three: the refused deck
+    const std::string &tty = r.out;
+    EXPECT_TRUE(std::regex_search(tty, std::regex(R"(\r\x1B\[K\[[0-3]/3\] titled\.ppt[^\r\n]*, [0-9]+ pages)")))
+        << tty;
+    EXPECT_FALSE(std::regex_search(tty, std::regex(R"(\[[1-3]/3\] [^\r\n]*: (3 pages|failed)[^\r\n]*, [0-9.]+ s)")))
+        << "a pipe's line per deck on a terminal:\n" << tty;
+    // The messages of the failed decks and the summary each start on a cleared line.
+    EXPECT_TRUE(std::regex_search(tty, std::regex(R"(\r\x1B\[Kppt97: [^\r\n]*locked\.ppt: )"))) << tty;
+    EXPECT_TRUE(std::regex_search(tty, std::regex(R"((\n|\r\x1B\[K)ppt97: 3 decks, 3 pages, 2 failed, [0-9.]+ s\r?\n$)")))
+        << tty;
+}
+
 // A disk that fills up: the file being written is removed, the message names it and the
 // system's reason, the exit code is 4, and nothing half written is left.
 TEST_F(ToolUser, AFullDiskLeavesNothingHalfWritten) {
