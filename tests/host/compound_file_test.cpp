@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "fuzz/harness.h"
 #include "host/host.h"
 #include "tests/support/compound.h"
 
@@ -183,6 +184,8 @@ TEST(CompoundFile, DamageEndsInARefusalOrAFailedReadNamingTheStream) {
         SCOPED_TRACE(c.what);
         Bytes file = whole;
         c.damage(file);
+        // The fuzz harness takes a whole compound file through this reader too.
+        EXPECT_EQ(dzfuzz::RunInput(file.data(), file.size()).fault, "");
         std::string error;
         HostFile *root = HostOpenCompoundMemory(file.data(), file.size(), &error);
         if (c.outcome == Outcome::Refused) {
