@@ -115,7 +115,8 @@ void HostAppendCharSetText(std::string &out, uint32_t charSet, const std::string
 std::string HostDateFromDays1601(double days) {
     // 1 January 10000 is day 3067671 of the count.
     if (!std::isfinite(days) || days < 0 || days >= 3067671.0) return std::string();
-    const auto seconds = static_cast<int64_t>(std::floor(days * 86400.0 + 0.5));
+    // Not negative and below 2^39: truncation is the floor.
+    const auto seconds = static_cast<int64_t>(days * 86400.0 + 0.5);
     const int64_t day = seconds / 86400;
     const int64_t secondOfDay = seconds % 86400;
     // The civil date of a day count from 1 March of year 0 (proleptic Gregorian).
