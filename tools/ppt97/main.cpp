@@ -313,7 +313,7 @@ const char kPicturesHelp[] =
     "filter; 4 the filter did not end within the host's bounds, or a file could not be\n"
     "written. With several files, the highest code of any file.\n";
 
-// The file being read on this thread, for messages of the compound-file library.
+// The file being read on this thread, for the messages of the libraries it calls.
 thread_local const char *gCurrentFile = "";
 // Where this thread's messages about its file go: standard error, or, when several files are
 // read at once, the file's own buffer, written after the messages of the files before it.
