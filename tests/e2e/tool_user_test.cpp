@@ -243,6 +243,36 @@ TEST_F(ToolUser, ADeckWhoseDrawingEndsTheProcessCostsOnlyThatDeck) {
         EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file is left: " << e.path();
 }
 
+// The reading commands start small: the dynamic loader's own account (LD_DEBUG=files) of what
+// `ppt97 trace`, `info`, `text` and `pictures` load names the filter, its utility library and a
+// few system libraries, and none of the renderer's, GLib, libxml2, ICU (opened only when a date
+// is written) or the shared C++ runtime.
+TEST_F(ToolUser, TheReadingCommandsLoadNoLibraryOfTheRenderer) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build links the shared C++ runtime and the sanitizers' libraries";
+#endif
+    for (const std::string command : {"trace", "info", "text", "pictures"}) {
+        SCOPED_TRACE(command);
+        const std::string output = command == "pictures" ? " -o " + Sh((dir_ / "loaded").string()) : "";
+        const std::string script = "LD_DEBUG=files " + Sh(e2e::ToolPath()) + " " + command + output + " " +
+                                   Sh(deck_) + " 2>&1 >/dev/null";
+        const e2e::ProcessResult r = e2e::RunProcess({"sh", "-c", script});
+        ASSERT_EQ(r.code, 0) << r.out;
+        std::vector<std::string> loaded;
+        const std::regex file(R"(file=([^ ]+) \[[0-9]+\];  (needed|dynamically loaded) by)");
+        for (const std::string &line : e2e::SplitLines(r.out)) {
+            std::smatch m;
+            if (std::regex_search(line, m, file)) loaded.push_back(fs::path(m[1].str()).filename().string());
+        }
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), "dozud_iz97.so"), loaded.end()) << r.out;
+        for (const std::string &name : loaded)
+            for (const char *unwanted : {"libcairo", "libpango", "libglib", "libgobject", "libgio", "libgsf",
+                                         "libxml2", "libicu", "libstdc++"})
+                EXPECT_NE(name.rfind(unwanted, 0), 0u) << command << " loads " << name;
+        EXPECT_LE(loaded.size(), 6u) << r.out;
+    }
+}
+
 // On a terminal (a pseudo-terminal that script(1) opens): one line that is rewritten in place
 // with the deck, the decks done of all and the pages, never the line per deck of a pipe, and the
 // summary at the end on a line of its own.
