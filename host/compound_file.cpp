@@ -102,7 +102,8 @@ struct Document {
     }
     // The bytes of a sector from offset within it that the file holds.
     size_t Held(size_t offset, size_t within) const {
-        return offset == SIZE_MAX ? 0 : std::min<size_t>(SectorSize() - within, size - offset - within);
+        if (offset == SIZE_MAX || within >= size - offset) return 0;
+        return std::min<size_t>(SectorSize() - within, size - offset - within);
     }
 };
 

@@ -174,6 +174,16 @@ TEST(CompoundFile, DamageEndsInARefusalOrAFailedReadNamingTheStream) {
         {"a small stream that starts beyond the small-sector table",
          [&](Bytes &f) { SetU32(f, small + 116, 0x00FFFFF0); }, "Small", Outcome::FailsNamingIt,
          "\"Small\" ends early"},
+        // The small sectors' stream moved to the file's last sector, which is cut 30 bytes in;
+        // "Small" then starts at its second small sector, 64 bytes into that sector.
+        {"a small sector past the end of a cut last sector",
+         [&](Bytes &f) {
+             const uint32_t last = static_cast<uint32_t>(f.size() / 512 - 2);
+             SetU32(f, (U32(f, 48) + 1) * 512 + 116, last);
+             SetU32(f, small + 116, 1);
+             f.resize((last + 1) * 512 + 30);
+         },
+         "Small", Outcome::FailsNamingIt, "\"Small\" ends early: its data stops near byte 0"},
         {"an entry that is its own sibling",
          [&](Bytes &f) { SetU32(f, big + 68, static_cast<uint32_t>((big - U32(f, 48) * 512 - 512) / 128)); },
          "Big", Outcome::Reads, ""},
