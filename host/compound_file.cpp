@@ -472,10 +472,24 @@ HostFile *HostOpenCompoundFile(const char *path, std::string *error) {
         }
     }
     if (doc->mapping == nullptr) {
-        // Not a file that maps (a pipe, a device): its bytes are read into memory.
+        // Not a file that maps (a pipe, a device): its bytes are read into memory, once its
+        // first bytes show a compound file, and no more than 4 GB of them, so that an endless
+        // input (/dev/zero) ends at once and a pipe cannot take all memory.
+        constexpr size_t kMaxUnmapped = size_t{1} << 32;
         uint8_t chunk[65536];
         ssize_t n;
-        while ((n = read(fd, chunk, sizeof chunk)) > 0) doc->copy.insert(doc->copy.end(), chunk, chunk + n);
+        while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+            if (n < 0) continue;
+            doc->copy.insert(doc->copy.end(), chunk, chunk + n);
+            if (doc->copy.size() >= sizeof kSignature &&
+                std::memcmp(doc->copy.data(), kSignature, sizeof kSignature) != 0)
+                break; // Load names it
+            if (doc->copy.size() > kMaxUnmapped) {
+                *error = "more than 4 GB to read from a pipe or device";
+                close(fd);
+                return nullptr;
+            }
+        }
         if (n < 0) {
             *error = std::strerror(errno);
             close(fd);

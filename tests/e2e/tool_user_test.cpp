@@ -243,6 +243,18 @@ TEST_F(ToolUser, ADeckWhoseDrawingEndsTheProcessCostsOnlyThatDeck) {
         EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file is left: " << e.path();
 }
 
+// An endless input that is no compound file, named or on standard input, is refused at once:
+// neither read into memory nor copied to a temporary file without end.
+TEST_F(ToolUser, AnEndlessInputIsRefusedAtOnce) {
+    for (const std::string &command : {Sh(e2e::ToolPath()) + " text /dev/zero",
+                                       Sh(e2e::ToolPath()) + " info - < /dev/zero"}) {
+        SCOPED_TRACE(command);
+        const e2e::ProcessResult r = e2e::RunProcess({"sh", "-c", command}, 20);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("no compound-file signature"), std::string::npos) << r.err;
+    }
+}
+
 // The reading commands start small: the dynamic loader's own account (LD_DEBUG=files) of what
 // `ppt97 trace`, `info`, `text` and `pictures` load names the filter, its utility library and a
 // few system libraries, and none of the renderer's, GLib, libxml2, ICU (opened only when a date

@@ -384,8 +384,22 @@ bool CopyStandardInput(std::string *error) {
         return false;
     }
     gStdinCopy = name;
+    // Input that does not begin as a compound file is copied no further than its first bytes
+    // (the reader then says what it is not), and no more than 4 GB in all: an endless input
+    // (/dev/zero) does not fill the disk.
+    constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    constexpr uint64_t kMaxCopy = uint64_t{1} << 32;
+    uint8_t head[sizeof kCompoundSignature];
+    size_t headSize = 0;
+    uint64_t copied = 0;
     char buffer[65536];
     for (;;) {
+        if (headSize == sizeof head && std::memcmp(head, kCompoundSignature, sizeof head) != 0) break;
+        if (copied > kMaxCopy) {
+            *error = "cannot copy standard input: more than 4 GB";
+            close(fd);
+            return false;
+        }
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -394,6 +408,8 @@ bool CopyStandardInput(std::string *error) {
             return false;
         }
         if (n == 0) break;
+        for (ssize_t i = 0; i < n && headSize < sizeof head; ++i) head[headSize++] = static_cast<uint8_t>(buffer[i]);
+        copied += static_cast<uint64_t>(n);
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = write(fd, buffer + done, static_cast<size_t>(n - done));
             if (w < 0 && errno == EINTR) continue;
