@@ -68,7 +68,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/tools/ppt97/ppt97.bash-completion
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${DZ_INSTALL_DOCDIR}
   COMPONENT dozud_iz97)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/architecture.md ${CMAKE_SOURCE_DIR}/docs/benchmarks.md
-  ${CMAKE_SOURCE_DIR}/docs/headers-footers.md
+  ${CMAKE_SOURCE_DIR}/docs/compound-file.md ${CMAKE_SOURCE_DIR}/docs/headers-footers.md
   ${CMAKE_SOURCE_DIR}/docs/install.md ${CMAKE_SOURCE_DIR}/docs/rendering.md ${CMAKE_SOURCE_DIR}/docs/shapes.md
   ${CMAKE_SOURCE_DIR}/docs/testing.md ${CMAKE_SOURCE_DIR}/docs/trace-format.md
   ${CMAKE_SOURCE_DIR}/docs/render-sample-slide-4.png

@@ -36,6 +36,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${DZ_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${DZ_BIN_DIR})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# ICU writes automatic dates but is opened on the first date written (host/dates.cpp), so
+# dpkg-shlibdeps does not see it: the package names the library of the ICU it was built with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libicu${ICU_VERSION_MAJOR}")
 # ppt97 render lays text out in fonts metric-compatible with the ones decks name.
 # bash-completion loads the completion installed for ppt97.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS

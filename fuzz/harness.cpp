@@ -2,6 +2,8 @@
 // presentation held in memory, with a sink that reads every argument passed by address.
 #include "fuzz/harness.h"
 
+#include <cstring>
+
 #include "host/host.h"
 #include "tests/support/memory_storage.h"
 
@@ -106,6 +108,19 @@ RunResult RunStorage(HostFile *root, uint32_t fileType, uint64_t seed, const uin
 }
 
 RunResult RunInput(const uint8_t *data, size_t size) {
+    // A whole compound file (it begins with the signature): the host's own reader serves it,
+    // so that its tables and chains meet the fuzzer too.
+    static constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (size >= sizeof kCompoundSignature && std::memcmp(data, kCompoundSignature, sizeof kCompoundSignature) == 0) {
+        std::string error;
+        HostFile *root = HostOpenCompoundMemory(data, size, &error);
+        RunResult result;
+        if (root == nullptr) return result;
+        result = RunStorage(root, HostChooseFileType(root), InputSeed(data, size), data, size);
+        (void)HostCompoundFileDamage(root);
+        HostCloseFile(root);
+        return result;
+    }
     dzfx::MemoryStorage storage(dzfx::SplitFuzzInput(data, size));
     RunResult result = RunStorage(storage.Root(), DZ_FILETYPE_PP97_98, InputSeed(data, size), data, size);
     // The filter closes every stream it opened, once, never the root, and uses none after

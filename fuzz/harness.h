@@ -27,7 +27,9 @@ struct RunResult {
 };
 
 // Runs one fuzz input through the reference host's calling order and output routines:
-// SplitFuzzInput gives the streams, a MemoryStorage serves them at the root (file type 0x062D). The filter is opened, every section is announced and read to its
+// SplitFuzzInput gives the streams, a MemoryStorage serves them at the root (file type 0x062D);
+// an input that is a whole compound file (it begins with the compound-file signature) is served
+// by the host's compound-file reader instead, with the file type its storages give. The filter is opened, every section is announced and read to its
 // break, with polls answered 1 now and then; the position of one section is saved (tell, get
 // data) and, after the last section, restored (set data, seek) and that section read again;
 // then close. In one run in four the saved position is first overwritten in part with bytes of

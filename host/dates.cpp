@@ -1,5 +1,8 @@
 // The current date of automatic date fields, written in the field's format and the language
-// of its text with ICU's calendar and locale data.
+// of its text with ICU's calendar and locale data. ICU is opened on the first date written, not
+// when the program starts: loading its libraries and locale data would double the start-up of
+// a command that reads one deck and writes no date.
+#include <dlfcn.h>
 #include <unicode/ucal.h>
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
@@ -16,11 +19,62 @@ namespace {
 
 using UString = std::u16string;
 
+// ICU's C functions carry the library's version in their names (udat_open_72); the headers
+// rename each call, so a name passed through the preprocessor is the one to look up.
+#define DZ_ICU_NAME_(x) #x
+#define DZ_ICU_NAME(x) DZ_ICU_NAME_(x)
+#define DZ_ICU_SONAME_(lib, major) "lib" lib ".so." #major
+#define DZ_ICU_SONAME(lib, major) DZ_ICU_SONAME_(lib, major)
+
+// The ICU functions the dates use, looked up once; all null when ICU cannot be opened, and
+// dates are then written as YYYY-MM-DD.
+struct Icu {
+    decltype(&uloc_getLocaleForLCID) getLocaleForLCID = nullptr;
+    decltype(&udatpg_open) patternGeneratorOpen = nullptr;
+    decltype(&udatpg_getBestPattern) bestPattern = nullptr;
+    decltype(&udatpg_close) patternGeneratorClose = nullptr;
+    decltype(&udat_open) open = nullptr;
+    decltype(&udat_toPattern) toPattern = nullptr;
+    decltype(&udat_format) format = nullptr;
+    decltype(&udat_close) close = nullptr;
+    decltype(&ucal_getNow) now = nullptr;
+    decltype(&u_strToUTF8) toUtf8 = nullptr;
+    bool ok = false;
+};
+
+template <typename F> bool Find(void *library, const char *name, F *fn) {
+    *fn = library != nullptr ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+    return *fn != nullptr;
+}
+
+Icu LoadIcu() {
+    Icu icu;
+    // The libraries stay open for the life of the process.
+    void *common = dlopen(DZ_ICU_SONAME("icuuc", U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+    void *i18n = dlopen(DZ_ICU_SONAME("icui18n", U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+    icu.ok = Find(common, DZ_ICU_NAME(uloc_getLocaleForLCID), &icu.getLocaleForLCID) &&
+             Find(common, DZ_ICU_NAME(u_strToUTF8), &icu.toUtf8) &&
+             Find(i18n, DZ_ICU_NAME(udatpg_open), &icu.patternGeneratorOpen) &&
+             Find(i18n, DZ_ICU_NAME(udatpg_getBestPattern), &icu.bestPattern) &&
+             Find(i18n, DZ_ICU_NAME(udatpg_close), &icu.patternGeneratorClose) &&
+             Find(i18n, DZ_ICU_NAME(udat_open), &icu.open) &&
+             Find(i18n, DZ_ICU_NAME(udat_toPattern), &icu.toPattern) &&
+             Find(i18n, DZ_ICU_NAME(udat_format), &icu.format) &&
+             Find(i18n, DZ_ICU_NAME(udat_close), &icu.close) &&
+             Find(i18n, DZ_ICU_NAME(ucal_getNow), &icu.now);
+    return icu;
+}
+
+const Icu &IcuFunctions() {
+    static const Icu icu = LoadIcu();
+    return icu;
+}
+
 // The ICU locale of a Windows language id; US English when ICU does not know it.
 std::string LocaleOf(uint32_t language) {
     char locale[ULOC_FULLNAME_CAPACITY] = {};
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = uloc_getLocaleForLCID(language, locale, sizeof locale, &status);
+    const int32_t length = IcuFunctions().getLocaleForLCID(language, locale, sizeof locale, &status);
     if (U_FAILURE(status) || length <= 0 || length >= static_cast<int32_t>(sizeof locale)) return "en_US";
     return std::string(locale, static_cast<size_t>(length));
 }
@@ -34,13 +88,13 @@ UString FromAscii(const char *text) {
 // The locale's best pattern for a skeleton (the fields wanted, in any order).
 UString BestPattern(const char *locale, const char *skeleton) {
     UErrorCode status = U_ZERO_ERROR;
-    UDateTimePatternGenerator *generator = udatpg_open(locale, &status);
+    UDateTimePatternGenerator *generator = IcuFunctions().patternGeneratorOpen(locale, &status);
     if (U_FAILURE(status)) return UString();
     const UString wanted = FromAscii(skeleton);
     UChar pattern[128];
-    const int32_t length = udatpg_getBestPattern(generator, reinterpret_cast<const UChar *>(wanted.data()),
+    const int32_t length = IcuFunctions().bestPattern(generator, reinterpret_cast<const UChar *>(wanted.data()),
                                                  static_cast<int32_t>(wanted.size()), pattern, 128, &status);
-    udatpg_close(generator);
+    IcuFunctions().patternGeneratorClose(generator);
     if (U_FAILURE(status) || length <= 0 || length > 128) return UString();
     return UString(reinterpret_cast<const char16_t *>(pattern), static_cast<size_t>(length));
 }
@@ -48,11 +102,11 @@ UString BestPattern(const char *locale, const char *skeleton) {
 // The pattern of one of the locale's date styles.
 UString StylePattern(const char *locale, UDateFormatStyle style) {
     UErrorCode status = U_ZERO_ERROR;
-    UDateFormat *format = udat_open(UDAT_NONE, style, locale, u"UTC", -1, nullptr, 0, &status);
+    UDateFormat *format = IcuFunctions().open(UDAT_NONE, style, locale, u"UTC", -1, nullptr, 0, &status);
     if (U_FAILURE(status)) return UString();
     UChar pattern[128];
-    const int32_t length = udat_toPattern(format, false, pattern, 128, &status);
-    udat_close(format);
+    const int32_t length = IcuFunctions().toPattern(format, false, pattern, 128, &status);
+    IcuFunctions().close(format);
     if (U_FAILURE(status) || length <= 0 || length > 128) return UString();
     return UString(reinterpret_cast<const char16_t *>(pattern), static_cast<size_t>(length));
 }
@@ -95,6 +149,8 @@ std::string IsoDate(const HostClock &clock) {
 } // namespace
 
 std::string HostFormatDate(uint32_t format, uint32_t language, const HostClock &clock) {
+    const Icu &icu = IcuFunctions();
+    if (!icu.ok) return IsoDate(clock);
     const std::string locale = LocaleOf(language);
     const UString pattern = PatternOf(format, locale.c_str());
     if (pattern.empty()) return IsoDate(clock);
@@ -102,13 +158,13 @@ std::string HostFormatDate(uint32_t format, uint32_t language, const HostClock &
     // A fixed moment is shown in UTC, so that it reads the same on every machine; the clock's
     // in the local time zone.
     UDateFormat *formatter =
-        udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(), clock.fixed ? u"UTC" : nullptr, clock.fixed ? -1 : 0,
+        icu.open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(), clock.fixed ? u"UTC" : nullptr, clock.fixed ? -1 : 0,
                   reinterpret_cast<const UChar *>(pattern.data()), static_cast<int32_t>(pattern.size()), &status);
     if (U_FAILURE(status)) return IsoDate(clock);
-    const UDate when = clock.fixed ? static_cast<UDate>(clock.seconds) * 1000.0 : ucal_getNow();
+    const UDate when = clock.fixed ? static_cast<UDate>(clock.seconds) * 1000.0 : icu.now();
     UChar text[256];
-    const int32_t length = udat_format(formatter, when, text, 256, nullptr, &status);
-    udat_close(formatter);
+    const int32_t length = icu.format(formatter, when, text, 256, nullptr, &status);
+    icu.close(formatter);
     if (U_FAILURE(status) || length <= 0 || length > 256) return IsoDate(clock);
     // Narrow and no-break spaces (before "PM" in many locales) become plain spaces, as the
     // text is searched and drawn.
@@ -117,7 +173,7 @@ std::string HostFormatDate(uint32_t format, uint32_t language, const HostClock &
     char utf8[1024];
     int32_t written = 0;
     UErrorCode convert = U_ZERO_ERROR;
-    u_strToUTF8(utf8, sizeof utf8, &written, text, length, &convert);
+    icu.toUtf8(utf8, sizeof utf8, &written, text, length, &convert);
     if (U_FAILURE(convert) || written <= 0 || written > static_cast<int32_t>(sizeof utf8)) return IsoDate(clock);
     return std::string(utf8, static_cast<size_t>(written));
 }

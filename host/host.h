@@ -67,12 +67,16 @@ bool HostGetEntryPoints(const FilterLibrary &library, FilterEntryPoints *entry,
 // Compound documents
 // ------------------------------------------------------------------------------------------
 
-// Opens a compound document with libgsf and returns its root storage as a HostFile, or null
-// with the reason in error (missing file, not an OLE2 compound document, ...). Streams and
+// Opens a compound document (host/compound_file.cpp reads it, mapped read-only) and returns its
+// root storage as a HostFile, or null with the reason in error (missing file, not an OLE2
+// compound document, ...). Streams and
 // sub-storages are opened through the HostFile open routine (mode 11 and 12 by 8-bit name;
 // names match exactly first, then without regard to ASCII case, as compound files compare
 // them). Release the root with HostCloseFile.
 HostFile *HostOpenCompoundFile(const char *path, std::string *error);
+// The same over a compound document in memory: the bytes are copied, so the caller's buffer
+// may go as soon as this returns.
+HostFile *HostOpenCompoundMemory(const void *bytes, size_t size, std::string *error);
 void HostCloseFile(HostFile *file);
 // For a root from HostOpenCompoundFile: what was found damaged while its streams were read,
 // such as a stream that ends before the size its directory entry gives (a cut file); empty

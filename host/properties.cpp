@@ -2,6 +2,7 @@
 // decoded into names and JSON values.
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -64,10 +65,27 @@ void AppendLatin1(std::string &out, const char *bytes, size_t n) {
     }
 }
 
+// The Windows code pages and the Macintosh one whose bytes below 0x80 are ASCII.
+bool AsciiCompatible(uint32_t charSet) {
+    const uint32_t high = charSet >> 16;
+    if (high == 0x8000) return true; // Macintosh Roman
+    if (high < 0x1000) return false;
+    const uint32_t page = high - 0x1000;
+    return page == 874 || page == 932 || page == 936 || page == 949 || page == 950 ||
+           (page >= 1250 && page <= 1258) || page == 65001;
+}
+
 } // namespace
 
 void HostAppendCharSetText(std::string &out, uint32_t charSet, const std::string &bytes) {
     if (bytes.empty()) return;
+    // ASCII text in a code page that keeps ASCII needs no converter (opening one loads
+    // iconv's module for the page, a good part of a small deck's reading).
+    if (AsciiCompatible(charSet) &&
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out += bytes;
+        return;
+    }
     char name[32];
     iconv_t cd = CodePageName(charSet, name, sizeof name) ? iconv_open("UTF-8", name)
                                                           : reinterpret_cast<iconv_t>(-1);
@@ -97,7 +115,8 @@ void HostAppendCharSetText(std::string &out, uint32_t charSet, const std::string
 std::string HostDateFromDays1601(double days) {
     // 1 January 10000 is day 3067671 of the count.
     if (!std::isfinite(days) || days < 0 || days >= 3067671.0) return std::string();
-    const auto seconds = static_cast<int64_t>(std::floor(days * 86400.0 + 0.5));
+    // Not negative and below 2^39: truncation is the floor.
+    const auto seconds = static_cast<int64_t>(days * 86400.0 + 0.5);
     const int64_t day = seconds / 86400;
     const int64_t secondOfDay = seconds % 86400;
     // The civil date of a day count from 1 March of year 0 (proleptic Gregorian).

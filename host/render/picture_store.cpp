@@ -192,8 +192,12 @@ std::vector<uint8_t> PictureStorePlaceableHeader(const uint8_t m[32]) {
     uint16_t inch = kDefaultUnitsPerInch;
     const int64_t units = static_cast<int64_t>(right) - left;
     if (widthEmus > 0 && units > 0) {
-        const double perInch = std::round(static_cast<double>(units) * kEmusPerInch / widthEmus);
-        if (perInch >= 1 && perInch <= 65535) inch = static_cast<uint16_t>(perInch);
+        // Rounded half away from zero; 1 to 65535 once rounded.
+        const double perInch = static_cast<double>(units) * kEmusPerInch / widthEmus;
+        if (perInch >= 0.5 && perInch < 65535.5) {
+            const auto whole = static_cast<uint32_t>(perInch);
+            inch = static_cast<uint16_t>(whole + (perInch - whole >= 0.5 ? 1 : 0));
+        }
     }
     auto clamp16 = [](int32_t v) {
         return static_cast<uint16_t>(static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v));

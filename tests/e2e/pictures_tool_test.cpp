@@ -161,6 +161,28 @@ TEST(PicturesTool, EachPictureOfTheStoreIsWrittenAsAFileOfItsKind) {
     fs::remove(deck);
 }
 
+// A picture that cannot be written (here a directory stands where its file goes, which stops
+// even a privileged user) has no path, an "error" member with the system's reason and a
+// message; the pictures after it are still written, and the exit code is 4.
+TEST(PicturesTool, APictureThatCannotBeWrittenHasAnErrorMember) {
+    Store store;
+    const std::string deck = WriteStoreDeck("blocked", &store);
+    const fs::path out = FreshDir("blocked");
+    fs::create_directories(out / "picture-003.emf");
+    const ProcessResult r = Ppt97({"pictures", "-o", out.string(), deck});
+    EXPECT_EQ(r.code, 4) << r.err;
+    const std::vector<std::string> lines = e2e::SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 5u) << r.out;
+    const std::string target = out.string() + "/picture-003.emf";
+    EXPECT_EQ(lines[2], "{\"file\":\"" + deck + R"(","picture":3,"kind":"emf","bytes":0,"path":null,"used":true,)" +
+                            R"("error":"cannot write )" + target + R"(: Is a directory"})");
+    EXPECT_NE(r.err.find("cannot write " + target + ": Is a directory"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(out / "picture-004.wmf").size(), 22 + store.wmf.size()) << "the next picture is written";
+    for (const auto &e : fs::directory_iterator(out))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file is left: " << e.path();
+    fs::remove_all(out);
+}
+
 TEST(PicturesTool, EveryCorpusJpegAndPngDecodesAndEachStoredPictureHasItsLine) {
     E2E_REQUIRE_CORPUS(corpus);
     const std::vector<std::string> files = e2e::CorpusFiles(corpus);

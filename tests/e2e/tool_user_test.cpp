@@ -170,6 +170,36 @@ TEST_F(ToolUser, PixelSizesKeepTheProportions) {
     EXPECT_EQ(Ppt97({"render", "--format", "pdf", "--width", "100", "-o", (dir_ / "x").string(), deck_}).code, 1);
 }
 
+// A slide's outline entry is its title placeholder's text, wherever that stands among the
+// slide's texts; a slide without a title is "Slide N", never its first body paragraph.
+TEST_F(ToolUser, ThePdfOutlineNamesEachSlideByItsTitleText) {
+    Presentation p;
+    p.AddFont("Arial");
+    p.AddMainMaster();
+    Drawing first(2);
+    first.Add({.type = kShapeTextBox, .anchor = {100, 1000, 3000, 1600},
+               .textbox = ShapeText(kTextTypeBody, "Body before the title")});
+    first.Add({.type = kShapeTextBox, .anchor = {100, 100, 3000, 600},
+               .textbox = ShapeText(kTextTypeTitle, "The heading")});
+    p.AddSlide({first.Build()});
+    Drawing second(3);
+    second.Add({.type = kShapeTextBox, .anchor = {100, 1000, 3000, 1600},
+                .textbox = ShapeText(kTextTypeBody, "Only a body")});
+    p.AddSlide({second.Build()});
+    const std::string deck = (dir_ / "outline.ppt").string();
+    std::string error;
+    ASSERT_TRUE(WriteCompoundFile(Arrange(p.Build()), deck, &error)) << error;
+
+    const fs::path out = dir_ / "outline";
+    const e2e::ProcessResult r = Ppt97({"render", "--format", "pdf", "-o", out.string(), deck});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string pdf = e2e::ReadFile((out / "outline.pdf").string());
+    EXPECT_NE(pdf.find("/Title (The heading)"), std::string::npos);
+    EXPECT_NE(pdf.find("/Title (Slide 2)"), std::string::npos);
+    EXPECT_EQ(pdf.find("/Title (Body before the title)"), std::string::npos);
+    EXPECT_EQ(pdf.find("/Title (Only a body)"), std::string::npos);
+}
+
 TEST_F(ToolUser, ThePdfCarriesItsTitleAndAnOutlineOfTheSlides) {
     const fs::path out = dir_ / "pdf";
     const e2e::ProcessResult r = Ppt97({"render", "--format", "pdf", "-o", out.string(), deck_});
@@ -211,6 +241,70 @@ TEST_F(ToolUser, ADeckWhoseDrawingEndsTheProcessCostsOnlyThatDeck) {
     EXPECT_NE(index.find("titled.ppt"), std::string::npos) << index;
     for (const auto &e : fs::directory_iterator(out / "37625"))
         EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file is left: " << e.path();
+}
+
+// An endless input that is no compound file, named or on standard input, is refused at once:
+// neither read into memory nor copied to a temporary file without end.
+TEST_F(ToolUser, AnEndlessInputIsRefusedAtOnce) {
+    for (const std::string &command : {Sh(e2e::ToolPath()) + " text /dev/zero",
+                                       Sh(e2e::ToolPath()) + " info - < /dev/zero"}) {
+        SCOPED_TRACE(command);
+        const e2e::ProcessResult r = e2e::RunProcess({"sh", "-c", command}, 20);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("no compound-file signature"), std::string::npos) << r.err;
+    }
+}
+
+// The reading commands start small: the dynamic loader's own account (LD_DEBUG=files) of what
+// `ppt97 trace`, `info`, `text` and `pictures` load names the filter, its utility library and a
+// few system libraries, and none of the renderer's, GLib, libxml2, ICU (opened only when a date
+// is written) or the shared C++ runtime.
+TEST_F(ToolUser, TheReadingCommandsLoadNoLibraryOfTheRenderer) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build links the shared C++ runtime and the sanitizers' libraries";
+#endif
+    for (const std::string command : {"trace", "info", "text", "pictures"}) {
+        SCOPED_TRACE(command);
+        const std::string output = command == "pictures" ? " -o " + Sh((dir_ / "loaded").string()) : "";
+        const std::string script = "LD_DEBUG=files " + Sh(e2e::ToolPath()) + " " + command + output + " " +
+                                   Sh(deck_) + " 2>&1 >/dev/null";
+        const e2e::ProcessResult r = e2e::RunProcess({"sh", "-c", script});
+        ASSERT_EQ(r.code, 0) << r.out;
+        std::vector<std::string> loaded;
+        const std::regex file(R"(file=([^ ]+) \[[0-9]+\];  (needed|dynamically loaded) by)");
+        for (const std::string &line : e2e::SplitLines(r.out)) {
+            std::smatch m;
+            if (std::regex_search(line, m, file)) loaded.push_back(fs::path(m[1].str()).filename().string());
+        }
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), "dozud_iz97.so"), loaded.end()) << r.out;
+        for (const std::string &name : loaded)
+            for (const char *unwanted : {"libcairo", "libpango", "libglib", "libgobject", "libgio", "libgsf",
+                                         "libxml2", "libicu", "libstdc++"})
+                EXPECT_NE(name.rfind(unwanted, 0), 0u) << command << " loads " << name;
+        EXPECT_LE(loaded.size(), 6u) << r.out;
+    }
+}
+
+// On a terminal (a pseudo-terminal that script(1) opens): one line that is rewritten in place
+// with the deck, the decks done of all and the pages, never the line per deck of a pipe, and the
+// summary at the end on a line of its own.
+TEST_F(ToolUser, OnATerminalProgressIsOneUpdatingLineAndASummary) {
+    if (e2e::RunProcess({"sh", "-c", "command -v script"}).code != 0) GTEST_SKIP() << "no script(1) (bsdutils)";
+    const fs::path out = dir_ / "terminal";
+    const std::string command = Sh(e2e::ToolPath()) + " render --jobs 1 -o " + Sh(out.string()) + " " + Sh(deck_) +
+                                " " + Sh(encrypted_) + " " + Sh(noise_) + " >/dev/null";
+    const e2e::ProcessResult r =
+        e2e::RunProcess({"env", "SHELL=/bin/sh", "script", "-qec", command, "/dev/null"});
+    ASSERT_EQ(r.code, 3) << r.out << r.err; // the worst of the three: the refused deck
+    const std::string &tty = r.out;
+    EXPECT_TRUE(std::regex_search(tty, std::regex(R"(\r\x1B\[K\[[0-3]/3\] titled\.ppt[^\r\n]*, [0-9]+ pages)")))
+        << tty;
+    EXPECT_FALSE(std::regex_search(tty, std::regex(R"(\[[1-3]/3\] [^\r\n]*: (3 pages|failed)[^\r\n]*, [0-9.]+ s)")))
+        << "a pipe's line per deck on a terminal:\n" << tty;
+    // The messages of the failed decks and the summary each start on a cleared line.
+    EXPECT_TRUE(std::regex_search(tty, std::regex(R"(\r\x1B\[Kppt97: [^\r\n]*locked\.ppt: )"))) << tty;
+    EXPECT_TRUE(std::regex_search(tty, std::regex(R"((\n|\r\x1B\[K)ppt97: 3 decks, 3 pages, 2 failed, [0-9.]+ s\r?\n$)")))
+        << tty;
 }
 
 // A disk that fills up: the file being written is removed, the message names it and the

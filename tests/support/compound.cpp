@@ -46,8 +46,9 @@ bool WriteStorage(GsfOutfile *out, const Storage &storage) {
     return ok;
 }
 
-bool WriteTo(GsfOutput *sink, const Storage &storage) {
-    GsfOutfile *ole = gsf_outfile_msole_new(sink);
+bool WriteTo(GsfOutput *sink, const Storage &storage, uint32_t sectorSize = 512) {
+    GsfOutfile *ole = sectorSize == 512 ? gsf_outfile_msole_new(sink)
+                                        : gsf_outfile_msole_new_full(sink, sectorSize, 64);
     if (ole == nullptr) return false;
     bool ok = WriteStorage(ole, storage);
     ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
@@ -125,11 +126,11 @@ Storage Arrange(const StreamSet &streams, const Layout &layout) {
     return root;
 }
 
-Bytes CompoundFileBytes(const Storage &storage) {
+Bytes CompoundFileBytes(const Storage &storage, uint32_t sectorSize) {
     InitGsf();
     GsfOutput *sink = gsf_output_memory_new();
     Bytes out;
-    if (WriteTo(sink, storage)) {
+    if (WriteTo(sink, storage, sectorSize)) {
         const guint8 *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
         const auto size = static_cast<size_t>(gsf_output_size(sink));
         if (data != nullptr) out.assign(data, data + size);

@@ -36,8 +36,9 @@ inline Storage Arrange(const Built &built, const Layout &layout = {}) {
     return Arrange(built.streams, layout);
 }
 
-// The compound file in memory; an empty result means the writer failed.
-Bytes CompoundFileBytes(const Storage &storage);
+// The compound file in memory, in sectors of 512 or 4096 bytes; an empty result means the
+// writer failed.
+Bytes CompoundFileBytes(const Storage &storage, uint32_t sectorSize = 512);
 // Writes the compound file; false with a message in `error` when it cannot be written.
 bool WriteCompoundFile(const Storage &storage, const std::string &path, std::string *error = nullptr);
 

@@ -3,7 +3,9 @@
 // drawn as pictures.
 #include <dirent.h>
 #include <fcntl.h>
+#if DZ_TOOL_RENDER
 #include <glib.h>
+#endif
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -311,27 +313,29 @@ const char kPicturesHelp[] =
     "filter; 4 the filter did not end within the host's bounds, or a file could not be\n"
     "written. With several files, the highest code of any file.\n";
 
-// The file being read on this thread, for messages of the compound-file library.
+// The file being read on this thread, for the messages of the libraries it calls.
 thread_local const char *gCurrentFile = "";
 // Where this thread's messages about its file go: standard error, or, when several files are
 // read at once, the file's own buffer, written after the messages of the files before it.
 thread_local FILE *tMessages = nullptr;
 FILE *Messages() { return tMessages != nullptr ? tMessages : stderr; }
 
-// The compound-file library (libgsf) reports a damaged file through the GLib log, often in
-// dozens of assertion lines for one cut stream. They are kept per file: dropped when the tool
-// says itself what is wrong with the file, else summed up in one message of the tool's own.
+// The drawing libraries report trouble with a picture or a font through the GLib log, at times
+// in dozens of assertion lines for one picture. GLib's own are kept per file: dropped when the
+// tool says itself what is wrong with the file, else summed up in one message of the tool's own.
+// (The reading commands load no GLib: the compound file is read by the host itself.)
 struct LibraryLog {
     std::string first;
     size_t count = 0;
 };
 thread_local LibraryLog tLibraryLog;
 
+#if DZ_TOOL_RENDER
 void LogMessage(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
     if ((level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_MESSAGE)) != 0) return;
     const std::string d = domain != nullptr ? domain : "";
     const std::string text = message != nullptr ? message : "";
-    if (d.rfind("libgsf", 0) == 0 || d.rfind("GLib", 0) == 0) {
+    if (d.rfind("GLib", 0) == 0) {
         if (tLibraryLog.count++ == 0) tLibraryLog.first = text;
         return;
     }
@@ -351,13 +355,14 @@ GLogWriterOutput LogWriter(GLogLevelFlags level, const GLogField *fields, gsize 
     LogMessage(domain, level, message, nullptr);
     return G_LOG_WRITER_HANDLED;
 }
+#endif
 
 // Ends a file's library messages: one line unless the tool already told what is wrong.
 void FlushLibraryMessages(const std::string &file, bool told) {
     LibraryLog log = std::move(tLibraryLog);
     tLibraryLog = LibraryLog{};
     if (log.count == 0 || told) return;
-    std::fprintf(Messages(), "ppt97: %s: the compound-file library reports damage: %s%s\n", file.c_str(),
+    std::fprintf(Messages(), "ppt97: %s: a library reports: %s%s\n", file.c_str(),
                  log.first.c_str(),
                  log.count > 1 ? (" (and " + std::to_string(log.count - 1) + " more)").c_str() : "");
 }
@@ -379,8 +384,22 @@ bool CopyStandardInput(std::string *error) {
         return false;
     }
     gStdinCopy = name;
+    // Input that does not begin as a compound file is copied no further than its first bytes
+    // (the reader then says what it is not), and no more than 4 GB in all: an endless input
+    // (/dev/zero) does not fill the disk.
+    constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    constexpr uint64_t kMaxCopy = uint64_t{1} << 32;
+    uint8_t head[sizeof kCompoundSignature];
+    size_t headSize = 0;
+    uint64_t copied = 0;
     char buffer[65536];
     for (;;) {
+        if (headSize == sizeof head && std::memcmp(head, kCompoundSignature, sizeof head) != 0) break;
+        if (copied > kMaxCopy) {
+            *error = "cannot copy standard input: more than 4 GB";
+            close(fd);
+            return false;
+        }
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -389,6 +408,8 @@ bool CopyStandardInput(std::string *error) {
             return false;
         }
         if (n == 0) break;
+        for (ssize_t i = 0; i < n && headSize < sizeof head; ++i) head[headSize++] = static_cast<uint8_t>(buffer[i]);
+        copied += static_cast<uint64_t>(n);
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = write(fd, buffer + done, static_cast<size_t>(n - done));
             if (w < 0 && errno == EINTR) continue;
@@ -953,22 +974,20 @@ std::string PageRecord(const RenderedPage &p) {
            (p.ok ? "1" : "0") + "\t" + Field(p.file) + "\t" + Field(p.error) + "\t" + Field(p.thumbnail);
 }
 
-// The first words of a slide's first paragraph: its entry in the PDF's outline.
+// A slide's entry in the PDF's outline: the text of its title placeholder on one line, cut to
+// 120 bytes; empty (the sink then writes "Slide N") when the slide has no title text.
 std::string OutlineTitle(const TextPage &page) {
-    for (const std::string &p : page.paragraphs) {
-        std::string t;
-        for (char c : p) t += (c == '\n' || c == '\t' || c == '\r' || c == '\v') ? ' ' : c;
-        const size_t first = t.find_first_not_of(' ');
-        if (first == std::string::npos) continue;
-        t = t.substr(first, t.find_last_not_of(' ') - first + 1);
-        if (t.size() > 120) {
-            size_t cut = 120;
-            while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
-            t = t.substr(0, cut) + "...";
-        }
-        return t;
+    std::string t;
+    for (char c : page.Title()) t += (c == '\n' || c == '\t' || c == '\r' || c == '\v') ? ' ' : c;
+    const size_t first = t.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+    if (t.size() > 120) {
+        size_t cut = 120;
+        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+        t = t.substr(0, cut) + "...";
     }
-    return "";
+    return t;
 }
 
 // Draws one deck in the child process; records go to fd, messages to standard error.
@@ -1810,8 +1829,10 @@ int main(int argc, char **argv) {
         return kExitUsage;
     }
 
+#if DZ_TOOL_RENDER
     g_log_set_default_handler(LogMessage, nullptr);
     g_log_set_writer_func(LogWriter, nullptr, nullptr);
+#endif
     if (std::find(o.files.begin(), o.files.end(), "-") != o.files.end() &&
         !CopyStandardInput(&error)) {
         std::fprintf(stderr, "ppt97: %s\n", error.c_str());
