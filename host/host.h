@@ -526,6 +526,7 @@ TextTableLayout HostLayOutTable(const TextTable &table);
 struct TextPicture {
     uint32_t handle = 0;
     size_t afterBlocks = 0;
+    bool brush = false; // given as a fill's brush (inside DZ_TAG_TEXTURE)
 };
 
 // One section's text: slides and notes pages are numbered apart, from 1. A notes page also
@@ -673,6 +674,7 @@ private:
     // cell being written: 1 + its place in the innermost table, 0 outside a cell.
     std::vector<uint32_t> openTables_;
     uint32_t openCell_ = 0;
+    uint32_t textureDepth_ = 0; // inside DZ_TAG_TEXTURE spans
 };
 
 // Parses "1,3-5" into page numbers (1 to 99999); false on anything else.

@@ -220,6 +220,7 @@ void TextCollector::Output(const OutputCall &call) {
         openLinks_.clear();
         openTables_.clear();
         openCell_ = 0;
+        textureDepth_ = 0;
         EndText();
         break;
     }
@@ -243,6 +244,7 @@ void TextCollector::Output(const OutputCall &call) {
             pages_.back().slide = ref.slide;
         }
         if (call.Arg(0) == DZ_TAG_BULLET) ++bulletDepth_;
+        if (call.Arg(0) == DZ_TAG_TEXTURE) ++textureDepth_;
         if (call.Arg(0) == DZ_TAG_HYPERLINK || call.Arg(0) == DZ_TAG_JUMP) LinkOpened(call.Arg(1));
         if (call.Arg(0) == DZ_TAG_TABLE && !pages_.empty()) {
             TextPage &page = pages_.back();
@@ -270,6 +272,7 @@ void TextCollector::Output(const OutputCall &call) {
             openCell_ = 0;
         }
         if (call.Arg(0) == DZ_TAG_TABLE_CELL) openCell_ = 0;
+        if (call.Arg(0) == DZ_TAG_TEXTURE && textureDepth_ != 0) --textureDepth_;
         if (call.Arg(0) == DZ_TAG_BULLET && bulletDepth_ != 0) --bulletDepth_;
         if (call.Arg(0) == DZ_TAG_HYPERLINK || call.Arg(0) == DZ_TAG_JUMP) LinkClosed();
         break;
@@ -310,8 +313,13 @@ void TextCollector::Output(const OutputCall &call) {
             call.payloadSize >= offsetof(DzPictureObject, dataHandle) + sizeof(uint32_t)) {
             DzPictureObject object{};
             std::memcpy(&object, call.payload, offsetof(DzPictureObject, dataHandle) + sizeof(uint32_t));
-            if (object.hasData != 0)
-                pages_.back().pictures.push_back(TextPicture{object.dataHandle, pages_.back().blocks.size()});
+            TextPage &page = pages_.back();
+            const TextPicture picture{object.dataHandle, page.blocks.size(), textureDepth_ != 0};
+            // A picture fill is given as its brush and then drawn: one picture of the page.
+            const bool drawnBrush = !page.pictures.empty() && page.pictures.back().brush && !picture.brush &&
+                                    page.pictures.back().handle == picture.handle &&
+                                    page.pictures.back().afterBlocks == picture.afterBlocks;
+            if (object.hasData != 0 && !drawnBrush) page.pictures.push_back(picture);
         }
         break;
     case SO_BREAK:
