@@ -460,7 +460,9 @@ void AppendJsonStructure(const TextPage &page, std::string &out) {
         out += "]}";
     }
     out += ']';
-    // The tables: rows of cells' texts, the places a merged cell covers besides empty.
+    // The tables, when the page has any: rows of cells' texts, the places a merged cell
+    // covers besides empty.
+    if (layouts.empty()) return;
     out += ",\"tables\":[";
     for (size_t t = 0; t < layouts.size(); ++t) {
         const TextTableLayout &layout = layouts[t];
