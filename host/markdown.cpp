@@ -117,32 +117,30 @@ struct Item {
     const MarkdownPicture *picture = nullptr;
 };
 
-// A cell's paragraphs on one line: line breaks and paragraph ends as <br>, blank paragraphs
-// left out; '|' is escaped with the other markup characters.
-std::string CellMarkdown(const TextPage &page, uint32_t table, uint32_t cell) {
-    std::string text;
+// A table's cells' paragraphs, each cell's on one line: line breaks and paragraph ends as
+// <br>, blank paragraphs left out; '|' is escaped with the other markup characters.
+std::vector<std::string> CellsMarkdown(const TextPage &page, uint32_t table) {
+    std::vector<std::string> cells(page.tables[table].cells.size());
     for (const TextBlock &block : page.blocks) {
-        if (block.table != table + 1 || block.cell != cell || IsBlank(block)) continue;
+        if (block.table != table + 1 || block.cell >= cells.size() || IsBlank(block)) continue;
         std::string line;
         AppendRuns(line, block, "");
         for (size_t at = line.find("\\\n"); at != std::string::npos; at = line.find("\\\n", at))
             line.replace(at, 2, "<br>");
+        std::string &text = cells[block.cell];
         if (!text.empty()) text += "<br>";
         text += line;
     }
-    return text;
+    return cells;
 }
 
 // A table as a Markdown table, its first row the header row; nothing for a table whose cells
 // are all empty.
 void AppendTable(std::string &out, const TextPage &page, uint32_t table) {
     const TextTableLayout layout = HostLayOutTable(page.tables[table]);
-    std::vector<std::string> cells(page.tables[table].cells.size());
+    const std::vector<std::string> cells = CellsMarkdown(page, table);
     bool any = false;
-    for (uint32_t c = 0; c < cells.size(); ++c) {
-        cells[c] = CellMarkdown(page, table, c);
-        any = any || !cells[c].empty();
-    }
+    for (const std::string &c : cells) any = any || !c.empty();
     if (!any) return;
     for (uint32_t r = 0; r < layout.rows; ++r) {
         out += '|';

@@ -186,6 +186,36 @@ TEST_F(MarkdownTable, TraceMarksTheTableAndEachCell) {
     EXPECT_EQ(tags, want) << r.out;
 }
 
+// A table whose last shape is hidden is not ended by it: its span ends with the page, before
+// the page's break, and the spans still nest.
+TEST(MarkdownTableSpan, ATableLeftOpenEndsWithItsPage) {
+    Shape table{.anchor = {200, 1000, 2000, 1600}, .groupRect = Bounds{0, 0, 1800, 600}};
+    table.props = {Prop::Simple(0x039F, 1)};
+    table.children = {Shape{.type = kShapeRectangle, .anchor = {0, 0, 900, 600}, .textbox = ShapeText(kTextTypeOther, "Only")},
+                      Shape{.type = kShapeRectangle, .anchor = {900, 0, 1800, 600},
+                            .props = {Prop::Simple(0x03BF, 0x00020002)}}};
+    Presentation p;
+    p.AddFont("Arial");
+    p.AddMainMaster();
+    Drawing d(2);
+    d.Add(std::move(table));
+    p.AddSlide({d.Build()});
+    const std::string path = ::testing::TempDir() + "dz_markdown_open_table_" + std::to_string(getpid()) + ".ppt";
+    std::string error;
+    ASSERT_TRUE(WriteCompoundFile(Arrange(p.Build()), path, &error)) << error;
+    const e2e::ProcessResult r = e2e::RunProcess({e2e::ToolPath(), "trace", "--check", path});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> lines = e2e::SplitLines(r.out);
+    const std::string close = "{\"rt\":50,\"fn\":\"SoTagClose\",\"a\":[" + std::to_string(DZ_TAG_TABLE) + ",0]}";
+    const auto end = std::find(lines.begin(), lines.end(), close);
+    ASSERT_NE(end, lines.end()) << r.out;
+    ASSERT_NE(end + 1, lines.end());
+    EXPECT_EQ(*(end + 1), "{\"rt\":5,\"fn\":\"SoBreak\",\"a\":[2,0]}") << r.out;
+    const e2e::ProcessResult md = e2e::RunProcess({e2e::ToolPath(), "text", "--format", "markdown", path});
+    EXPECT_EQ(md.out, "## Slide 1\n\n| Only |\n| --- |\n") << md.err;
+    std::remove(path.c_str());
+}
+
 // Markdown writes the table where it stands, its first row the header, the merged cell's
 // second place empty, '|' escaped and the line break as <br>.
 TEST_F(MarkdownTable, MarkdownWritesTheCellsAsATable) {
