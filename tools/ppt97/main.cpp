@@ -218,8 +218,8 @@ const char kTextHelp[] =
     "  -h, --help           this text\n"
     "\n"
     "Exit codes as for trace: 0, 1, 2, 3 (refused), 4 (the filter did not end within the\n"
-    "host's bounds); with several files, the highest. The text of the other files is\n"
-    "still written.\n";
+    "host's bounds, or a picture of --pictures could not be written); with several files,\n"
+    "the highest. The text of the other files is still written.\n";
 
 const char kRenderHelp[] =
     "Usage: ppt97 render [OPTIONS] -o DIR FILE...\n"
