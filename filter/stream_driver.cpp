@@ -188,6 +188,7 @@ int32_t VwStreamRead(HostFile * /*file*/, FilterProc *proc) {
     const SlideTableEntry *entry = SLIDEUTIL_Entry(sb.currentSlideIndex, proc);
     const uint32_t slideId = entry != nullptr ? entry->slideId : 0;
     if (PARSER_ParseSlide(slideId, 1, proc) != 0) return 0;
+    DRAW_CloseTables(proc);
     if (sb.pageKind == kRtNotes && sb.notesTagState == 1) {
         SoTagClose(DZ_TAG_NOTES_PAGE, -1, proc);
         sb.notesTagState = 0;

@@ -175,6 +175,8 @@ uint32_t TagPayloadSize(uint32_t tag) {
     case DZ_TAG_PROPERTY_NAME: return 4;     // a 32-bit zero
     case DZ_TAG_NOTES_SLIDE: return sizeof(DzSlideRef);
     case DZ_TAG_SLIDE_IMAGE: return sizeof(DzSlideImage);
+    case DZ_TAG_TABLE: return sizeof(DzTable);
+    case DZ_TAG_TABLE_CELL: return sizeof(DzBox);
     default: return 0;
     }
 }

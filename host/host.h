@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -493,6 +494,39 @@ struct TextBlock {
     TextPart part = TextPart::Other;
     uint32_t shape = 0; // which text of the page it belongs to, from 0
     std::vector<TextRun> runs;
+    // A paragraph of a table's cell: 1 + the table's place among the page's tables (0 when
+    // the paragraph is no cell's), and the cell's place among the table's cells.
+    uint32_t table = 0;
+    uint32_t cell = 0;
+};
+
+// A table of a page (the span of DZ_TAG_TABLE): its cells' rectangles in the order they
+// came, in the table's own coordinates; their paragraphs are the page's blocks that name them.
+struct TextTable {
+    uint32_t declaredRows = 0; // the rows the deck declares, 0 when none
+    std::vector<DzBox> cells;
+    size_t firstBlock = 0; // the page's blocks before the table began
+};
+
+// A table laid out in rows and columns: a row for every distinct top edge of its cells, a
+// column for every distinct left edge; each cell stands where its top-left corner is, and the
+// places a merged cell covers besides are empty. at[row * columns + column] lists the cells
+// standing there (two cells at one place share it). A table that would lay out in more than
+// kTextTableMaxPlaces places gets one row per cell instead.
+struct TextTableLayout {
+    static constexpr size_t kTextTableMaxPlaces = 1u << 16;
+    uint32_t rows = 0, columns = 0;
+    std::vector<std::vector<uint32_t>> at;
+    std::vector<std::pair<uint32_t, uint32_t>> placeOf; // per cell: its row and column
+};
+TextTableLayout HostLayOutTable(const TextTable &table);
+
+// A picture a page shows (routine SoPicture with data), by its data handle, and where it
+// stands: after the page's first `afterBlocks` paragraphs.
+struct TextPicture {
+    uint32_t handle = 0;
+    size_t afterBlocks = 0;
+    bool brush = false; // given as a fill's brush (inside DZ_TAG_TEXTURE)
 };
 
 // One section's text: slides and notes pages are numbered apart, from 1. A notes page also
@@ -507,6 +541,10 @@ struct TextPage {
     std::vector<std::pair<std::string, std::string>> hyperlinks;
     std::vector<TextBlock> blocks; // one per paragraph, in the same order
     uint32_t texts = 0;            // the texts begun on the page
+    std::vector<TextTable> tables;
+    std::vector<TextPicture> pictures;
+    // The texts of a table's cells, in the cells' order: their paragraphs joined by line breaks.
+    std::vector<std::string> CellTexts(uint32_t table) const;
     // The page's title: the paragraphs of its title texts, joined by spaces; empty when none.
     std::string Title() const;
 };
@@ -515,6 +553,14 @@ struct TextPage {
 // subtitle as paragraphs and nested lists by level, then the other texts, then its notes as a
 // quote block under a line "Notes"; runs in bold and italic, links as [text](address).
 void HostAppendMarkdown(const std::vector<TextPage> &pages, std::string &out);
+// The same, with each picture a slide shows written where it stands as ![picture N](PATH), by
+// the number and path given for its data handle; pictures without one are left out.
+struct MarkdownPicture {
+    uint32_t number = 0; // its place in the picture store, from 1
+    std::string path;
+};
+void HostAppendMarkdown(const std::vector<TextPage> &pages, const std::map<uint32_t, MarkdownPicture> &picturePaths,
+                        std::string &out);
 
 // ------------------------------------------------------------------------------------------
 // Automatic dates
@@ -624,6 +670,11 @@ private:
         uint32_t next = 0;
     };
     std::vector<OpenList> lists_;
+    // The tables open on the current page (places in its tables), innermost last, and the
+    // cell being written: 1 + its place in the innermost table, 0 outside a cell.
+    std::vector<uint32_t> openTables_;
+    uint32_t openCell_ = 0;
+    uint32_t textureDepth_ = 0; // inside DZ_TAG_TEXTURE spans
 };
 
 // Parses "1,3-5" into page numbers (1 to 99999); false on anything else.

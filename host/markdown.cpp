@@ -1,5 +1,6 @@
 // The text of the pages as Markdown: what `ppt97 text --format markdown` prints.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -108,14 +109,84 @@ bool IsBlank(const TextBlock &block) {
     return block.text.find_first_not_of(" \t\n\v\r") == std::string::npos;
 }
 
+// One thing of a page as Markdown writes it: a paragraph, a table (in place of its cells'
+// paragraphs) or a picture.
+struct Item {
+    const TextBlock *block = nullptr;
+    uint32_t table = 0; // 1 + the table's place among the page's tables
+    const MarkdownPicture *picture = nullptr;
+};
+
+// A table's cells' paragraphs, each cell's on one line: line breaks and paragraph ends as
+// <br>, blank paragraphs left out; '|' is escaped with the other markup characters.
+std::vector<std::string> CellsMarkdown(const TextPage &page, uint32_t table) {
+    std::vector<std::string> cells(page.tables[table].cells.size());
+    for (const TextBlock &block : page.blocks) {
+        if (block.table != table + 1 || block.cell >= cells.size() || IsBlank(block)) continue;
+        std::string line;
+        AppendRuns(line, block, "");
+        for (size_t at = line.find("\\\n"); at != std::string::npos; at = line.find("\\\n", at))
+            line.replace(at, 2, "<br>");
+        std::string &text = cells[block.cell];
+        if (!text.empty()) text += "<br>";
+        text += line;
+    }
+    return cells;
+}
+
+// A table as a Markdown table, its first row the header row; nothing for a table whose cells
+// are all empty.
+void AppendTable(std::string &out, const TextPage &page, uint32_t table) {
+    const TextTableLayout layout = HostLayOutTable(page.tables[table]);
+    const std::vector<std::string> cells = CellsMarkdown(page, table);
+    bool any = false;
+    for (const std::string &c : cells) any = any || !c.empty();
+    if (!any) return;
+    for (uint32_t r = 0; r < layout.rows; ++r) {
+        out += '|';
+        for (uint32_t c = 0; c < layout.columns; ++c) {
+            std::string text;
+            for (const uint32_t cell : layout.at[static_cast<size_t>(r) * layout.columns + c]) {
+                if (cells[cell].empty()) continue;
+                if (!text.empty()) text += "<br>";
+                text += cells[cell];
+            }
+            out += text.empty() ? " |" : ' ' + text + " |";
+        }
+        out += '\n';
+        if (r == 0) {
+            out += '|';
+            for (uint32_t c = 0; c < layout.columns; ++c) out += " --- |";
+            out += '\n';
+        }
+    }
+}
+
 // Paragraphs as Markdown blocks: bulleted and numbered ones as list items nested by level
-// (two spaces a level), others as paragraphs. Blank paragraphs are left out; a blank line
-// parts the texts and every paragraph from a list.
-void AppendBlocks(std::string &out, const std::vector<const TextBlock *> &blocks) {
+// (two spaces a level), others as paragraphs; tables and pictures as blocks of their own.
+// Blank paragraphs are left out; a blank line parts the texts and every paragraph from a list.
+void AppendItems(std::string &out, const TextPage &page, const std::vector<Item> &items) {
     bool inList = false;
     bool any = false;
     uint32_t shape = 0;
-    for (const TextBlock *block : blocks) {
+    for (const Item &it : items) {
+        if (it.table != 0 || it.picture != nullptr) {
+            std::string block;
+            if (it.table != 0) {
+                AppendTable(block, page, it.table - 1);
+            } else {
+                block = "![picture " + std::to_string(it.picture->number) + "](";
+                AppendAddress(block, it.picture->path);
+                block += ")\n";
+            }
+            if (block.empty()) continue;
+            if (any) out += '\n';
+            out += block;
+            any = true;
+            inList = false;
+            continue;
+        }
+        const TextBlock *block = it.block;
         if (IsBlank(*block)) continue;
         const bool item = block->bullet != TextBullet::None;
         const uint32_t level = std::min(block->level, kDeepestLevel);
@@ -137,14 +208,41 @@ void AppendBlocks(std::string &out, const std::vector<const TextBlock *> &blocks
     }
 }
 
+// The page's things that pass `take`, in page order: a table where its first paragraph
+// stands, and, when paths are given, each picture after the paragraphs written before it.
+template <typename Take>
+std::vector<Item> ItemsOf(const TextPage &page, const std::map<uint32_t, MarkdownPicture> *pictures, Take take) {
+    std::vector<Item> items;
+    std::vector<bool> placed(page.tables.size());
+    size_t nextPicture = 0;
+    auto picturesBefore = [&](size_t blockIndex) {
+        if (pictures == nullptr) return;
+        for (; nextPicture < page.pictures.size() && page.pictures[nextPicture].afterBlocks <= blockIndex; ++nextPicture) {
+            const auto found = pictures->find(page.pictures[nextPicture].handle);
+            if (found != pictures->end()) items.push_back(Item{nullptr, 0, &found->second});
+        }
+    };
+    for (size_t i = 0; i < page.blocks.size(); ++i) {
+        const TextBlock &block = page.blocks[i];
+        if (!take(block)) continue;
+        picturesBefore(i);
+        if (block.table != 0 && block.table <= page.tables.size()) {
+            if (!placed[block.table - 1]) items.push_back(Item{nullptr, block.table, nullptr});
+            placed[block.table - 1] = true;
+            continue;
+        }
+        items.push_back(Item{&block, 0, nullptr});
+    }
+    picturesBefore(page.blocks.size());
+    return items;
+}
+
 // The slide a notes page belongs to, 0 when it does not say.
 uint32_t SlideOf(const TextPage &page) { return page.slide; }
 
 void AppendNotes(std::string &out, const TextPage &notes) {
     std::string quoted;
-    std::vector<const TextBlock *> blocks;
-    for (const TextBlock &block : notes.blocks) blocks.push_back(&block);
-    AppendBlocks(quoted, blocks);
+    AppendItems(quoted, notes, ItemsOf(notes, nullptr, [](const TextBlock &) { return true; }));
     if (quoted.empty()) return;
     out += "\nNotes\n\n";
     size_t start = 0;
@@ -158,9 +256,8 @@ void AppendNotes(std::string &out, const TextPage &notes) {
     }
 }
 
-} // namespace
-
-void HostAppendMarkdown(const std::vector<TextPage> &pages, std::string &out) {
+void AppendMarkdown(const std::vector<TextPage> &pages, const std::map<uint32_t, MarkdownPicture> *pictures,
+                    std::string &out) {
     std::set<uint32_t> slides;
     for (const TextPage &page : pages)
         if (!page.notes) slides.insert(page.number);
@@ -174,15 +271,18 @@ void HostAppendMarkdown(const std::vector<TextPage> &pages, std::string &out) {
             AppendEscaped(out, title, "");
         }
         out += '\n';
-        // The body and subtitle first, then the other texts, each in page order.
-        std::vector<const TextBlock *> blocks;
-        for (const TextBlock &block : page.blocks)
-            if (block.part == TextPart::Body || block.part == TextPart::Subtitle) blocks.push_back(&block);
-        for (const TextBlock &block : page.blocks)
-            if (block.part != TextPart::Body && block.part != TextPart::Subtitle && block.part != TextPart::Title)
-                blocks.push_back(&block);
+        // The body and subtitle first, then the other texts, tables and pictures, each in
+        // page order.
+        auto lead = [](const TextBlock &b) {
+            return b.table == 0 && (b.part == TextPart::Body || b.part == TextPart::Subtitle);
+        };
+        std::vector<Item> items = ItemsOf(page, nullptr, lead);
+        const std::vector<Item> others = ItemsOf(page, pictures, [&](const TextBlock &b) {
+            return !lead(b) && (b.part != TextPart::Title || b.table != 0);
+        });
+        items.insert(items.end(), others.begin(), others.end());
         std::string body;
-        AppendBlocks(body, blocks);
+        AppendItems(body, page, items);
         if (!body.empty()) out += '\n' + body;
         for (const TextPage &notes : pages)
             if (notes.notes && SlideOf(notes) == page.number) AppendNotes(out, notes);
@@ -196,4 +296,13 @@ void HostAppendMarkdown(const std::vector<TextPage> &pages, std::string &out) {
         if (!out.empty()) out += '\n';
         out += "## Notes " + std::to_string(notes.number) + '\n' + section;
     }
+}
+
+} // namespace
+
+void HostAppendMarkdown(const std::vector<TextPage> &pages, std::string &out) { AppendMarkdown(pages, nullptr, out); }
+
+void HostAppendMarkdown(const std::vector<TextPage> &pages, const std::map<uint32_t, MarkdownPicture> &picturePaths,
+                        std::string &out) {
+    AppendMarkdown(pages, &picturePaths, out);
 }

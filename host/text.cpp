@@ -1,4 +1,5 @@
 // The text of every section, collected from the output calls: what `ppt97 text` prints.
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -84,6 +85,10 @@ void TextCollector::EndParagraph() {
         block.part = part_;
         block.shape = page.texts != 0 ? page.texts - 1 : 0;
         block.runs = std::move(runs_);
+        if (openCell_ != 0 && !openTables_.empty()) {
+            block.table = openTables_.back() + 1;
+            block.cell = openCell_ - 1;
+        }
         page.blocks.push_back(std::move(block));
         page.paragraphs.push_back(std::move(paragraph_));
     }
@@ -213,6 +218,9 @@ void TextCollector::Output(const OutputCall &call) {
         textDepth_ = 0;
         bulletDepth_ = 0;
         openLinks_.clear();
+        openTables_.clear();
+        openCell_ = 0;
+        textureDepth_ = 0;
         EndText();
         break;
     }
@@ -236,9 +244,35 @@ void TextCollector::Output(const OutputCall &call) {
             pages_.back().slide = ref.slide;
         }
         if (call.Arg(0) == DZ_TAG_BULLET) ++bulletDepth_;
+        if (call.Arg(0) == DZ_TAG_TEXTURE) ++textureDepth_;
         if (call.Arg(0) == DZ_TAG_HYPERLINK || call.Arg(0) == DZ_TAG_JUMP) LinkOpened(call.Arg(1));
+        if (call.Arg(0) == DZ_TAG_TABLE && !pages_.empty()) {
+            TextPage &page = pages_.back();
+            TextTable table;
+            table.declaredRows = call.Arg(1);
+            table.firstBlock = page.blocks.size();
+            openTables_.push_back(static_cast<uint32_t>(page.tables.size()));
+            page.tables.push_back(std::move(table));
+            openCell_ = 0;
+        }
+        if (call.Arg(0) == DZ_TAG_TABLE_CELL && !openTables_.empty() && call.payload != nullptr &&
+            call.payloadSize >= sizeof(DzBox)) {
+            DzBox box;
+            std::memcpy(&box, call.payload, sizeof box);
+            if (box.left > box.right) std::swap(box.left, box.right);
+            if (box.top > box.bottom) std::swap(box.top, box.bottom);
+            std::vector<DzBox> &cells = pages_.back().tables[openTables_.back()].cells;
+            cells.push_back(box);
+            openCell_ = static_cast<uint32_t>(cells.size());
+        }
         break;
     case SO_TAG_CLOSE:
+        if (call.Arg(0) == DZ_TAG_TABLE && !openTables_.empty()) {
+            openTables_.pop_back();
+            openCell_ = 0;
+        }
+        if (call.Arg(0) == DZ_TAG_TABLE_CELL) openCell_ = 0;
+        if (call.Arg(0) == DZ_TAG_TEXTURE && textureDepth_ != 0) --textureDepth_;
         if (call.Arg(0) == DZ_TAG_BULLET && bulletDepth_ != 0) --bulletDepth_;
         if (call.Arg(0) == DZ_TAG_HYPERLINK || call.Arg(0) == DZ_TAG_JUMP) LinkClosed();
         break;
@@ -273,11 +307,82 @@ void TextCollector::Output(const OutputCall &call) {
             ParagraphContent();
         }
         break;
+    case SO_PICTURE:
+        // A picture the page shows, where it stands among the paragraphs.
+        if (!pages_.empty() && call.payload != nullptr &&
+            call.payloadSize >= offsetof(DzPictureObject, dataHandle) + sizeof(uint32_t)) {
+            DzPictureObject object{};
+            std::memcpy(&object, call.payload, offsetof(DzPictureObject, dataHandle) + sizeof(uint32_t));
+            TextPage &page = pages_.back();
+            const TextPicture picture{object.dataHandle, page.blocks.size(), textureDepth_ != 0};
+            // A picture fill is given as its brush and then drawn: one picture of the page.
+            const bool drawnBrush = !page.pictures.empty() && page.pictures.back().brush && !picture.brush &&
+                                    page.pictures.back().handle == picture.handle &&
+                                    page.pictures.back().afterBlocks == picture.afterBlocks;
+            if (object.hasData != 0 && !drawnBrush) page.pictures.push_back(picture);
+        }
+        break;
     case SO_BREAK:
         if (call.Arg(0) == DZ_BREAK_PARAGRAPH && textDepth_ != 0 && bulletDepth_ == 0) EndParagraph();
         break;
     default: break;
     }
+}
+
+std::vector<std::string> TextPage::CellTexts(uint32_t table) const {
+    std::vector<std::string> texts(table < tables.size() ? tables[table].cells.size() : 0);
+    std::vector<bool> begun(texts.size());
+    for (const TextBlock &block : blocks) {
+        if (block.table != table + 1 || block.cell >= texts.size()) continue;
+        if (begun[block.cell]) texts[block.cell] += '\n';
+        begun[block.cell] = true;
+        texts[block.cell] += block.text;
+    }
+    return texts;
+}
+
+namespace {
+
+// Edges of cells closer than this (master units) are one edge.
+constexpr int32_t kTableEdgeTolerance = 4;
+
+// The distinct edges among values, each the first of a run of values within the tolerance.
+std::vector<int32_t> DistinctEdges(std::vector<int32_t> values) {
+    std::sort(values.begin(), values.end());
+    std::vector<int32_t> edges;
+    for (const int32_t v : values)
+        if (edges.empty() || static_cast<int64_t>(v) - edges.back() > kTableEdgeTolerance) edges.push_back(v);
+    return edges;
+}
+
+// The place of the edge run that value belongs to.
+uint32_t EdgeIndex(const std::vector<int32_t> &edges, int32_t value) {
+    const auto it = std::upper_bound(edges.begin(), edges.end(), value);
+    return it == edges.begin() ? 0 : static_cast<uint32_t>(it - edges.begin() - 1);
+}
+
+} // namespace
+
+TextTableLayout HostLayOutTable(const TextTable &table) {
+    TextTableLayout layout;
+    const size_t count = table.cells.size();
+    std::vector<int32_t> lefts, tops;
+    for (const DzBox &box : table.cells) {
+        lefts.push_back(box.left);
+        tops.push_back(box.top);
+    }
+    const std::vector<int32_t> columns = DistinctEdges(lefts), rows = DistinctEdges(tops);
+    const bool grid = static_cast<uint64_t>(columns.size()) * rows.size() <= TextTableLayout::kTextTableMaxPlaces;
+    layout.rows = static_cast<uint32_t>(grid ? rows.size() : count);
+    layout.columns = grid ? static_cast<uint32_t>(columns.size()) : (count != 0 ? 1 : 0);
+    layout.at.resize(static_cast<size_t>(layout.rows) * layout.columns);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t row = grid ? EdgeIndex(rows, table.cells[i].top) : static_cast<uint32_t>(i);
+        const uint32_t column = grid ? EdgeIndex(columns, table.cells[i].left) : 0;
+        layout.at[static_cast<size_t>(row) * layout.columns + column].push_back(static_cast<uint32_t>(i));
+        layout.placeOf.emplace_back(row, column);
+    }
+    return layout;
 }
 
 std::string TextPage::Title() const {
@@ -317,6 +422,8 @@ void AppendJsonStructure(const TextPage &page, std::string &out) {
     out += ",\"title\":";
     if (title.empty()) out += "null";
     else TraceAppendJsonString(out, title);
+    std::vector<TextTableLayout> layouts;
+    for (const TextTable &table : page.tables) layouts.push_back(HostLayOutTable(table));
     out += ",\"blocks\":[";
     for (size_t i = 0; i < page.blocks.size(); ++i) {
         const TextBlock &block = page.blocks[i];
@@ -330,7 +437,13 @@ void AppendJsonStructure(const TextPage &page, std::string &out) {
         if (block.bullet == TextBullet::Number) out += ",\"number\":" + std::to_string(block.number);
         out += ",\"placeholder\":\"";
         out += PartName(block.part);
-        out += "\",\"runs\":[";
+        out += '"';
+        if (block.table != 0 && block.table <= layouts.size() && block.cell < layouts[block.table - 1].placeOf.size()) {
+            const auto place = layouts[block.table - 1].placeOf[block.cell];
+            out += ",\"table\":" + std::to_string(block.table - 1) + ",\"row\":" + std::to_string(place.first) +
+                   ",\"column\":" + std::to_string(place.second);
+        }
+        out += ",\"runs\":[";
         for (size_t r = 0; r < block.runs.size(); ++r) {
             const TextRun &run = block.runs[r];
             if (r != 0) out += ',';
@@ -343,6 +456,33 @@ void AppendJsonStructure(const TextPage &page, std::string &out) {
             if (run.link.empty()) out += "null";
             else TraceAppendJsonString(out, run.link);
             out += '}';
+        }
+        out += "]}";
+    }
+    out += ']';
+    // The tables, when the page has any: rows of cells' texts, the places a merged cell
+    // covers besides empty.
+    if (layouts.empty()) return;
+    out += ",\"tables\":[";
+    for (size_t t = 0; t < layouts.size(); ++t) {
+        const TextTableLayout &layout = layouts[t];
+        if (t != 0) out += ',';
+        out += "{\"rows\":" + std::to_string(layout.rows) + ",\"columns\":" + std::to_string(layout.columns) +
+               ",\"cells\":[";
+        const std::vector<std::string> texts = page.CellTexts(static_cast<uint32_t>(t));
+        for (uint32_t r = 0; r < layout.rows; ++r) {
+            if (r != 0) out += ',';
+            out += '[';
+            for (uint32_t c = 0; c < layout.columns; ++c) {
+                if (c != 0) out += ',';
+                std::string text;
+                for (const uint32_t cell : layout.at[static_cast<size_t>(r) * layout.columns + c]) {
+                    if (!text.empty()) text += '\n';
+                    text += texts[cell];
+                }
+                TraceAppendJsonString(out, text);
+            }
+            out += ']';
         }
         out += "]}";
     }

@@ -462,6 +462,17 @@ enum {
  * the slide, scaled into the frame, when the span ends; one that does not know the tag shows
  * the placeholder's empty frame. */
 #define DZ_TAG_SLIDE_IMAGE 0x00270002u
+/* A table: a span around the shapes of a group the deck marks as a table (its cells, then the
+ * lines of its borders, as they come), opened before its first shape and closed after its last,
+ * or at the end of the page at the latest. Value: the number of rows the table declares (0 when
+ * it declares none); payload: DzTable. Only the tables of the page itself are marked, not those
+ * of its master. */
+#define DZ_TAG_TABLE 0x00270003u
+/* One cell of a table: a span inside DZ_TAG_TABLE around the cell's drawing and text. Value: 0;
+ * payload: DzBox, the cell's rectangle in the table's own coordinates (those of the cells'
+ * anchors, DzTable.inner), from which a host lays the cells out in rows and columns. A cell
+ * spanning several rows or columns covers their rectangles. */
+#define DZ_TAG_TABLE_CELL 0x00270004u
 
 /* Structures passed by address. Sizes are fixed by the interface. */
 
@@ -627,6 +638,13 @@ typedef struct DzSlideImage { /* payload of DZ_TAG_SLIDE_IMAGE */
     uint32_t section; /* as in DzSlideRef */
     uint32_t slide;
 } DzSlideImage;
+
+typedef struct DzTable { /* payload of DZ_TAG_TABLE */
+    DzBox frame;    /* where the table lies, in the coordinates of the group around it (the
+                       page's for a table of its own) */
+    DzBox inner;    /* the table's own coordinates: the box of its cells' space */
+    uint32_t rows;  /* as the tag's value: the rows the table declares, 0 when none */
+} DzTable;
 
 /* The pen's style: in the low bits 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 no
  * line. The flag 0x200 (set on every pen) and the flag 0x2000 (bent connectors) change nothing

@@ -64,9 +64,35 @@ void PopEndedGroups(const DrawObject *object, FilterProc *proc) {
         const uint32_t slot = stack->count <= kGroupStackSlots ? stack->count - 1 : kGroupStackSlots - 1;
         GroupEntry &e = stack->entries[slot];
         if (object->endOffset < e.endOffset) break;
-        if (stack->count <= kGroupStackSlots) e = GroupEntry{};
+        if (stack->count <= kGroupStackSlots) {
+            if (e.isTable != 0) SoTagClose(DZ_TAG_TABLE, 0, proc);
+            e = GroupEntry{};
+        }
         --stack->count;
     }
+}
+
+// The table a shape is a cell of: the innermost group around a shape of the page, when that
+// group is a table and the shape is neither a group nor one of its border lines.
+const GroupEntry *CellTable(const DrawObject *object, FilterProc *proc) {
+    if ((object->ownerId & kMasterIdBit) != 0 || (object->spFlags & kSpGroup) != 0 ||
+        object->shapeType == kShapeTypeLine)
+        return nullptr;
+    const GroupStack *stack = DRAWUTIL_ActiveGroupStack(proc);
+    if (stack->count == 0 || stack->count > kGroupStackSlots) return nullptr;
+    const GroupEntry &e = stack->entries[stack->count - 1];
+    if (e.isTable == 0 || object->endOffset <= e.startOffset || object->endOffset > e.endOffset) return nullptr;
+    return &e;
+}
+
+// Opens the span of a table whose group has just been pushed (its entry is the top one).
+void OpenTableTag(const DrawObject *object, GroupEntry &entry, FilterProc *proc) {
+    DzTable table{};
+    table.frame = DzBox{entry.anchorRect.left, entry.anchorRect.top, entry.anchorRect.right, entry.anchorRect.bottom};
+    table.inner = DzBox{entry.childRect.left, entry.childRect.top, entry.childRect.right, entry.childRect.bottom};
+    table.rows = object->tableRows;
+    entry.isTable = 1;
+    SoTagOpen(DZ_TAG_TABLE, static_cast<int32_t>(table.rows), &table, proc);
 }
 
 // The slide-image placeholder of a notes page (its own, or the notes master's): its drawing
@@ -107,6 +133,13 @@ void DRAW_EntireObject(DrawObject *object, FilterProc *proc) {
         DRAW_AutoShape(object, kDrawModeNormal, proc);
         return;
     }
+    // A cell of a table: its span holds its drawing and text, with its rectangle as the table's
+    // coordinates give it (before the text rectangle is carried out of the groups).
+    const bool cell = CellTable(object, proc) != nullptr;
+    if (cell) {
+        DzBox box{object->anchor.left, object->anchor.top, object->anchor.right, object->anchor.bottom};
+        SoTagOpen(DZ_TAG_TABLE_CELL, 0, &box, proc);
+    }
     SHADOW_Draw(object, proc);
     object->insideHyperlink = 0;
     st.save.hyperlinkCursor = 0;
@@ -142,8 +175,20 @@ void DRAW_EntireObject(DrawObject *object, FilterProc *proc) {
     if (object->text.length != 0)
         STRING_Display(object, object->text.text, object->text.length, 1, kStyleModeOwn, proc);
     if (shapeLink != nullptr) TEXTUTIL_CloseLinkTag(shapeLink, proc);
+    if (cell) SoTagClose(DZ_TAG_TABLE_CELL, 0, proc);
 
     if ((object->ownerId & kMasterIdBit) == 0) PopEndedGroups(object, proc);
+}
+
+void DRAW_CloseTables(FilterProc *proc) {
+    GroupStack &stack = proc->state.save.pageGroupStack;
+    const uint32_t slots = stack.count < kGroupStackSlots ? stack.count : kGroupStackSlots;
+    for (uint32_t i = slots; i-- > 0;) {
+        GroupEntry &e = stack.entries[i];
+        if (e.isTable == 0) continue;
+        SoTagClose(DZ_TAG_TABLE, 0, proc);
+        e.isTable = 0;
+    }
 }
 
 void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc) {
@@ -163,6 +208,8 @@ void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc) {
         top.rotation = object->rotation;
         top.flipH = static_cast<uint16_t>(object->spFlags & kSpFlipH);
         top.flipV = static_cast<uint16_t>(object->spFlags & kSpFlipV);
+        if (object->isTable != 0 && (object->ownerId & kMasterIdBit) == 0 && top.isTable == 0)
+            OpenTableTag(object, top, proc);
     }
 
     if ((object->ownerId & kMasterIdBit) != 0) {

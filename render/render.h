@@ -26,6 +26,9 @@ struct RenderState {
 // shape (transforms, geometry, text; a background shape is drawn by the background step
 // instead) before releasing it.
 void DRAW_FinalizeObject(DrawObject *object, FilterProc *proc);
+// Closes the span of every table still open on the page's group stack (a table whose last
+// shape never came), innermost first: the page ends with its tables ended.
+void DRAW_CloseTables(FilterProc *proc);
 
 // Draws one shape inside its group and rotation transforms, then its text; pops the groups
 // that end with it. May change the object's anchor, textRect and textScale (callers that

@@ -335,6 +335,7 @@ void ApplySimple(DrawObject *object, uint16_t id, uint32_t value) {
     case kPropGroupBooleans:
         if ((value & kGroupBooleanHidden) != 0) object->isHidden = 1;
         break;
+    case kPropTableProperties: object->isTable = (value & kTableFlagIsTable) != 0 ? 1 : 0; break;
     case kPropShadowType: object->shadowType = value; break;
     case kPropShadowColor: object->shadowColor = value; break;
     case kPropShadowHighlight: object->shadowHighlight = value; break;
@@ -367,6 +368,19 @@ void ReadArcVertices(DrawObject *object, uint32_t valueBytes, FilterProc *proc) 
     object->arcVerticesSet = 1;
 }
 
+// The number of row heights a table's row properties hold: the array's element count, but no
+// more elements than the value's bytes hold at the size given.
+uint32_t ReadTableRowCount(uint32_t valueBytes, FilterProc *proc) {
+    if (valueBytes < kArrayHeaderBytes) return 0;
+    BufferedReader *reader = IODocumentReader(proc);
+    const uint32_t count = IOGetWord(reader);
+    IOGetWord(reader); // number allocated
+    const uint32_t elementSize = IOGetWord(reader);
+    if (elementSize == 0) return 0;
+    const uint32_t fits = (valueBytes - kArrayHeaderBytes) / elementSize;
+    return count < fits ? count : fits;
+}
+
 // Replaces a string member by the complex value read as 16-bit characters.
 void ReadString(STRING &member, uint32_t valueBytes, FilterProc *proc) {
     STRING_Destroy(member);
@@ -386,6 +400,8 @@ uint32_t ApplyComplex(DrawObject *object, ComplexList *list, uint32_t index, uin
         break;
     case kPropWordArtFont: ReadString(object->wordArtFont, bytes, proc); break;
     case kPropPictureName: ReadString(object->pictureName, bytes, proc); break;
+    case kPropTableRowProperties:
+    case kPropTableRowPropertiesFlagged: object->tableRows = ReadTableRowCount(bytes, proc); break;
     case kPropVertices:
         if (object->shapeType == kShapeTypeArc) {
             ReadArcVertices(object, bytes, proc);

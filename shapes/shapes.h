@@ -148,6 +148,8 @@ struct DrawObject {
     uint8_t hasText;
     uint8_t isGroup;
     uint8_t isHidden;
+    uint8_t isTable;    // a group the deck marks as a table (table properties)
+    uint32_t tableRows; // the rows its row properties declare
     uint8_t hasMasterTextProps;
     uint8_t definitionFlag1, definitionFlag2;
     uint8_t placeholderIsTitleOrBody;
@@ -261,6 +263,7 @@ enum ShapePropertyId : uint16_t {
     kPropShadowOriginY = 0x0211,
     kPropShadowBooleans = 0x023F,
     kPropMasterShape = 0x0301,
+    kPropTableProperties = 0x039F, // a group's table flags
     kPropGroupBooleans = 0x03BF,
     kPropPicture = 0x4104,
     // complex values
@@ -271,6 +274,10 @@ enum ShapePropertyId : uint16_t {
     kPropSegmentInfo = 0xC146,
     kPropGuides = 0xC156,
     kPropFillBlipName = 0xC187,
+    // the row heights of a table group (an array of 32-bit heights); writers set the blip-id
+    // flag on it or not
+    kPropTableRowProperties = 0x83A0,
+    kPropTableRowPropertiesFlagged = 0xC3A0,
 };
 
 // The bits of a property word that is a set of booleans: the low 16 bits are the values, the
@@ -284,6 +291,7 @@ constexpr uint32_t kLineBooleanHitTest = 0x04;
 constexpr uint32_t kLineBooleanLine = 0x08; // the shape has an outline
 constexpr uint32_t kLineBooleansDefault = kLineBooleanFillShape | kLineBooleanHitTest | kLineBooleanLine;
 constexpr uint32_t kGroupBooleanHidden = 0x02; // group and shape booleans: the shape is hidden
+constexpr uint32_t kTableFlagIsTable = 0x01;    // table properties: the group is a table
 constexpr uint32_t kShadowBooleanObscured = 0x01;
 constexpr uint32_t kShadowBooleanShadow = 0x02; // the shape casts a shadow
 
@@ -436,6 +444,7 @@ struct GroupEntry {
     uint16_t flipH; // 0 or 0x40
     uint16_t flipV; // 0 or 0x80
     uint16_t valid;
+    uint16_t isTable; // the group is a table whose span is open (slide groups only)
 };
 
 constexpr uint32_t kGroupStackSlots = 55;

@@ -242,6 +242,7 @@ std::vector<StorePicture> PictureStoreCollect(const PictureStoreSink &sink, Pict
         }
         const PictureStoreSink::Link &link = links[next++];
         p.used = sink.Used(link.handle);
+        p.handle = link.handle;
         // The kind the blip record names, when the slot says where it is.
         if (numbered) {
             std::vector<uint8_t> h;

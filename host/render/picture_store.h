@@ -53,6 +53,7 @@ struct StorePicture {
     std::string extension;   // jpg png bmp wmf emf pict; empty when nothing is written
     std::vector<uint8_t> bytes; // the file's contents
     bool used = false;       // shown by some shape or fill
+    uint32_t handle = 0;     // the data handle of its link, which SoPicture names; 0 for an empty slot
     std::string error;       // why a picture that has data gets no file
 };
 

@@ -3,6 +3,7 @@
 // Markdown of every deck holding every word of its plain text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -119,6 +120,168 @@ TEST_F(Markdown, JsonBlocksGiveLevelBulletPlaceholderAndRuns) {
                          "\"Bold and italic go here <https://example.org/a b>\"]"),
          })
         EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+}
+
+// A slide holding a title and a table of two rows and three columns, as PowerPoint stores one:
+// a group whose properties mark it a table (and give its two row heights), its cells text
+// rectangles in the group's coordinates, then a line of its borders. The second row's second
+// cell spans the last two columns; a cell holds a '|' and one a line break.
+Built TableDeck() {
+    Bytes rows;
+    for (const uint32_t v : {2u, 2u, 4u}) PutU16(rows, static_cast<uint16_t>(v)); // count, allocated, size
+    for (const uint32_t height : {300u, 300u}) PutU32(rows, height);
+    Prop rowHeights = Prop::Complex(0x03A0, rows);
+    rowHeights.blipId = true; // as PowerPoint writes it
+    Shape table{.anchor = {200, 1000, 2000, 1600}, .groupRect = Bounds{0, 0, 1800, 600}};
+    table.extra = {Opt({Prop::Simple(0x039F, 1), rowHeights}, 0xF122)};
+    auto cell = [](Bounds b, std::string_view text) {
+        return Shape{.type = kShapeRectangle, .anchor = b, .textbox = ShapeText(kTextTypeOther, text)};
+    };
+    table.children = {cell({0, 0, 600, 300}, "Name"), cell({600, 0, 1200, 300}, "Value|x"),
+                      cell({1200, 0, 1800, 300}, "Note"), cell({0, 300, 600, 600}, "one\vtwo"),
+                      cell({600, 300, 1800, 600}, "wide"),
+                      Shape{.type = kShapeLine, .anchor = {600, 0, 600, 600}}};
+    Presentation p;
+    p.AddFont("Arial");
+    p.AddMainMaster();
+    Drawing d(2);
+    d.Add({.type = kShapeTextBox, .anchor = {100, 50, 1000, 150}, .textbox = ShapeText(kTextTypeTitle, "Figures")});
+    d.Add(std::move(table));
+    d.Add({.type = kShapeTextBox, .anchor = {100, 1700, 1000, 1800}, .textbox = ShapeText(kTextTypeOther, "After")});
+    p.AddSlide({d.Build()});
+    return p.Build();
+}
+
+class MarkdownTable : public Markdown {
+protected:
+    void SetUp() override {
+        path_ = ::testing::TempDir() + "dz_markdown_table_" + std::to_string(getpid()) + ".ppt";
+        std::string error;
+        ASSERT_TRUE(WriteCompoundFile(Arrange(TableDeck()), path_, &error)) << error;
+    }
+};
+
+// The trace marks the table around its shapes, with its declared rows, its frame and its own
+// space, and each cell (not the border line) with its rectangle; the spans nest.
+TEST_F(MarkdownTable, TraceMarksTheTableAndEachCell) {
+    const e2e::ProcessResult r = e2e::RunProcess({e2e::ToolPath(), "trace", "--check", path_});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string table = std::to_string(DZ_TAG_TABLE), cell = std::to_string(DZ_TAG_TABLE_CELL);
+    std::vector<std::string> tags;
+    for (const std::string &line : e2e::SplitLines(r.out))
+        if (line.find("\"fn\":\"SoTag") != std::string::npos &&
+            (line.find("[" + table + ",") != std::string::npos || line.find("[" + cell + ",") != std::string::npos))
+            tags.push_back(line);
+    const std::string open = "{\"rt\":49,\"fn\":\"SoTagOpen\",\"a\":[";
+    const std::string closeCell = "{\"rt\":50,\"fn\":\"SoTagClose\",\"a\":[" + cell + ",0]}";
+    const std::vector<std::string> want = {
+        open + table + ",2],\"p\":[200,1000,2000,1600,0,0,1800,600,2]}",
+        open + cell + ",0],\"p\":[0,0,600,300]}", closeCell,
+        open + cell + ",0],\"p\":[600,0,1200,300]}", closeCell,
+        open + cell + ",0],\"p\":[1200,0,1800,300]}", closeCell,
+        open + cell + ",0],\"p\":[0,300,600,600]}", closeCell,
+        open + cell + ",0],\"p\":[600,300,1800,600]}", closeCell,
+        "{\"rt\":50,\"fn\":\"SoTagClose\",\"a\":[" + table + ",0]}",
+    };
+    EXPECT_EQ(tags, want) << r.out;
+}
+
+// A table whose last shape is hidden is not ended by it: its span ends with the page, before
+// the page's break, and the spans still nest.
+TEST(MarkdownTableSpan, ATableLeftOpenEndsWithItsPage) {
+    Shape table{.anchor = {200, 1000, 2000, 1600}, .groupRect = Bounds{0, 0, 1800, 600}};
+    table.props = {Prop::Simple(0x039F, 1)};
+    table.children = {Shape{.type = kShapeRectangle, .anchor = {0, 0, 900, 600}, .textbox = ShapeText(kTextTypeOther, "Only")},
+                      Shape{.type = kShapeRectangle, .anchor = {900, 0, 1800, 600},
+                            .props = {Prop::Simple(0x03BF, 0x00020002)}}};
+    Presentation p;
+    p.AddFont("Arial");
+    p.AddMainMaster();
+    Drawing d(2);
+    d.Add(std::move(table));
+    p.AddSlide({d.Build()});
+    const std::string path = ::testing::TempDir() + "dz_markdown_open_table_" + std::to_string(getpid()) + ".ppt";
+    std::string error;
+    ASSERT_TRUE(WriteCompoundFile(Arrange(p.Build()), path, &error)) << error;
+    const e2e::ProcessResult r = e2e::RunProcess({e2e::ToolPath(), "trace", "--check", path});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> lines = e2e::SplitLines(r.out);
+    const std::string close = "{\"rt\":50,\"fn\":\"SoTagClose\",\"a\":[" + std::to_string(DZ_TAG_TABLE) + ",0]}";
+    const auto end = std::find(lines.begin(), lines.end(), close);
+    ASSERT_NE(end, lines.end()) << r.out;
+    ASSERT_NE(end + 1, lines.end());
+    EXPECT_EQ(*(end + 1), "{\"rt\":5,\"fn\":\"SoBreak\",\"a\":[2,0]}") << r.out;
+    const e2e::ProcessResult md = e2e::RunProcess({e2e::ToolPath(), "text", "--format", "markdown", path});
+    EXPECT_EQ(md.out, "## Slide 1\n\n| Only |\n| --- |\n") << md.err;
+    std::remove(path.c_str());
+}
+
+// Markdown writes the table where it stands, its first row the header, the merged cell's
+// second place empty, '|' escaped and the line break as <br>.
+TEST_F(MarkdownTable, MarkdownWritesTheCellsAsATable) {
+    const e2e::ProcessResult r = e2e::RunProcess({e2e::ToolPath(), "text", "--format", "markdown", path_});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "## Slide 1: Figures\n"
+                     "\n"
+                     "| Name | Value\\|x | Note |\n"
+                     "| --- | --- | --- |\n"
+                     "| one<br>two | wide | |\n"
+                     "\n"
+                     "After\n");
+}
+
+TEST_F(MarkdownTable, JsonGivesTheTableAndEachCellParagraphsPlace) {
+    const e2e::ProcessResult r = e2e::RunProcess({e2e::ToolPath(), "text", "--format", "json", path_});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const std::string &part : {
+             std::string("\"tables\":[{\"rows\":2,\"columns\":3,\"cells\":[[\"Name\",\"Value|x\",\"Note\"],"
+                         "[\"one\\ntwo\",\"wide\",\"\"]]}]"),
+             std::string("{\"text\":\"wide\",\"level\":0,\"bullet\":\"none\",\"placeholder\":\"other\","
+                         "\"table\":0,\"row\":1,\"column\":1,\"runs\""),
+             // Paragraphs outside the table say nothing of one.
+             std::string("{\"text\":\"After\",\"level\":0,\"bullet\":\"none\",\"placeholder\":\"other\",\"runs\""),
+         })
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+}
+
+// The layout of cells by their edges: rows by top edges, columns by left edges, edges a few
+// units apart taken as one; merged cells leave the places they cover empty; two cells at one
+// place share it; a layout that would be too large gets a row per cell.
+TEST(MarkdownTableLayout, CellsStandWhereTheirTopLeftCornersAre) {
+    struct Case {
+        const char *name;
+        std::vector<DzBox> cells;
+        uint32_t rows, columns;
+        std::vector<std::pair<uint32_t, uint32_t>> places;
+    };
+    std::vector<DzBox> diagonal;
+    for (int32_t i = 0; i < 300; ++i) diagonal.push_back(DzBox{i * 10, i * 10, i * 10 + 10, i * 10 + 10});
+    std::vector<std::pair<uint32_t, uint32_t>> diagonalPlaces;
+    for (uint32_t i = 0; i < 300; ++i) diagonalPlaces.emplace_back(i, 0);
+    const std::vector<Case> cases = {
+        {"grid", {{0, 0, 5, 5}, {5, 0, 9, 5}, {0, 5, 5, 9}, {5, 5, 9, 9}}, 2, 2, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+        {"merged across", {{0, 0, 5, 5}, {5, 0, 9, 5}, {0, 5, 9, 9}}, 2, 2, {{0, 0}, {0, 1}, {1, 0}}},
+        {"merged down", {{0, 0, 5, 9}, {5, 0, 9, 5}, {5, 5, 9, 9}}, 2, 2, {{0, 0}, {0, 1}, {1, 1}}},
+        {"edges off by a few units", {{0, 0, 50, 50}, {52, 3, 90, 50}, {1, 50, 50, 90}}, 2, 2,
+         {{0, 0}, {0, 1}, {1, 0}}},
+        {"out of order", {{50, 50, 90, 90}, {0, 0, 50, 50}}, 2, 2, {{1, 1}, {0, 0}}},
+        {"two at one place", {{0, 0, 5, 5}, {0, 0, 5, 5}}, 1, 1, {{0, 0}, {0, 0}}},
+        {"no cells", {}, 0, 0, {}},
+        {"too many places", diagonal, 300, 1, diagonalPlaces},
+    };
+    for (const Case &c : cases) {
+        TextTable table;
+        table.cells = c.cells;
+        const TextTableLayout layout = HostLayOutTable(table);
+        EXPECT_EQ(layout.rows, c.rows) << c.name;
+        EXPECT_EQ(layout.columns, c.columns) << c.name;
+        EXPECT_EQ(layout.placeOf, c.places) << c.name;
+        ASSERT_EQ(layout.at.size(), static_cast<size_t>(c.rows) * c.columns) << c.name;
+        for (uint32_t i = 0; i < c.places.size(); ++i) {
+            const auto &at = layout.at[c.places[i].first * c.columns + c.places[i].second];
+            EXPECT_NE(std::find(at.begin(), at.end(), i), at.end()) << c.name << " cell " << i;
+        }
+    }
 }
 
 // Feeds the collector the calls of one slide's body text, as the filter makes them.

@@ -183,6 +183,47 @@ TEST(PicturesTool, APictureThatCannotBeWrittenHasAnErrorMember) {
     fs::remove_all(out);
 }
 
+// text --format markdown --pictures DIR: each picture the slide shows linked where it stands,
+// and written as `pictures` writes it; the pictures no slide shows are not written.
+TEST(PicturesTool, MarkdownLinksThePicturesEachSlideShows) {
+    Store store;
+    const std::string deck = WriteStoreDeck("markdown", &store);
+    const fs::path out = FreshDir("markdown");
+    const ProcessResult r = Ppt97({"text", "--format", "markdown", "--pictures", out.string(), deck});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string dir = out.string() + "/";
+    EXPECT_EQ(r.out, "## Slide 1\n\n![picture 1](" + dir + "picture-001.jpg)\n\n![picture 3](" + dir +
+                         "picture-003.emf)\n");
+    EXPECT_EQ(ReadFile(out / "picture-001.jpg"), store.jpeg);
+    EXPECT_EQ(ReadFile(out / "picture-003.emf"), store.emf);
+    EXPECT_FALSE(fs::exists(out / "picture-004.wmf"));
+    EXPECT_FALSE(fs::exists(out / "picture-005.bmp"));
+
+    // Several decks: each one's pictures in DIR/STEM, as `pictures` puts them.
+    const fs::path several = FreshDir("markdown-several");
+    const std::string copy = deck + ".copy.ppt";
+    fs::copy_file(deck, copy, fs::copy_options::overwrite_existing);
+    const ProcessResult two = Ppt97({"text", "--format", "markdown", "--pictures", several.string(), deck, copy});
+    ASSERT_EQ(two.code, 0) << two.err;
+    const std::string stem = fs::path(deck).stem().string();
+    EXPECT_EQ(ReadFile(several / stem / "picture-001.jpg"), store.jpeg);
+    EXPECT_EQ(ReadFile(several / fs::path(copy).stem() / "picture-003.emf"), store.emf);
+    EXPECT_NE(two.out.find("](" + several.string() + "/" + stem + "/picture-001.jpg)"), std::string::npos) << two.out;
+
+    // The option belongs to Markdown, and a directory that cannot be made is named.
+    const ProcessResult json = Ppt97({"text", "--format", "json", "--pictures", out.string(), deck});
+    EXPECT_EQ(json.code, 1);
+    EXPECT_NE(json.err.find("--pictures goes with --format markdown"), std::string::npos) << json.err;
+    const ProcessResult blocked = Ppt97({"text", "--format", "markdown", "--pictures", deck + "/sub", deck});
+    EXPECT_EQ(blocked.code, 4) << blocked.err;
+    EXPECT_EQ(blocked.out, "## Slide 1\n");
+    EXPECT_NE(blocked.err.find(deck), std::string::npos) << blocked.err;
+    fs::remove_all(out);
+    fs::remove_all(several);
+    fs::remove(copy);
+    fs::remove(deck);
+}
+
 TEST(PicturesTool, EveryCorpusJpegAndPngDecodesAndEachStoredPictureHasItsLine) {
     E2E_REQUIRE_CORPUS(corpus);
     const std::vector<std::string> files = e2e::CorpusFiles(corpus);

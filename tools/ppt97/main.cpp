@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -184,17 +185,23 @@ const char kTextHelp[] =
     "also has \"title\" (its title placeholder's text, or null) and \"blocks\": per paragraph\n"
     "{\"text\",\"level\",\"bullet\" (none, symbol, number; a number also \"number\"),\n"
     "\"placeholder\" (title, body, subtitle, notes, other),\n"
-    "\"runs\":[{\"text\",\"bold\",\"italic\",\"underline\",\"link\"}]}.\n"
+    "\"runs\":[{\"text\",\"bold\",\"italic\",\"underline\",\"link\"}]}; a paragraph of a\n"
+    "table's cell also \"table\" (its place in \"tables\"), \"row\" and \"column\"; a page\n"
+    "with tables has \"tables\":[{\"rows\",\"columns\",\"cells\":[[TEXT...]...]}], laid out\n"
+    "from the cells' rectangles.\n"
     "A file that cannot be read or that the filter refuses gets an object with an\n"
     "\"error\" message.\n"    "\n"
     "Markdown: per slide '## Slide N: TITLE' ('## Slide N' without a title), its body and\n"
     "subtitle, then its other texts: bullets as '-' items nested by level, numbered\n"
-    "paragraphs as '1.' items, bold and italic runs, links as [text](address); then the\n"
-    "slide's notes as a quote block under a line 'Notes'. With several files, a line\n"
-    "'# PATH' comes before each file's text.\n"
+    "paragraphs as '1.' items, bold and italic runs, links as [text](address), tables as\n"
+    "Markdown tables (the first row the header); then the slide's notes as a quote block\n"
+    "under a line 'Notes'. With several files, a line '# PATH' comes before each file's text.\n"
     "\n"
     "Options:\n"
     "  --format F           plain (default), json or markdown\n"
+    "  --pictures DIR       with markdown: write the pictures the slides show into DIR as\n"
+    "                       'pictures' writes them (DIR/STEM/ for several files) and link\n"
+    "                       each where it stands: ![picture N](DIR/picture-00N.ext)\n"
     "  --pages LIST         only these slides, and the notes pages of the same numbers, by\n"
     "                       number: 1,3-5; numbers beyond the deck are named in a warning\n"
     "  --date YYYY-MM-DD    the day automatic date fields show (at 00:00 UTC); default:\n"
@@ -211,8 +218,8 @@ const char kTextHelp[] =
     "  -h, --help           this text\n"
     "\n"
     "Exit codes as for trace: 0, 1, 2, 3 (refused), 4 (the filter did not end within the\n"
-    "host's bounds); with several files, the highest. The text of the other files is\n"
-    "still written.\n";
+    "host's bounds, or a picture of --pictures could not be written); with several files,\n"
+    "the highest. The text of the other files is still written.\n";
 
 const char kRenderHelp[] =
     "Usage: ppt97 render [OPTIONS] -o DIR FILE...\n"
@@ -474,6 +481,9 @@ std::string RefusalMessage(int32_t code) {
     return m + ")";
 }
 
+std::string Stem(const std::string &file);
+bool MakeDirectories(const std::string &path, std::string *error, bool *made);
+
 struct Options {
     Command command = Command::Trace;
 #if DZ_TOOL_RENDER
@@ -487,6 +497,9 @@ struct Options {
     bool dateGiven = false;
     bool textJson = false;
     bool textMarkdown = false;
+    std::string textPictures; // --pictures DIR of text --format markdown
+    // With several files, the directory each file's pictures go to (DIR/STEM).
+    std::map<std::string, std::string> pictureDirectories;
     bool polls = false;
     bool check = false;
     bool saveRestore = false;
@@ -565,6 +578,10 @@ int ParseOptions(int argc, char **argv, Options *o) {
             const char *v = takeValue();
             if (v == nullptr || *v == 0) return Usage("-o needs a directory");
             o->output = v;
+        } else if (text && arg == "--pictures") {
+            const char *v = takeValue();
+            if (v == nullptr || *v == 0) return Usage("--pictures needs a directory");
+            o->textPictures = v;
         } else if (text && arg == "--format") {
             const char *v = takeValue();
             const std::string f = v != nullptr ? v : "";
@@ -647,6 +664,20 @@ int ParseOptions(int argc, char **argv, Options *o) {
     const char *epoch = std::getenv("SOURCE_DATE_EPOCH");
     if (!o->dateGiven && epoch != nullptr && *epoch != 0 && !HostParseEpoch(epoch, &o->clock))
         return Usage("SOURCE_DATE_EPOCH must be a whole number of seconds", epoch);
+    if (text && !o->textPictures.empty()) {
+        if (!o->textMarkdown) return Usage("--pictures goes with --format markdown");
+        // With several files, each deck's pictures go to DIR/STEM, as `ppt97 pictures` puts them.
+        if (o->files.size() > 1) {
+            std::set<std::string> usedStems;
+            for (const std::string &file : o->files) {
+                if (o->pictureDirectories.count(file) != 0) continue;
+                std::string stem = Stem(file);
+                for (int n = 2; usedStems.count(stem) != 0; ++n) stem = Stem(file) + "-" + std::to_string(n);
+                usedStems.insert(stem);
+                o->pictureDirectories[file] = (o->textPictures == "." ? std::string() : o->textPictures + "/") + stem;
+            }
+        }
+    }
 #if DZ_TOOL_RENDER
     o->render.clock = o->clock;
     if (render && o->output.empty()) return Usage("render needs -o DIR");
@@ -772,6 +803,70 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
     return code;
 }
 
+// The pictures of a deck's store, from the links the sink collected while the deck was read,
+// with their bytes from the deck's own streams (root still open).
+std::vector<StorePicture> CollectStorePictures(const PictureStoreSink &sink, HostFile *root) {
+    HostFilePictureStreams streams(root);
+    const std::vector<PictureStoreSink::Link> links = sink.StoredLinks();
+    // The presentation stream beside the Pictures stream the filter named.
+    std::string document = "PowerPoint Document";
+    if (!links.empty()) {
+        const size_t slash = links.front().stream.rfind('\\');
+        if (slash != std::string::npos) document = links.front().stream.substr(0, slash + 1) + document;
+    }
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;
+    std::vector<BlipStoreSlot> slots;
+    if (!links.empty() && streams.Size(document, &size) && streams.Read(document, 0, size, &bytes))
+        slots = PictureStoreScan(bytes);
+    return PictureStoreCollect(sink, &streams, slots);
+}
+
+// Writes one picture of the store (one that has an extension) as DIRECTORY/picture-NNN.EXT;
+// its path, or empty with the reason when it cannot be written.
+std::string WriteStorePicture(const StorePicture &p, const std::string &directory, std::string *error) {
+    char name[32];
+    std::snprintf(name, sizeof name, "picture-%03u.", p.number);
+    const std::string path = (directory == "." ? std::string() : directory + "/") + name + p.extension;
+    const std::string_view bytes(reinterpret_cast<const char *>(p.bytes.data()), p.bytes.size());
+    return HostWriteFile(path, bytes, error) ? path : std::string();
+}
+
+// The Markdown of the pages with the pictures their slides show: each such picture of the store
+// written into directory (made when missing) as `ppt97 pictures` writes it, and linked where it
+// stands. A picture that cannot be written is named in a message and left out. Returns the
+// exit code of the writing.
+int WriteShownPictures(const std::string &file, const std::vector<TextPage> &pages,
+                       const std::vector<StorePicture> &pictures, const std::string &directory,
+                       std::string &out) {
+    std::set<uint32_t> shown;
+    for (const TextPage &page : pages)
+        if (!page.notes)
+            for (const TextPicture &p : page.pictures) shown.insert(p.handle);
+    int code = kExitOk;
+    std::map<uint32_t, MarkdownPicture> paths;
+    bool directoryMade = false;
+    for (const StorePicture &p : pictures) {
+        if (p.extension.empty() || shown.count(p.handle) == 0 || paths.count(p.handle) != 0) continue;
+        std::string error;
+        if (!directoryMade && !MakeDirectories(directory, &error, nullptr)) {
+            std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), error.c_str());
+            code = kExitHostCheck;
+            break;
+        }
+        directoryMade = true;
+        const std::string path = WriteStorePicture(p, directory, &error);
+        if (path.empty()) {
+            std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), error.c_str());
+            code = kExitHostCheck;
+            continue;
+        }
+        paths[p.handle] = MarkdownPicture{p.number, path};
+    }
+    HostAppendMarkdown(pages, paths, out);
+    return code;
+}
+
 // Writes one file's text; an unreadable or refused file gets its message (and in JSON an
 // object with an "error"), and the files after it are still read.
 int TextFile(const FilterLibrary &library, const Options &o, const std::string &file,
@@ -797,7 +892,14 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
     HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) return fail(kExitUnreadable, "cannot be read as a compound document: " + error);
     TextCollector text(o.clock);
-    const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), text);
+    PictureStoreSink store;
+    TeeSink tee;
+    tee.Add(&text);
+    const bool withPictures = !o.textPictures.empty();
+    if (withPictures) tee.Add(&store);
+    const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), tee);
+    std::vector<StorePicture> pictures;
+    if (withPictures && r.status != DriveStatus::Refused) pictures = CollectStorePictures(store, root);
     const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
     if (r.status == DriveStatus::Refused) return fail(RefusedCode(damage), RefusalOf(r, damage));
@@ -835,8 +937,15 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
     } else {
         if (several) writer.Line((o.textMarkdown ? "# " : "=== ") + file);
         std::string plain;
-        if (o.textMarkdown) HostAppendMarkdown(text.Pages(), plain);
-        else text.AppendPlain(plain);
+        if (withPictures) {
+            const auto dir = o.pictureDirectories.find(file);
+            const std::string directory = dir != o.pictureDirectories.end() ? dir->second : o.textPictures;
+            code = std::max(code, WriteShownPictures(file, text.Pages(), pictures, directory, plain));
+        } else if (o.textMarkdown) {
+            HostAppendMarkdown(text.Pages(), plain);
+        } else {
+            text.AppendPlain(plain);
+        }
         if (!plain.empty() && plain.back() == '\n') plain.pop_back();
         if (!plain.empty()) writer.Line(plain);
     }
@@ -1532,23 +1641,7 @@ int PicturesFile(const FilterLibrary &library, const Options &o, const std::stri
         code = kExitHostCheck;
     }
 
-    std::vector<StorePicture> pictures;
-    {
-        HostFilePictureStreams streams(root);
-        const std::vector<PictureStoreSink::Link> links = sink.StoredLinks();
-        // The presentation stream beside the Pictures stream the filter named.
-        std::string document = "PowerPoint Document";
-        if (!links.empty()) {
-            const size_t slash = links.front().stream.rfind('\\');
-            if (slash != std::string::npos) document = links.front().stream.substr(0, slash + 1) + document;
-        }
-        std::vector<uint8_t> bytes;
-        uint32_t size = 0;
-        std::vector<BlipStoreSlot> slots;
-        if (!links.empty() && streams.Size(document, &size) && streams.Read(document, 0, size, &bytes))
-            slots = PictureStoreScan(bytes);
-        pictures = PictureStoreCollect(sink, &streams, slots);
-    }
+    const std::vector<StorePicture> pictures = CollectStorePictures(sink, root);
     const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
     if (!damage.empty()) {
@@ -1563,14 +1656,10 @@ int PicturesFile(const FilterLibrary &library, const Options &o, const std::stri
     for (const StorePicture &p : pictures) {
         std::string path, writeError;
         if (!p.extension.empty()) {
-            char name[32];
-            std::snprintf(name, sizeof name, "picture-%03u.", p.number);
-            path = (directory == "." ? std::string() : directory + "/") + name + p.extension;
-            const std::string_view bytes(reinterpret_cast<const char *>(p.bytes.data()), p.bytes.size());
-            if (!HostWriteFile(path, bytes, &writeError)) {
+            path = WriteStorePicture(p, directory, &writeError);
+            if (path.empty()) {
                 std::fprintf(stderr, "ppt97: %s: %s\n", file.c_str(), writeError.c_str());
                 code = std::max(code, kExitHostCheck);
-                path.clear();
             }
         }
         std::string line = "{\"file\":";
