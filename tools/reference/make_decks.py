@@ -245,19 +245,26 @@ def deck_presets(office, out_dir):
     return d.save(out_dir)
 
 
-def moved_adjustments(shape, factor):
-    """Moves the preset's handles to factor of their default positions and returns the defaults:
-    LibreOffice fills the defaults in when the type is set, so moved handles stay in the preset's
-    own range."""
+# Presets whose first handle is an angle (in degrees): moved by a factor of itself, not about the
+# box's centre.
+ANGLE_HANDLE = {19, 95, 99}
+
+
+def moved_adjustments(shape, number, factor):
+    """Moves the preset's handles from their default positions and returns the defaults: each
+    coordinate toward the box's centre (10800 of 21600) to factor of its distance, an angle to
+    factor of itself. LibreOffice fills the defaults in when the type is set, so the moved handles
+    stay where the preset's own handles could put them."""
     geometry, moved = [], []
     for p in shape.CustomShapeGeometry:
         if p.Name == "AdjustmentValues":
             values = []
-            for a in p.Value:
+            for i, a in enumerate(p.Value):
                 v = a.Value
                 if isinstance(v, (int, float)) and not isinstance(v, bool):
                     moved.append(v)
-                    a.Value = uno.Any("long", int(round(v * factor))) if isinstance(v, int) else v * factor
+                    m = v * factor if (i == 0 and number in ANGLE_HANDLE) else 10800 + (v - 10800) * factor
+                    a.Value = uno.Any("long", int(round(m))) if isinstance(v, int) else float(m)
                 values.append(a)
             p = pv(p.Name, uno.Any("[]com.sun.star.drawing.EnhancedCustomShapeAdjustmentValue", tuple(values)))
         geometry.append(p)
@@ -289,10 +296,10 @@ def deck_gallery(office, out_dir):
         s = d.custom(name, x, y, w, h, fill=FILLS[k % len(FILLS)], line=LINES[k % len(LINES)],
                      width=71, geometry=geo, what=what)
         if k % 3 == 2:
-            moved = moved_adjustments(s, 0.7)
+            moved = moved_adjustments(s, number, 0.85)
             if moved:
                 d.made[-1]["shapes"][-1]["adjust_from"] = moved
-                d.made[-1]["shapes"][-1]["adjust_factor"] = 0.7
+                d.made[-1]["shapes"][-1]["adjust_factor"] = 0.85
         if k % 4 == 3:
             s.RotateAngle = 3000
             d.made[-1]["shapes"][-1]["rotation"] = 30
