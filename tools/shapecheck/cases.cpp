@@ -79,9 +79,9 @@ const char *const kEllipseGap =
     "direction taken in steps of 0.1 radians (and on the page's angles on a wide anchor); the "
     "preset's wedge meets the ellipse where the exact direction puts it";
 const char *const kCurvedArrowBand =
-    "the band's upper ellipse stands (21600 - adjust 2) of the height below the anchor's top "
-    "(4/40 at the defaults) and the front face's left end 2/40 lower than the preset's: the binary "
-    "shape keeps that margin above its band, where the preset's band meets the top edge";
+    "the back band ends in a straight edge on the anchor's left side, from one ellipse's leftmost "
+    "point to the other's, where the preset's ends in the point at which the two ellipses cross "
+    "(most of that end lies under the front face)";
 const char *const kSectionNote = "drawn only when the tip is given and lies in this section";
 
 } // namespace
