@@ -101,7 +101,11 @@ const std::vector<ShapeCase> &Cases() {
          "without adjust 1 the cut is the plain default, 12/40 of each side, and stretches with a "
          "wide anchor",
          "the cut is measured on the shorter side, as the preset's: the corners stay at 45 degrees"},
-        {11, "plus", "plus", {5400}, Len("adj", "b1"), {{8000}}, kStretch, nullptr, nullptr},
+        {11, "plus", "plus", {5400}, Len("adj", "b1"), {{8000}}, 0,
+         "without adjust 1 the inset is the plain default, 10/40 of each side, and stretches with a "
+         "wide anchor; the text rectangle is the upright arm on any anchor, the preset's the longer "
+         "arm",
+         "the inset is measured on the shorter side, as the preset's: the notches stay square"},
         {12, "five-point star", "star5", {}, {}, {}, 0, nullptr, nullptr},
         {13, "right arrow", "rightArrow", {16200, 5400}, Width("adj1", "b2") + Back("adj2", "b1"),
          {{12000, 8000}}, kStretch | kTextNeedsAdjust, nullptr, nullptr},
