@@ -39,8 +39,8 @@ constexpr int64_t kCurvedArrowBandDefault = 12960;
 constexpr int64_t kCurvedArrowOuterDefault = 19440;
 constexpr int64_t kCurvedArrowHeadDefault = 14310;
 
-// Back face of the curved arrow: the shaded fill variant.
-constexpr uint32_t kBackFaceShade = 2;
+// Back face of the curved arrow: the fill seven tenths as bright.
+constexpr uint32_t kBackFaceShade = kShadeBackBand;
 
 // An angle in tenths of a degree, from a double known to lie within a few turns, in 0..3599.
 int32_t TenthsOf(double v) {
@@ -166,26 +166,29 @@ void AUTODRAW_CurvedArrow(DrawObject *object, uint32_t mode, FilterProc *proc) {
     const int64_t outer = Of(AdjustOr(object, 2, kCurvedArrowOuterDefault), f.h);
     const int64_t head = Of(a3, f.w);
 
-    // Two ellipses 2w wide and `band` high, centred on the right edge.
-    const int64_t y1 = f.t + (f.h - outer);
+    // Two ellipses 2w wide, centred on the right edge: the upper one meets the anchor's top, the
+    // lower one stands the band's thickness g below it and reaches down to `outer`, so each is
+    // band + (h - outer) high.
+    const int64_t y1 = f.t;
     const int64_t g = (f.h - band) - 2 * (f.h - outer);
     const int64_t y0 = y1 + g;
-    const DzBox upper = Box(f.l, y1, f.l + 2 * f.w, y1 + band);
-    const DzBox lower = Box(f.l, y0, f.l + 2 * f.w, y0 + band);
+    const int64_t eh = band + (f.h - outer);
+    const DzBox upper = Box(f.l, y1, f.l + 2 * f.w, y1 + eh);
+    const DzBox lower = Box(f.l, y0, f.l + 2 * f.w, y0 + eh);
 
     // How far the lower ellipse's lower arc stands below its centre line at the head's base.
     const int64_t q = Mul(f.w - head, 10000) / f.w;
     const int64_t root = 10000 - Mul(q, f.w - head) / f.w;
     const int64_t s = MATH_sqrt(static_cast<uint32_t>(root < 0 ? 0 : (root > 10000 ? 10000 : root)));
-    const int64_t e = Mul(band / 2, s) / 10000;
+    const int64_t e = Mul(eh / 2, s) / 10000;
 
     const int64_t x = f.l + head;
-    const int64_t p1y = y0 + band / 2 + e;
+    const int64_t p1y = y0 + eh / 2 + e;
     const int64_t p2y = p1y + (f.h - outer);
     const DzPoint head5[5] = {Pt(x, p1y), Pt(x, p2y), Pt(f.r, f.b - (f.h - band) / 2),
                               Pt(x, p2y - (f.h - band)), Pt(x, p1y - g)};
-    const DzPoint upperLeft = Pt(f.l, y1 + band / 2);
-    const DzPoint lowerLeft = Pt(f.l, y0 + band / 2);
+    const DzPoint upperLeft = Pt(f.l, y1 + eh / 2);
+    const DzPoint lowerLeft = Pt(f.l, y0 + eh / 2);
 
     auto backFace = [&] {
         DRAWUTIL_SetPensBrushsAndMode(object, kBackFaceShade, mode, proc);

@@ -146,6 +146,15 @@ void RotateForRewrite(DrawObject *object, int32_t turn, FilterProc *proc) {
         object->textRect = DRAWUTIL_AdjustRotatedBoundingRect(object, object->textRect, proc);
 }
 
+// The rewrite draws the sibling mirrored: the host mirrors a shape after turning it, so the
+// shape's own turn is taken the other way round to look as it did.
+void MirrorForRewrite(DrawObject *object) {
+    object->spFlags ^= kSpFlipH;
+    int32_t r = object->rotation % 3600;
+    if (r < 0) r += 3600;
+    object->rotation = static_cast<int16_t>((3600 - r) % 3600);
+}
+
 } // namespace
 
 void DRAWUTIL_AdjustSpecialAutoshapes(DrawObject *object, FilterProc *proc) {
@@ -162,11 +171,11 @@ void DRAWUTIL_AdjustSpecialAutoshapes(DrawObject *object, FilterProc *proc) {
     }
     if (object->shapeType == kShapeTypeHorizontalScroll) {
         object->shapeType = kShapeTypeVerticalScroll;
-        object->spFlags ^= kSpFlipH;
+        MirrorForRewrite(object);
         RotateForRewrite(object, 2700, proc);
     }
     if (object->shapeType == kShapeTypeCurvedLeftArrow || object->shapeType == kShapeTypeCurvedDownArrow)
-        object->spFlags ^= kSpFlipH;
+        MirrorForRewrite(object);
     if (object->shapeType == kShapeTypeCurvedUpArrow) RotateForRewrite(object, 900, proc);
     if (object->shapeType == kShapeTypeCurvedDownArrow) RotateForRewrite(object, 2700, proc);
 }

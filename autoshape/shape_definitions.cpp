@@ -94,10 +94,11 @@ constexpr void Octagon(Builder &b) {
     b.End();
 }
 
-// 11 plus: adjust 1 is the arms' inset.
+// 11 plus: adjust 1 is the arms' inset, measured on the shorter side so that the arms are as
+// thick across as along on any anchor (the notches stay square).
 constexpr void Plus(Builder &b) {
-    constexpr Term n = N(1, 10);
-    constexpr Term f = F(1, 30);
+    constexpr Term n = NS(1, 10);
+    constexpr Term f = FS(1, 30);
     b.Begin(11);
     b.Group();
     b.Polygon({P(n, 0), P(f, 0), P(f, n), P(40, n), P(40, f), P(f, f), P(f, 40), P(n, 40),

@@ -70,6 +70,7 @@ DzBrush BRUSH_CreateSolidBrush(const DrawObject *object, uint32_t shadeMode, Fil
     case 2: case 5: brush.colour = COLOR_ColorShade(brush.colour, 150); break;
     case 3: brush.colour = COLOR_ColorShade(brush.colour, -205); break;
     case 4: brush.colour = COLOR_ColorShade(brush.colour, 205); break;
+    case kShadeBackBand: brush.colour = COLOR_ColorShade(brush.colour, kShadeBackBandFactor); break;
     default: break;
     }
     return brush;

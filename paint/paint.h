@@ -26,6 +26,11 @@ constexpr uint32_t kTextColourSchemeIndex = 8;
 constexpr uint32_t kTextColourIndexOne = 0x4D; // that low byte stands for scheme index 1
 constexpr uint32_t kDerivedDarker = 0x00000100u; // derived colour: darken (else lighten)
 constexpr uint32_t kDefaultDrawingColour = 0xFE000000u; // black, as an unset line colour
+// Shade modes of a solid brush beyond the definitions' five (0: the fill colour itself): the
+// back band of the curved arrows, the fill scaled to 179 / 255 (seven tenths), as presentation
+// programs shade that band, lighter than the darker face (mode 2) of cubes and bevels.
+constexpr uint32_t kShadeBackBand = 6;
+constexpr int32_t kShadeBackBandFactor = 179;
 
 // A line boolean (lineFlags): an empty placeholder whose line is off keeps its outline.
 constexpr uint8_t kLineBooleanNoLineDrawDash = 0x01;

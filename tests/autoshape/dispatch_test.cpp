@@ -161,6 +161,13 @@ TEST_F(Dispatch, RewrittenTypesAreDrawnAsTheirTurnedSiblings) {
         {104, 0, 0, 104, 900, 0, "100,0,300,400"},         // curved up arrow
         {105, 0, 0, 105, 2700, kSpFlipH, "100,0,300,400"}, // curved down arrow
         {4, 0, 0, 4, 0, 0, "0,100,400,300"},
+        // Turned shapes drawn as mirrored siblings take their own turn the other way round
+        // (the host mirrors after turning): 30 degrees becomes 330 before the sibling's turn.
+        {98, 300, 0, 97, 3300 + 2700, kSpFlipH, "100,0,300,400"},
+        {103, 300, 0, 103, 3300, kSpFlipH, "0,100,400,300"},
+        {103, 300, kSpFlipH, 103, 3300, 0, "0,100,400,300"},
+        {105, 300, 0, 105, 3300 + 2700, kSpFlipH, "100,0,300,400"},
+        {104, 300, 0, 104, 1200, 0, "100,0,300,400"},      // turned, not mirrored
     };
     // The down ribbon's heights turn with it: they are measured from the other edge.
     Shape(107, {0, 100, 400, 300});

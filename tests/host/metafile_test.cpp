@@ -119,6 +119,24 @@ std::vector<Family> Families() {
         w.Rec(0x0325, {3, 10, 60, 50, 90, 90, 60});                        // polyline
         return w.Done();
     }, {{50, 90, kBlue}, {50, 11, kRed}, {50, 50, kWhite}}});
+    f.push_back({"wmf-viewport-scale", [] {
+        // Two charts in one picture, as a presentation program writes them: each within
+        // SaveDC .. RestoreDC scales the viewport down and sets a window of its own, so that its
+        // window lands in its part of the picture (the first in the top left quarter, the second
+        // in the right half, its window's origin moved left by the window's width).
+        Wmf w;
+        w.Rec(0x020B, {0, 0}).Rec(0x020C, {100, 100});
+        w.Brush(0, kRed).Select(0).Pen(5, 0, 0).Select(1);
+        w.Rec(0x001E, {}).Rec(0x0412, {2, 1, 2, 1});                       // viewport x 1/2, y 1/2
+        w.Rec(0x020B, {0, 0}).Rec(0x020C, {100, 100});
+        w.Rec(0x041B, {100, 100, 0, 0}).Rec(0x0127, {-1});                 // the whole window
+        w.Brush(0, kGreen).Select(2);
+        w.Rec(0x001E, {}).Rec(0x0412, {1, 1, 2, 1});                       // viewport x 1/2
+        w.Rec(0x020B, {0, -100}).Rec(0x020C, {100, 100});
+        w.Rec(0x041B, {100, 100, 50, 0}).Rec(0x0127, {-1});                // its lower half
+        w.Rec(0x041B, {60, 60, 40, 40});                                   // the picture's own window
+        return w.Done();
+    }, {{25, 25, kRed}, {75, 25, kWhite}, {25, 75, kWhite}, {80, 80, kGreen}, {55, 55, kGreen}, {75, 45, kWhite}}});
     f.push_back({"wmf-hatch-and-clip", [] {
         Wmf w;
         w.Rec(0x020B, {0, 0}).Rec(0x020C, {100, 100});

@@ -1,5 +1,6 @@
 // The object pipeline: what a shape container's end does to the shape, and the order of the
 // records one shape is drawn with.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -168,6 +169,46 @@ TEST_F(Pipeline, GroupsThreeDeepComposeTheirTurnsAndFlipsInOrder) {
         const auto [x, y] = Through(Lines(geometry.begin(), geometry.begin() + 3), 0, 0);
         EXPECT_NEAR(x, c.x, 0.01) << c.what;
         EXPECT_NEAR(y, c.y, 0.01) << c.what;
+    }
+}
+
+TEST_F(Pipeline, APieInAFlippedGroupIsMirroredWithIt) {
+    // A filled arc (a pie wedge: the quarter of the ellipse about its anchor's bottom-left
+    // corner, from the top round to the right) in a group of child space 0-100 on 1000-1100.
+    // The wedge is sent in the shape's own space; the group's transform carries it onto the
+    // page, mirrored as the group is, so that a wedge opening to the right opens to the left.
+    struct Point {
+        double x, y;
+    };
+    struct Case {
+        const char *what;
+        uint16_t groupFlips, shapeFlips;
+        Point centre, rim, top; // where the wedge's centre, right-hand rim and top land
+    } cases[] = {
+        {"group flipped horizontally", kSpFlipH, 0, {1100, 1050}, {1000, 1050}, {1100, 1000}},
+        {"group flipped vertically", kSpFlipV, 0, {1000, 1050}, {1100, 1050}, {1000, 1100}},
+        {"group and shape flipped horizontally: as drawn", kSpFlipH, kSpFlipH, {1000, 1050}, {1100, 1050},
+         {1000, 1000}},
+    };
+    for (const Case &c : cases) {
+        lines.clear();
+        proc->state.save.pageGroupStack = GroupStack{};
+        GroupEntry &g = PushGroup({0, 0, 100, 100}, {1000, 1000, 1100, 1100}, 0, 9000);
+        g.flipH = static_cast<uint16_t>(c.groupFlips & kSpFlipH);
+        g.flipV = static_cast<uint16_t>(c.groupFlips & kSpFlipV);
+        DrawObject &o = Shape(19, {0, 0, 100, 50}, 6000);
+        o.spFlags |= c.shapeFlips;
+        DRAW_EntireObject(&o, proc);
+        const Lines geometry = Geometry();
+        const auto pie = std::find(geometry.begin(), geometry.end(), "38:790 -100,0,100,100,900,0");
+        ASSERT_NE(pie, geometry.end()) << c.what;
+        const Lines transforms(geometry.begin(), pie);
+        ASSERT_EQ(Codes(transforms), Lines(c.shapeFlips != 0 ? 2 : 1, "38:782")) << c.what;
+        for (const auto &[from, to] : {std::pair<Point, Point>{{0, 50}, c.centre}, {{100, 50}, c.rim}, {{0, 0}, c.top}}) {
+            const auto [x, y] = Through(transforms, from.x, from.y);
+            EXPECT_NEAR(x, to.x, 0.01) << c.what << " (" << from.x << ", " << from.y << ")";
+            EXPECT_NEAR(y, to.y, 0.01) << c.what << " (" << from.x << ", " << from.y << ")";
+        }
     }
 }
 

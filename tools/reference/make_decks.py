@@ -6,6 +6,8 @@ description of what was asked for ("made_as"), so one can see which shape type L
 
   lo_presets.ppt     every preset shape that LibreOffice writes as one of the format's shape types,
                      8 a slide, each with its own solid fill and line colour
+  lo_gallery.ppt     the same presets one a slide, large, on a box wider than tall (every fifth
+                     taller than wide), some with moved handles, turned 30 degrees or flipped
   lo_transforms.ppt  rotations (30, 45, 90 degrees), horizontal and vertical flips, both, rotated
                      and flipped together; groups, a nested group, a rotated group
   lo_freeforms.ppt   polygon, polyline, open and closed Bezier, a polygon with a hole, two polygons
@@ -21,7 +23,7 @@ description of what was asked for ("made_as"), so one can see which shape type L
   roundtrip.txt      the pages where those two differ
 
 Usage:
-  tools/reference/make_decks.py [-o OUT] [--no-reference]
+  tools/reference/make_decks.py [-o OUT] [--deck NAME]... [--no-reference]
     OUT defaults to /work/ref; decks go to OUT/decks/, their reference data to OUT/lo and OUT/poi.
 Needs (Debian): libreoffice-impress-nogui python3-uno; run with /usr/bin/python3 (the one python3-uno
 belongs to).
@@ -240,6 +242,67 @@ def deck_presets(office, out_dir):
         x, y, w, h = grid(k % per)
         d.custom(name, x, y, w, h, fill=FILLS[k % len(FILLS)], line=LINES[(k // 3) % len(LINES)],
                  width=53 + 18 * (k % 3), what={"expected_type": number})
+    return d.save(out_dir)
+
+
+# Presets whose first handle is an angle (in degrees): moved by a factor of itself, not about the
+# box's centre.
+ANGLE_HANDLE = {19, 95, 99}
+
+
+def moved_adjustments(shape, number, factor):
+    """Moves the preset's handles from their default positions and returns the defaults: each
+    coordinate toward the box's centre (10800 of 21600) to factor of its distance, an angle to
+    factor of itself. LibreOffice fills the defaults in when the type is set, so the moved handles
+    stay where the preset's own handles could put them."""
+    geometry, moved = [], []
+    for p in shape.CustomShapeGeometry:
+        if p.Name == "AdjustmentValues":
+            values = []
+            for i, a in enumerate(p.Value):
+                v = a.Value
+                if isinstance(v, (int, float)) and not isinstance(v, bool):
+                    moved.append(v)
+                    m = v * factor if (i == 0 and number in ANGLE_HANDLE) else 10800 + (v - 10800) * factor
+                    a.Value = uno.Any("long", int(round(m))) if isinstance(v, int) else float(m)
+                values.append(a)
+            p = pv(p.Name, uno.Any("[]com.sun.star.drawing.EnhancedCustomShapeAdjustmentValue", tuple(values)))
+        geometry.append(p)
+    if moved:
+        uno.invoke(shape, "setPropertyValue",
+                   ("CustomShapeGeometry", uno.Any("[]com.sun.star.beans.PropertyValue", tuple(geometry))))
+    return moved
+
+
+GALLERY_W, GALLERY_H = 13000, 8000     # wider than tall, so that a shape measured on the wrong side shows
+
+
+def deck_gallery(office, out_dir):
+    """One preset a slide, large, on a box wider than tall (every fifth one taller than wide);
+    every third one with its handles moved, every fourth turned 30 degrees, every seventh flipped
+    horizontally and every eleventh vertically."""
+    d = Deck(office, "lo_gallery")
+    for k, (number, name) in enumerate(PRESETS):
+        d.slide("%d %s" % (number, name))
+        w, h = (GALLERY_H, GALLERY_W) if k % 5 == 4 else (GALLERY_W, GALLERY_H)
+        x, y = (PAGE_W - w) // 2, (PAGE_H - h) // 2
+        geo, what = [], {"expected_type": number}
+        if k % 7 == 6:
+            geo.append(("MirroredX", True))
+            what["flip_h"] = True
+        if k % 11 == 10:
+            geo.append(("MirroredY", True))
+            what["flip_v"] = True
+        s = d.custom(name, x, y, w, h, fill=FILLS[k % len(FILLS)], line=LINES[k % len(LINES)],
+                     width=71, geometry=geo, what=what)
+        if k % 3 == 2:
+            moved = moved_adjustments(s, number, 0.85)
+            if moved:
+                d.made[-1]["shapes"][-1]["adjust_from"] = moved
+                d.made[-1]["shapes"][-1]["adjust_factor"] = 0.85
+        if k % 4 == 3:
+            s.RotateAngle = 3000
+            d.made[-1]["shapes"][-1]["rotation"] = 30
     return d.save(out_dir)
 
 
@@ -568,10 +631,16 @@ def annotate(out, stems):
             json.dump(poi, f, ensure_ascii=False)
 
 
+DECKS = [("presets", deck_presets), ("gallery", deck_gallery), ("transforms", deck_transforms),
+         ("freeforms", deck_freeforms), ("pens", deck_pens), ("text", deck_text)]
+
+
 def main():
     ap = argparse.ArgumentParser(description="Write decks with LibreOffice (UNO), saved as PowerPoint 97, "
                                  "for drawing checks.")
     ap.add_argument("-o", "--out", default="/work/ref", help="reference directory (default /work/ref)")
+    ap.add_argument("--deck", action="append", choices=[n for n, _ in DECKS],
+                    help="write only this deck (may be given more than once; default: all)")
     ap.add_argument("--no-reference", action="store_true",
                     help="only write the decks; do not render or dump them")
     args = ap.parse_args()
@@ -582,7 +651,7 @@ def main():
     office = Office()
     written = []
     try:
-        for make in (deck_presets, deck_transforms, deck_freeforms, deck_pens, deck_text):
+        for make in [m for n, m in DECKS if not args.deck or n in args.deck]:
             path = make(office, deck_dir)
             written.append(path)
             print("wrote", path, flush=True)

@@ -79,9 +79,9 @@ const char *const kEllipseGap =
     "direction taken in steps of 0.1 radians (and on the page's angles on a wide anchor); the "
     "preset's wedge meets the ellipse where the exact direction puts it";
 const char *const kCurvedArrowBand =
-    "the band's upper ellipse stands (21600 - adjust 2) of the height below the anchor's top "
-    "(4/40 at the defaults) and the front face's left end 2/40 lower than the preset's: the binary "
-    "shape keeps that margin above its band, where the preset's band meets the top edge";
+    "the back band ends in a straight edge on the anchor's left side, from one ellipse's leftmost "
+    "point to the other's, where the preset's ends in the point at which the two ellipses cross "
+    "(most of that end lies under the front face)";
 const char *const kSectionNote = "drawn only when the tip is given and lies in this section";
 
 } // namespace
@@ -101,7 +101,11 @@ const std::vector<ShapeCase> &Cases() {
          "without adjust 1 the cut is the plain default, 12/40 of each side, and stretches with a "
          "wide anchor",
          "the cut is measured on the shorter side, as the preset's: the corners stay at 45 degrees"},
-        {11, "plus", "plus", {5400}, Len("adj", "b1"), {{8000}}, kStretch, nullptr, nullptr},
+        {11, "plus", "plus", {5400}, Len("adj", "b1"), {{8000}}, 0,
+         "without adjust 1 the inset is the plain default, 10/40 of each side, and stretches with a "
+         "wide anchor; the text rectangle is the upright arm on any anchor, the preset's the longer "
+         "arm",
+         "the inset is measured on the shorter side, as the preset's: the notches stay square"},
         {12, "five-point star", "star5", {}, {}, {}, 0, nullptr, nullptr},
         {13, "right arrow", "rightArrow", {16200, 5400}, Width("adj1", "b2") + Back("adj2", "b1"),
          {{12000, 8000}}, kStretch | kTextNeedsAdjust, nullptr, nullptr},

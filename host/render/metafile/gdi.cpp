@@ -147,8 +147,8 @@ void Dc::Select(const Object &o) {
 cairo_matrix_t Dc::LogicalToUser() const {
     cairo_matrix_t m;
     if (wmf_) {
-        const double sx = s.windowSet && s.winExtX != 0 ? refW / s.winExtX : 1;
-        const double sy = s.windowSet && s.winExtY != 0 ? refH / s.winExtY : 1;
+        const double sx = (s.windowSet && s.winExtX != 0 ? refW / s.winExtX : 1) * s.vpScaleX;
+        const double sy = (s.windowSet && s.winExtY != 0 ? refH / s.winExtY : 1) * s.vpScaleY;
         const double ox = s.windowSet ? refLeft - s.winOrgX * sx : 0;
         const double oy = s.windowSet ? refTop - s.winOrgY * sy : 0;
         cairo_matrix_init(&m, sx, 0, 0, sy, ox, oy);

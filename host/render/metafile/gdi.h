@@ -130,6 +130,9 @@ struct State {
     double winOrgX = 0, winOrgY = 0, winExtX = 1, winExtY = 1;
     double vpOrgX = 0, vpOrgY = 0, vpExtX = 1, vpExtY = 1;
     bool windowSet = false;    // WMF: a window was set
+    // WMF: the viewport is the picture's frame, scaled by the metafile's own ScaleViewportExt
+    // (a chart placed in part of the picture scales it down, within a SaveDC .. RestoreDC)
+    double vpScaleX = 1, vpScaleY = 1;
     cairo_matrix_t world;      // EMF's world transform
     double curX = 0, curY = 0; // the current position, logical
     double miter = 10;

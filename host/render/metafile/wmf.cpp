@@ -274,7 +274,11 @@ void WmfPlayer::Record(View r, uint16_t fn) {
         if (xd != 0 && yd != 0 && xn != 0 && yn != 0) dc_.FlushLines(), s.winExtX = s.winExtX * xn / xd, s.winExtY = s.winExtY * yn / yd;
         break;
     }
-    case kScaleViewportExt: break;
+    case kScaleViewportExt: {
+        const double yd = r.S16(6), yn = r.S16(8), xd = r.S16(10), xn = r.S16(12);
+        if (xd != 0 && yd != 0 && xn != 0 && yn != 0) dc_.FlushLines(), s.vpScaleX = s.vpScaleX * xn / xd, s.vpScaleY = s.vpScaleY * yn / yd;
+        break;
+    }
     case kMoveTo: dc_.MoveTo(r.S16(8), r.S16(6)); break;
     case kLineTo: dc_.LineTo(r.S16(8), r.S16(6)); break;
     case kPolygon:
