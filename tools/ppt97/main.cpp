@@ -1134,6 +1134,8 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     RenderOptions ro = o.render;
     ro.directory = directory;
     ro.stem = Stem(file);
+    // The index shows a PDF's pages too, as small PNGs beside the PDF, drawn with its pages.
+    if (ro.format == RenderFormat::Pdf && !ro.toStdout) ro.thumbnailWidth = kThumbnailWidth;
     HostFilePictureStreams streams(root);
     RenderSink sink(ro, &streams, say);
     sink.onPage = [&](const RenderedPage &p) { SendRecord(fd, PageRecord(p)); };
@@ -1165,23 +1167,6 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     sink.SetSlideTitles(std::move(titles));
     const bool written = sink.Finish();
     std::vector<RenderedPage> pages = sink.Pages();
-    // The index shows a PDF's pages too: each drawn once more, as a small PNG beside the PDF
-    // (its warnings are the PDF's, said once already).
-    if (o.render.format == RenderFormat::Pdf && !o.render.toStdout && written &&
-        r.status == DriveStatus::Done) {
-        RenderOptions to = ro;
-        to.format = RenderFormat::Png;
-        to.width = kThumbnailWidth;
-        to.height = 0;
-        to.prefix = "thumb-";
-        HostFilePictureStreams thumbStreams(root);
-        RenderSink thumbs(to, &thumbStreams, nullptr);
-        HostDriveDocument(library, root, DriveOptionsOf(o), thumbs);
-        thumbs.Finish();
-        for (RenderedPage &p : pages)
-            for (const RenderedPage &t : thumbs.Pages())
-                if (t.ok && p.ok && t.notes == p.notes && t.number == p.number) p.thumbnail = t.file;
-    }
     HostCloseFile(root);
 
     SendRecord(fd, "T\t" + Field(title));
