@@ -476,6 +476,10 @@ std::string RenderSink::WriteThumbnail(cairo_surface_t *recording, const Rendere
     const int ph = std::max(1, static_cast<int>(std::floor(hgt * scale + 0.5)));
     cairo_surface_t *image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
     cairo_t *cr = cairo_create(image);
+    // On white paper, as a viewer shows the PDF: the page's last row and column of pixels
+    // may be covered in part only.
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
     cairo_scale(cr, scale, scale);
     cairo_set_source_surface(cr, recording, 0, 0);
     cairo_paint(cr);

@@ -291,3 +291,34 @@ TEST(RenderTool, EachPdfPageHoldsTheWordsOfItsSlide) {
 }
 
 } // namespace
+
+// A PDF's thumbnails on the index page are its pages as drawn for the PDF, pictures included
+// (JPEG and PNG pictures go into the PDF undecoded, yet show in the thumbnail): each one
+// shows nearly what the PNG page of the thumbnail's width shows. Slides and notes pages alike,
+// for decks of every kind of picture, one of them cropped.
+TEST(RenderTool, EachPdfThumbnailShowsItsPageWithItsPictures) {
+    E2E_REQUIRE_CORPUS(corpus);
+    for (const char *name : {"pictures.ppt", "bug45124.ppt", "54541_cropped_bitmap.ppt", "37625.ppt"}) {
+        const std::string file = corpus + "/" + name;
+        if (!fs::exists(file)) continue;
+        SCOPED_TRACE(file);
+        const fs::path pdf = FreshDir("thumbs-pdf"), png = FreshDir("thumbs-png");
+        ASSERT_EQ(Ppt97({"render", "--format", "pdf", "--notes", "-o", pdf.string(), file}).code, 0);
+        ASSERT_EQ(Ppt97({"render", "--width", "240", "--notes", "-o", png.string(), file}).code, 0);
+        const std::string index = e2e::ReadFile((pdf / "index.html").string());
+        size_t pages = 0;
+        for (const auto &e : fs::directory_iterator(png)) {
+            const std::string page = e.path().filename().string();
+            if (e.path().extension() != ".png") continue;
+            ++pages;
+            const fs::path thumb = pdf / ("thumb-" + page);
+            ASSERT_TRUE(fs::exists(thumb)) << thumb;
+            EXPECT_NE(index.find("<img src=\"thumb-" + page + "\""), std::string::npos) << page;
+            EXPECT_LT(e2e::DifferingShare(thumb.string(), e.path().string()), 0.06) << "compare " << thumb
+                                                                                       << " with " << e.path();
+        }
+        EXPECT_GT(pages, 0u);
+        fs::remove_all(pdf);
+        fs::remove_all(png);
+    }
+}
