@@ -322,3 +322,43 @@ TEST(RenderTool, EachPdfThumbnailShowsItsPageWithItsPictures) {
         fs::remove_all(png);
     }
 }
+
+// One worker draws deck after deck: what a deck comes to does not depend on the decks drawn
+// before it in the same worker. Each deck drawn alone and all drawn together by one worker
+// give the same pages, byte for byte, and the same messages, in the order of the files
+// (decks with pictures, metafiles, damage the compound-file library reports, refusals).
+TEST(RenderTool, DecksDrawnOneAfterAnotherByOneWorkerComeOutAsWhenDrawnAlone) {
+    E2E_REQUIRE_CORPUS(corpus);
+    std::vector<std::string> files;
+    for (const char *name : {"pictures.ppt", "clusterfuzz-testcase-minimized-POIHSLFFuzzer-5306877435838464.ppt",
+                             "Password_Protected-hello.ppt", "bug56240.ppt", "54880_chinese.ppt", "empty.ppt"})
+        if (fs::exists(corpus + "/" + name)) files.push_back(corpus + "/" + name);
+    if (files.size() < 3) GTEST_SKIP() << "too few of the decks in " << corpus;
+    for (const char *format : {"png", "pdf"}) {
+        SCOPED_TRACE(format);
+        const fs::path together = FreshDir(std::string("together-") + format);
+        std::vector<std::string> args = {"render", "--jobs", "1", "--format", format, "-o", together.string()};
+        args.insert(args.end(), files.begin(), files.end());
+        const ProcessResult all = Ppt97(args);
+        std::string alone;
+        int worst = 0;
+        for (const std::string &file : files) {
+            const fs::path dir = FreshDir(std::string("alone-") + format);
+            const ProcessResult one = Ppt97({"render", "--format", format, "-o", dir.string(), file});
+            alone += one.err;
+            worst = std::max(worst, one.code);
+            if (one.code != 0 && one.code != 2 && one.code != 3) ADD_FAILURE() << file << ": " << one.err;
+            for (const auto &e : fs::directory_iterator(dir)) {
+                const std::string name = e.path().filename().string();
+                if (name == "index.html" || e.path().extension() == ".pdf") continue; // dates, paths
+                EXPECT_EQ(e2e::ReadFile(e.path().string()),
+                          e2e::ReadFile((together / Stem(file) / name).string()))
+                    << file << ": " << name;
+            }
+            fs::remove_all(dir);
+        }
+        EXPECT_EQ(all.code, worst);
+        EXPECT_EQ(all.err, alone);
+        fs::remove_all(together);
+    }
+}

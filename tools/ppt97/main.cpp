@@ -1113,6 +1113,10 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     gCurrentFile = file.c_str();
     const std::string who = "ppt97: " + file + ": ";
     auto say = [&](const std::string &m) { std::fprintf(stderr, "%s%s\n", who.c_str(), m.c_str()); };
+    // What is said of the whole deck is said by its first share alone, not once per share.
+    auto sayOfDeck = [&](const std::string &m) {
+        if (first) say(m);
+    };
     std::string error;
     bool made = false;
     if (!o.render.toStdout && !MakeDirectories(directory, &error, &made)) {
@@ -1129,7 +1133,7 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     } cleanup{directory, made};
     HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) {
-        say("cannot be read as a compound document: " + error);
+        sayOfDeck("cannot be read as a compound document: " + error);
         return kExitUnreadable;
     }
     RenderOptions ro = o.render;
@@ -1180,16 +1184,16 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     if (anyPage) cleanup.made = false;
 
     if (r.status == DriveStatus::Refused) {
-        say(RefusalOf(r, damage));
+        sayOfDeck(RefusalOf(r, damage));
         return RefusedCode(damage);
     }
     int code = kExitOk;
     if (!damage.empty()) {
-        say("damaged: " + damage + "; what comes before is drawn");
+        sayOfDeck("damaged: " + damage + "; what comes before is drawn");
         code = kExitUnreadable;
     }
     if (r.status == DriveStatus::HostError) {
-        say("host-side check failed: " + r.error);
+        sayOfDeck("host-side check failed: " + r.error);
         code = std::max(code, kExitHostCheck);
     }
     if (!o.render.pages.empty() && first) {
