@@ -128,5 +128,8 @@ if [ "$office" = 1 ]; then
   awk -v a="$office_s" -v ap="$office_pages" -v b="$pdf_s" -v bp="$pdf_pages" -v c="$png_s" -v cp="$png_pages" \
       -v d="$office_plain_s" -v dp="$office_plain_pages" -v e="$plain_s" -v ep="$plain_pages" 'BEGIN {
     printf "\nPer page, LibreOffice to PDF takes %.1f times as long as ppt97 render to PDF and %.1f times as long as ppt97 render to PNG; on the decks without pictures, %.1f times as long as ppt97 render to PDF.\n",
-           (a / ap) / (b / bp), (a / ap) / (c / cp), (d / dp) / (e / ep) }'
+           (a / ap) / (b / bp), (a / ap) / (c / cp), (d / dp) / (e / ep)
+    printf "\n| Per page, beside LibreOffice to PDF | times as fast | goal |\n|---|---|---|\n"
+    printf "| ppt97 render --format pdf | %.1f | 10 |\n| ppt97 render --format png | %.1f | 3 |\n",
+           (a / ap) / (b / bp), (a / ap) / (c / cp) }'
 fi

@@ -6,7 +6,7 @@
 
 void PageCanvas::LinkTag(const OutputCall &call, bool open) {
     if (call.Arg(0) != DZ_TAG_HYPERLINK) return;
-    const bool pdf = cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_PDF;
+    const bool pdf = RenderOnPdf(cr_);
     if (!open) {
         if (pdf && !link_.empty() && linkDrawn_ && linkX1_ > linkX0_ && linkY1_ > linkY0_) {
             cairo_save(cr_);

@@ -17,6 +17,9 @@ namespace {
 constexpr size_t kMaxInflated = 64u << 20;
 // Stand-ins are refused beyond the size a decoded picture may declare, and decoded instead.
 constexpr uint64_t kMaxStandInPixels = 64u * 1000u * 1000u;
+// A stand-in whose pixels are filled for a thumbnail takes them: at most as many as a
+// decoded picture's 4096 x 4096.
+constexpr uint64_t kMaxStandInFilled = 4096u * 4096u;
 // The pixels of decoded pictures (and the bytes of vector pictures) kept for later pages.
 constexpr uint64_t kMaxDecodedBytes = 256u << 20;
 
@@ -154,21 +157,29 @@ bool PageCanvas::StandIn(const std::vector<uint8_t> &bytes, PictureKind kind, ui
     if (OnPixels()) return false;
     uint32_t w = 0, h = 0;
     cairo_surface_t *image = nullptr;
+    // Pages drawn as thumbnails as well show the stand-in's pixels there: decoded once.
+    DecodedPicture decoded;
+    auto pixels = [&]() -> cairo_surface_t * {
+        // Past the size a decoded picture may take, its thumbnail shows no pixels of it.
+        if (!doc_->standInPixels || static_cast<uint64_t>(w) * h > kMaxStandInFilled) return nullptr;
+        PictureDecode(bytes, kind, &decoded);
+        return decoded.image;
+    };
     if (kind == PictureKind::Jpeg) {
         int components = 0;
         if (!PictureJpegInfo(bytes, &w, &h, &components)) return false;
         if (static_cast<uint64_t>(w) * h > kMaxStandInPixels) return false;
-        image = PictureStandIn(w, h, CAIRO_MIME_TYPE_JPEG, bytes);
+        image = PictureStandIn(w, h, CAIRO_MIME_TYPE_JPEG, bytes, pixels());
     } else if (kind == PictureKind::Png) {
         PdfImageData data;
         if (!PicturePngForPdf(bytes, &data)) return false;
         w = data.width, h = data.height;
         if (static_cast<uint64_t>(w) * h > kMaxStandInPixels) return false;
         if (OnSvg()) {
-            image = PictureStandIn(w, h, CAIRO_MIME_TYPE_PNG, bytes);
+            image = PictureStandIn(w, h, CAIRO_MIME_TYPE_PNG, bytes, pixels());
         } else {
             data.name = std::to_string(handle);
-            image = PictureStandIn(w, h, CAIRO_MIME_TYPE_JPEG, PictureStandInJpeg(data));
+            image = PictureStandIn(w, h, CAIRO_MIME_TYPE_JPEG, PictureStandInJpeg(data), pixels());
             if (image != nullptr) doc_->pdfImages[data.name] = std::move(data);
         }
     }

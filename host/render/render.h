@@ -192,6 +192,9 @@ struct RenderDocument {
     // PDF pages: the image data of the PNGs drawn as stand-ins, by the name their stand-in
     // gives, put in their place once the file is written.
     std::map<std::string, PdfImageData> pdfImages;
+    // PDF pages that are also drawn as thumbnails: the stand-ins carry their decoded pixels
+    // beside their stored bytes, for the thumbnail to show.
+    bool standInPixels = false;
 };
 
 // Draws the vector records of one page (host/render/canvas.h).
@@ -231,6 +234,15 @@ std::recursive_mutex &RenderFontLock();
 // Only addresses of the web, of files on servers and of mail become links in a page: a page
 // is opened in viewers and browsers, where a script address would run.
 bool RenderLinkableAddress(std::string_view address);
+// Whether cr draws a PDF page: onto the PDF surface, or into the recording of a PDF page that
+// is played into the PDF (RenderMarkPdfRecording); links are made only there.
+bool RenderOnPdf(cairo_t *cr);
+// A link of a PDF page drawn into a recording: made on the page once the recording is played.
+struct RenderPdfLink {
+    std::string address;
+    double x0, y0, x1, y1; // device space
+};
+void RenderMarkPdfRecording(cairo_surface_t *recording, std::vector<RenderPdfLink> *links);
 // Makes the area x0..x1, y0..y1 of a PDF page (device space) a link to the address.
 void RenderLinkArea(cairo_t *cr, const std::string &address, double x0, double y0, double x1,
                     double y1);
@@ -266,6 +278,9 @@ struct RenderOptions {
     // several processes side by side, each its share.
     uint32_t share = 0, shares = 1;
     std::string prefix;            // PNG and SVG: put before each page's file name ("thumb-")
+    // PDF written to a directory: each page also as a PNG of this many pixels across,
+    // "thumb-slide-001.png" beside the PDF, drawn from the page's one recording (0: none).
+    uint32_t thumbnailWidth = 0;
 };
 
 // The document information of a PDF; empty members are left out.
@@ -321,6 +336,11 @@ private:
     void EndSlideRecording();
     uint32_t NotesPageNumber();
     bool StartPdfPage(double width, double height);
+    // Draws a recorded page as its thumbnail beside the PDF; the file's name, or "" on failure.
+    std::string WriteThumbnail(cairo_surface_t *recording, const RenderedPage &page);
+    bool Thumbnails() const {
+        return options_.format == RenderFormat::Pdf && options_.thumbnailWidth != 0 && !options_.toStdout;
+    }
     void WritePdfInformation();
 
     RenderOptions options_;
@@ -364,6 +384,10 @@ private:
     cairo_t *recordingCr_ = nullptr;
     std::unique_ptr<PangoTextLayer> recordingText_;
     std::unique_ptr<PageCanvas> recordingCanvas_;
+    // PDF with thumbnails: the slide page's recording, played into the PDF and the thumbnail.
+    cairo_surface_t *pageRecording_ = nullptr;
+    std::vector<RenderPdfLink> pageLinks_; // its links
+    std::vector<std::string> thumbnails_; // the thumbnails written
     std::vector<RenderedPage> pages_;
     bool finished_ = false;
 };

@@ -7,6 +7,7 @@
 #include <cairo-svg.h>
 #include <zlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,6 +93,7 @@ RenderSink::RenderSink(RenderOptions options, PictureStreams *streams,
                        std::function<void(const std::string &)> warn)
     : options_(std::move(options)), streams_(streams), warn_(std::move(warn)) {
     doc_.clock = options_.clock;
+    doc_.standInPixels = Thumbnails();
 }
 
 RenderSink::~RenderSink() {
@@ -103,6 +105,7 @@ RenderSink::~RenderSink() {
     if (target_ != nullptr) cairo_surface_destroy(target_);
     for (Deferred &d : deferredNotes_) cairo_surface_destroy(d.recording);
     if (pdf_ != nullptr) cairo_surface_destroy(pdf_);
+    if (pageRecording_ != nullptr) cairo_surface_destroy(pageRecording_);
 }
 
 void RenderSink::Entry(EntryPoint ep, int32_t) {
@@ -333,7 +336,16 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
             target_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
             cr_ = cairo_create(target_);
         } else if (StartPdfPage(w, hgt)) {
-            cr_ = cairo_create(pdf_);
+            if (Thumbnails()) {
+                // Recorded once, played into the PDF and into the thumbnail.
+                cairo_rectangle_t extents{0, 0, w, hgt};
+                pageRecording_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+                pageLinks_.clear();
+                RenderMarkPdfRecording(pageRecording_, &pageLinks_);
+                cr_ = cairo_create(pageRecording_);
+            } else {
+                cr_ = cairo_create(pdf_);
+            }
         } else {
             current_.error = "cannot write " + path;
             return;
@@ -380,10 +392,24 @@ void RenderSink::EndPage() {
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (cr_ != nullptr) {
         status = cairo_status(cr_);
+        if (pageRecording_ != nullptr) {
+            cairo_destroy(cr_);
+            cr_ = cairo_create(pdf_);
+            cairo_set_source_surface(cr_, pageRecording_, 0, 0);
+            cairo_paint(cr_);
+            for (const RenderPdfLink &l : pageLinks_) RenderLinkArea(cr_, l.address, l.x0, l.y0, l.x1, l.y1);
+            pageLinks_.clear();
+        }
         if (options_.format == RenderFormat::Pdf && !page.notes) cairo_show_page(cr_);
         if (status == CAIRO_STATUS_SUCCESS) status = cairo_status(cr_);
         cairo_destroy(cr_);
         cr_ = nullptr;
+    }
+    if (pageRecording_ != nullptr) {
+        if (page.error.empty() && status == CAIRO_STATUS_SUCCESS)
+            page.thumbnail = WriteThumbnail(pageRecording_, page);
+        cairo_surface_destroy(pageRecording_);
+        pageRecording_ = nullptr;
     }
     cairo_surface_t *target = target_;
     target_ = nullptr;
@@ -407,6 +433,7 @@ void RenderSink::EndPage() {
             svg_.clear();
             svg_.shrink_to_fit();
         } else if (options_.format == RenderFormat::Pdf && page.error.empty()) {
+            if (Thumbnails()) page.thumbnail = WriteThumbnail(target, page);
             pages_.push_back(page);
             deferredNotes_.push_back({target, pages_.size() - 1});
             return;
@@ -438,6 +465,34 @@ bool RenderSink::StartPdfPage(double width, double height) {
     return !pdfFailed_;
 }
 
+std::string RenderSink::WriteThumbnail(cairo_surface_t *recording, const RenderedPage &page) {
+    const double w = page.widthPoints, hgt = page.heightPoints;
+    if (!(w >= 1 && hgt >= 1)) return "";
+    double scale = options_.thumbnailWidth / w;
+    const double longest = std::fmax(w, hgt) * scale, pixels = w * hgt * scale * scale;
+    if (longest > kMaxPixelsPerSide || pixels > kMaxPagePixels)
+        scale *= std::fmin(kMaxPixelsPerSide / longest, std::sqrt(kMaxPagePixels / pixels));
+    const int pw = std::max(1, static_cast<int>(std::floor(w * scale + 0.5)));
+    const int ph = std::max(1, static_cast<int>(std::floor(hgt * scale + 0.5)));
+    cairo_surface_t *image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+    cairo_t *cr = cairo_create(image);
+    // On white paper, as a viewer shows the PDF: the page's last row and column of pixels
+    // may be covered in part only.
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, recording, 0, 0);
+    cairo_paint(cr);
+    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    const std::string name = "thumb-" + RenderPageFileName(page.notes, page.number, RenderFormat::Png);
+    std::string why;
+    const bool ok = drawn && WritePagePng(image, Join(options_.directory, name), &why);
+    cairo_surface_destroy(image);
+    if (ok) thumbnails_.push_back(name);
+    return ok ? name : "";
+}
+
 bool RenderSink::Finish() {
     if (finished_) return true;
     finished_ = true;
@@ -460,6 +515,10 @@ bool RenderSink::Finish() {
         }
         if (!ok) page.error = "cannot write " + Join(options_.directory, page.file);
         page.ok = page.error.empty();
+        if (!page.ok && !page.thumbnail.empty()) {
+            unlink(Join(options_.directory, page.thumbnail).c_str());
+            page.thumbnail.clear();
+        }
         if (!page.ok && warn_)
             warn_("notes page " + std::to_string(page.number) + ": not written: " + page.error);
         cairo_surface_destroy(d.recording);
@@ -497,7 +556,11 @@ bool RenderSink::Finish() {
         for (RenderedPage &p : pages_) {
             if (p.ok) p.error = why;
             p.ok = false;
+            p.thumbnail.clear();
         }
+        // The thumbnails of a PDF that is not written go with it.
+        for (const std::string &name : thumbnails_) unlink(Join(options_.directory, name).c_str());
+        thumbnails_.clear();
     }
     for (const RenderedPage &p : pages_) ok = ok && p.ok;
     return ok;

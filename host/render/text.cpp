@@ -143,8 +143,33 @@ bool RenderLinkableAddress(std::string_view address) {
     return false;
 }
 
+namespace {
+// The mark of a recording that is a PDF page; its value is the page's list of links.
+const cairo_user_data_key_t kPdfRecording{};
+
+std::vector<RenderPdfLink> *PdfRecordingLinks(cairo_t *cr) {
+    cairo_surface_t *target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_RECORDING) return nullptr;
+    return static_cast<std::vector<RenderPdfLink> *>(cairo_surface_get_user_data(target, &kPdfRecording));
+}
+} // namespace
+
+void RenderMarkPdfRecording(cairo_surface_t *recording, std::vector<RenderPdfLink> *links) {
+    cairo_surface_set_user_data(recording, &kPdfRecording, links, nullptr);
+}
+
+bool RenderOnPdf(cairo_t *cr) {
+    return cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF || PdfRecordingLinks(cr) != nullptr;
+}
+
 void RenderLinkArea(cairo_t *cr, const std::string &address, double x0, double y0, double x1,
                     double y1) {
+    // Cairo 1.16 cannot play a link of a recording into a PDF (it crashes): a PDF page's
+    // recording keeps its links aside, and the sink makes them on the page after it.
+    if (std::vector<RenderPdfLink> *links = PdfRecordingLinks(cr)) {
+        links->push_back(RenderPdfLink{address, x0, y0, x1, y1});
+        return;
+    }
     // The address inside the single quotes of the tag's attributes.
     std::string attributes = "uri='";
     for (char c : address) {
@@ -697,8 +722,7 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
     else if (frame.flags & kFrameMiddle) origin = top + (height - total) / 2;
 
 
-    const bool links = !addresses.empty() && cairo_surface_get_type(cairo_get_target(cr)) ==
-                                                 CAIRO_SURFACE_TYPE_PDF;
+    const bool links = !addresses.empty() && RenderOnPdf(cr);
     const bool svg = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG;
     cairo_save(cr);
     for (size_t pi = 0; pi < laid.size(); ++pi) {

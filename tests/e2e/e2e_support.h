@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,33 @@
 extern char **environ;
 
 namespace e2e {
+
+// The share of pixels of two PNG pages of the same size that differ by more than a little in
+// some channel; 1 when they cannot be compared.
+inline double DifferingShare(const std::string &a, const std::string &b) {
+    cairo_surface_t *x = cairo_image_surface_create_from_png(a.c_str());
+    cairo_surface_t *y = cairo_image_surface_create_from_png(b.c_str());
+    double share = 1;
+    if (cairo_surface_status(x) == CAIRO_STATUS_SUCCESS && cairo_surface_status(y) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(x) == cairo_image_surface_get_width(y) &&
+        cairo_image_surface_get_height(x) == cairo_image_surface_get_height(y)) {
+        const int w = cairo_image_surface_get_width(x), h = cairo_image_surface_get_height(x);
+        long differing = 0;
+        for (int row = 0; row < h; ++row) {
+            const unsigned char *p = cairo_image_surface_get_data(x) + row * cairo_image_surface_get_stride(x);
+            const unsigned char *q = cairo_image_surface_get_data(y) + row * cairo_image_surface_get_stride(y);
+            for (int i = 0; i < 4 * w; i += 4) {
+                bool differs = false;
+                for (int c = 0; c < 3; ++c) differs = differs || std::abs(p[i + c] - q[i + c]) > 48;
+                differing += differs ? 1 : 0;
+            }
+        }
+        share = static_cast<double>(differing) / (static_cast<double>(w) * h);
+    }
+    cairo_surface_destroy(x);
+    cairo_surface_destroy(y);
+    return share;
+}
 
 inline std::string BinDir() { return DZ_BIN_DIR; }
 inline std::string FilterPath() { return BinDir() + "/dozud_iz97.so"; }

@@ -56,33 +56,6 @@ Built ThreeSlidesNotesOnTheSecond() {
     return p.Build();
 }
 
-// The share of pixels of two PNG pages of the same size that differ by more than a little in
-// some channel; 1 when they cannot be compared.
-double DifferingShare(const std::string &a, const std::string &b) {
-    cairo_surface_t *x = cairo_image_surface_create_from_png(a.c_str());
-    cairo_surface_t *y = cairo_image_surface_create_from_png(b.c_str());
-    double share = 1;
-    if (cairo_surface_status(x) == CAIRO_STATUS_SUCCESS && cairo_surface_status(y) == CAIRO_STATUS_SUCCESS &&
-        cairo_image_surface_get_width(x) == cairo_image_surface_get_width(y) &&
-        cairo_image_surface_get_height(x) == cairo_image_surface_get_height(y)) {
-        const int w = cairo_image_surface_get_width(x), h = cairo_image_surface_get_height(x);
-        long differing = 0;
-        for (int row = 0; row < h; ++row) {
-            const unsigned char *p = cairo_image_surface_get_data(x) + row * cairo_image_surface_get_stride(x);
-            const unsigned char *q = cairo_image_surface_get_data(y) + row * cairo_image_surface_get_stride(y);
-            for (int i = 0; i < 4 * w; i += 4) {
-                bool differs = false;
-                for (int c = 0; c < 3; ++c) differs = differs || std::abs(p[i + c] - q[i + c]) > 48;
-                differing += differs ? 1 : 0;
-            }
-        }
-        share = static_cast<double>(differing) / (static_cast<double>(w) * h);
-    }
-    cairo_surface_destroy(x);
-    cairo_surface_destroy(y);
-    return share;
-}
-
 // The colour at a point given as fractions of the page, 0xRRGGBB.
 uint32_t PixelAt(const std::string &png, double fx, double fy) {
     cairo_surface_t *s = cairo_image_surface_create_from_png(png.c_str());
@@ -153,7 +126,7 @@ TEST_F(NotesPages, TheNotesPageShowsItsSlideInTheFrame) {
     const std::string golden = std::string(DZ_SOURCE_DIR) + "/tests/e2e/golden/notes_of_slide_2.png";
     const char *update = std::getenv("DZ_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") fs::copy_file(page, golden, fs::copy_options::overwrite_existing);
-    EXPECT_LT(DifferingShare(page, golden), 0.01) << "compare " << page << " with " << golden;
+    EXPECT_LT(e2e::DifferingShare(page, golden), 0.01) << "compare " << page << " with " << golden;
     fs::remove_all(out);
 }
 

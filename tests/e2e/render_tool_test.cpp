@@ -291,3 +291,74 @@ TEST(RenderTool, EachPdfPageHoldsTheWordsOfItsSlide) {
 }
 
 } // namespace
+
+// A PDF's thumbnails on the index page are its pages as drawn for the PDF, pictures included
+// (JPEG and PNG pictures go into the PDF undecoded, yet show in the thumbnail): each one
+// shows nearly what the PNG page of the thumbnail's width shows. Slides and notes pages alike,
+// for decks of every kind of picture, one of them cropped.
+TEST(RenderTool, EachPdfThumbnailShowsItsPageWithItsPictures) {
+    E2E_REQUIRE_CORPUS(corpus);
+    for (const char *name : {"pictures.ppt", "bug45124.ppt", "54541_cropped_bitmap.ppt", "37625.ppt"}) {
+        const std::string file = corpus + "/" + name;
+        if (!fs::exists(file)) continue;
+        SCOPED_TRACE(file);
+        const fs::path pdf = FreshDir("thumbs-pdf"), png = FreshDir("thumbs-png");
+        ASSERT_EQ(Ppt97({"render", "--format", "pdf", "--notes", "-o", pdf.string(), file}).code, 0);
+        ASSERT_EQ(Ppt97({"render", "--width", "240", "--notes", "-o", png.string(), file}).code, 0);
+        const std::string index = e2e::ReadFile((pdf / "index.html").string());
+        size_t pages = 0;
+        for (const auto &e : fs::directory_iterator(png)) {
+            const std::string page = e.path().filename().string();
+            if (e.path().extension() != ".png") continue;
+            ++pages;
+            const fs::path thumb = pdf / ("thumb-" + page);
+            ASSERT_TRUE(fs::exists(thumb)) << thumb;
+            EXPECT_NE(index.find("<img src=\"thumb-" + page + "\""), std::string::npos) << page;
+            EXPECT_LT(e2e::DifferingShare(thumb.string(), e.path().string()), 0.06) << "compare " << thumb
+                                                                                       << " with " << e.path();
+        }
+        EXPECT_GT(pages, 0u);
+        fs::remove_all(pdf);
+        fs::remove_all(png);
+    }
+}
+
+// One worker draws deck after deck: what a deck comes to does not depend on the decks drawn
+// before it in the same worker. Each deck drawn alone and all drawn together by one worker
+// give the same pages, byte for byte, and the same messages, in the order of the files
+// (decks with pictures, metafiles, damage the compound-file library reports, refusals).
+TEST(RenderTool, DecksDrawnOneAfterAnotherByOneWorkerComeOutAsWhenDrawnAlone) {
+    E2E_REQUIRE_CORPUS(corpus);
+    std::vector<std::string> files;
+    for (const char *name : {"pictures.ppt", "clusterfuzz-testcase-minimized-POIHSLFFuzzer-5306877435838464.ppt",
+                             "Password_Protected-hello.ppt", "bug56240.ppt", "54880_chinese.ppt", "empty.ppt"})
+        if (fs::exists(corpus + "/" + name)) files.push_back(corpus + "/" + name);
+    if (files.size() < 3) GTEST_SKIP() << "too few of the decks in " << corpus;
+    for (const char *format : {"png", "pdf"}) {
+        SCOPED_TRACE(format);
+        const fs::path together = FreshDir(std::string("together-") + format);
+        std::vector<std::string> args = {"render", "--jobs", "1", "--format", format, "-o", together.string()};
+        args.insert(args.end(), files.begin(), files.end());
+        const ProcessResult all = Ppt97(args);
+        std::string alone;
+        int worst = 0;
+        for (const std::string &file : files) {
+            const fs::path dir = FreshDir(std::string("alone-") + format);
+            const ProcessResult one = Ppt97({"render", "--format", format, "-o", dir.string(), file});
+            alone += one.err;
+            worst = std::max(worst, one.code);
+            if (one.code != 0 && one.code != 2 && one.code != 3) ADD_FAILURE() << file << ": " << one.err;
+            for (const auto &e : fs::directory_iterator(dir)) {
+                const std::string name = e.path().filename().string();
+                if (name == "index.html" || e.path().extension() == ".pdf") continue; // dates, paths
+                EXPECT_EQ(e2e::ReadFile(e.path().string()),
+                          e2e::ReadFile((together / Stem(file) / name).string()))
+                    << file << ": " << name;
+            }
+            fs::remove_all(dir);
+        }
+        EXPECT_EQ(all.code, worst);
+        EXPECT_EQ(all.err, alone);
+        fs::remove_all(together);
+    }
+}

@@ -279,7 +279,7 @@ struct Rendered {
 };
 
 Rendered Render(const std::string &name, const std::function<void(TextFeed &)> &script,
-                RenderFormat format = RenderFormat::Png) {
+                RenderFormat format = RenderFormat::Png, uint32_t thumbnailWidth = 0) {
     Rendered r;
     r.dir = fs::temp_directory_path() / ("dz-text-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(r.dir);
@@ -288,6 +288,7 @@ Rendered Render(const std::string &name, const std::function<void(TextFeed &)> &
     o.format = format;
     o.directory = r.dir.string();
     o.stem = name;
+    o.thumbnailWidth = thumbnailWidth;
     NoStreams streams;
     RenderSink sink(o, &streams, [&](const std::string &m) { r.warnings.push_back(m); });
     TextFeed feed(sink);
@@ -649,38 +650,54 @@ TEST(RenderText, PdfAndSvgPagesHoldTheirTextAndPdfLinksTheirAddress) {
 
 // An address that would run a script where the page is opened is no link; its text stays.
 // A shape's own hyperlink (its tag around the whole shape) makes what the shape draws a link
-// on a PDF page: here a filled rectangle, (576, 576)-(1152, 864) in master units.
+// on a PDF page: here a filled rectangle, (576, 576)-(1152, 864) in master units; the same
+// when the page is recorded to be played into the PDF and its thumbnail, and a linked run
+// of text is a link there too.
 TEST(RenderText, AShapesHyperlinkMakesItsAreaALinkInThePdf) {
-    auto page = [](TextFeed &f) {
-        const uint32_t link = f.Hyperlink("https://example.org/shape");
-        const uint32_t script = f.Hyperlink("javascript:alert(1)");
-        f.LinkTag(true, link);
-        f.Setting(DZ_VS_BRUSH, {0, 0x0000FF, 0});
-        f.Record(DZ_VR_RECTANGLE, {576, 576, 1152, 864});
-        f.LinkTag(false, link);
-        // A shape linked to a script address is drawn but links nowhere.
-        f.LinkTag(true, script);
-        f.Record(DZ_VR_RECTANGLE, {1440, 576, 1728, 864});
-        f.LinkTag(false, script);
-    };
-    Rendered pdf = Render("shapelink", page, RenderFormat::Pdf);
-    ASSERT_TRUE(pdf.finished);
-    const std::string bytes = ReadFile(pdf.dir / "shapelink.pdf");
-    EXPECT_EQ(bytes.find("javascript"), std::string::npos);
-    const size_t uri = bytes.find("/URI (https://example.org/shape)");
-    ASSERT_NE(uri, std::string::npos);
-    // The annotation's rectangle, in points from the page's bottom left: 72 to 144 across,
-    // 216 - 108 to 216 - 72 up.
-    const size_t rect = bytes.rfind("/Rect [", uri);
-    ASSERT_NE(rect, std::string::npos);
-    std::istringstream numbers(bytes.substr(rect + 7, 80));
-    double r[4] = {};
-    for (double &v : r) numbers >> v;
-    EXPECT_NEAR(r[0], 72, 1.5);
-    EXPECT_NEAR(r[1], 108, 1.5);
-    EXPECT_NEAR(r[2], 144, 1.5);
-    EXPECT_NEAR(r[3], 144, 1.5);
-    fs::remove_all(pdf.dir);
+    for (const uint32_t thumbnail : {0u, 120u}) {
+        SCOPED_TRACE(thumbnail);
+        auto page = [](TextFeed &f) {
+            const uint32_t link = f.Hyperlink("https://example.org/shape");
+            const uint32_t script = f.Hyperlink("javascript:alert(1)");
+            f.LinkTag(true, link);
+            f.Setting(DZ_VS_BRUSH, {0, 0x0000FF, 0});
+            f.Record(DZ_VR_RECTANGLE, {576, 576, 1152, 864});
+            f.LinkTag(false, link);
+            // A shape linked to a script address is drawn but links nowhere.
+            f.LinkTag(true, script);
+            f.Record(DZ_VR_RECTANGLE, {1440, 576, 1728, 864});
+            f.LinkTag(false, script);
+            const uint32_t run = f.Hyperlink("https://example.org/run");
+            f.Begin(192, 1152, 2112, 1536, kTop);
+            f.Paragraph(1, 0, 0);
+            f.Font(kArial, 14);
+            f.LinkTag(true, run);
+            f.Text("a linked run");
+            f.LinkTag(false, run);
+            f.Text("\n");
+            f.End();
+        };
+        Rendered pdf = Render("shapelink", page, RenderFormat::Pdf, thumbnail);
+        ASSERT_TRUE(pdf.finished);
+        const std::string bytes = ReadFile(pdf.dir / "shapelink.pdf");
+        EXPECT_EQ(bytes.find("javascript"), std::string::npos);
+        const size_t uri = bytes.find("/URI (https://example.org/shape)");
+        ASSERT_NE(uri, std::string::npos);
+        // The annotation's rectangle, in points from the page's bottom left: 72 to 144 across,
+        // 216 - 108 to 216 - 72 up.
+        const size_t rect = bytes.rfind("/Rect [", uri);
+        ASSERT_NE(rect, std::string::npos);
+        std::istringstream numbers(bytes.substr(rect + 7, 80));
+        double r[4] = {};
+        for (double &v : r) numbers >> v;
+        EXPECT_NEAR(r[0], 72, 1.5);
+        EXPECT_NEAR(r[1], 108, 1.5);
+        EXPECT_NEAR(r[2], 144, 1.5);
+        EXPECT_NEAR(r[3], 144, 1.5);
+        EXPECT_NE(bytes.find("/URI (https://example.org/run)"), std::string::npos);
+        EXPECT_EQ(fs::exists(pdf.dir / "thumb-slide-001.png"), thumbnail != 0);
+        fs::remove_all(pdf.dir);
+    }
 }
 
 TEST(RenderText, ScriptAddressesAreNoLinks) {

@@ -7,6 +7,7 @@
 #include <glib.h>
 #endif
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,11 +237,12 @@ const char kRenderHelp[] =
     "error naming the page and the kind; a metafile of more work than a picture may cost\n"
     "is drawn up to that bound, with a warning line.\n"
     "\n"
-    "Each file is drawn in a process of its own, up to --jobs at a time: a picture that\n"
-    "makes a drawing library abort costs that deck (exit code 2), never the other files or\n"
-    "the index page. Every file is written under a temporary name in its directory and\n"
-    "renamed when complete; one that cannot be written (a full disk) is removed, named in a\n"
-    "message with the system's reason, and the others go on.\n"
+    "Files are drawn by worker processes, up to --jobs at a time, each drawing one file\n"
+    "after another: a picture that makes a drawing library abort costs the deck its worker\n"
+    "was drawing (exit code 2), never the other files or the index page. Every file is\n"
+    "written under a temporary name in its directory and renamed when complete; one that\n"
+    "cannot be written (a full disk) is removed, named in a message with the system's\n"
+    "reason, and the others go on.\n"
     "\n"
     "PNG and SVG write one file per page, DIR/slide-001.png, DIR/slide-002.png, ... in\n"
     "section order (with --notes also DIR/notes-001.png, ...); PDF writes DIR/STEM.pdf\n"
@@ -267,7 +269,7 @@ const char kRenderHelp[] =
     "  --date YYYY-MM-DD    the day automatic date fields show (at 00:00 UTC); default:\n"
     "                       SOURCE_DATE_EPOCH (seconds since 1970, shown in UTC) when it is\n"
     "                       set, else the clock in the local time zone\n"
-    "  --jobs N             draw N files at a time, each in a process of its own, 1 to 256\n"
+    "  --jobs N             draw N files at a time, in as many worker processes, 1 to 256\n"
     "                       (default: the machine's cores); the largest files start first\n"
     "  --progress           show progress on standard error even when it is not a\n"
     "                       terminal: a line per deck done ([3/40] deck.ppt: 31 pages,\n"
@@ -1029,16 +1031,22 @@ std::string Stem(const std::string &file) {
 
 #if DZ_TOOL_RENDER
 
-// Each deck is drawn in a process of its own, so that decks are drawn side by side without
-// sharing fonts or decoders, and so that a picture library that aborts costs its deck, not the
-// batch. The child reports to the parent over a pipe, one record a line, fields separated by
-// tabs (tabs, newlines and backslashes in them escaped):
+// Decks are drawn by worker processes, up to --jobs of them side by side, each drawing one deck
+// after another: a picture library that aborts costs the deck its worker was drawing, not the
+// batch, and a new worker takes the remaining decks. The workers are forked before any drawing
+// library starts (the parent draws nothing), and each keeps its fonts, font matches and
+// library state from deck to deck instead of setting them up again for every deck. For each
+// deck the parent makes two pipes and hands their writing ends to an idle worker over its
+// control socket (SCM_RIGHTS), with the deck's task number. The worker reports on the first
+// pipe, one record a line, fields separated by tabs (tabs, newlines and backslashes in them
+// escaped):
 //   P notes number ok file error  a page done (ok 1 or 0)
 //   T title                       the deck's title property
 //   R                             the pages that follow replace those reported so far
-//   C code                        the deck's exit code; the child's last record
-// Its standard error goes through a second pipe and is written, in the order of the files,
-// once every deck before it is done.
+//   C code                        the deck's exit code; the worker's last record for it
+// Its standard error goes through the second pipe while it draws the deck, and is written, in
+// the order of the files, once every deck before it is done. Both pipes end when the worker
+// closes them after the C record; pipes that end without it mean the worker died.
 
 std::string Field(std::string_view s) {
     std::string out;
@@ -1105,6 +1113,10 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     gCurrentFile = file.c_str();
     const std::string who = "ppt97: " + file + ": ";
     auto say = [&](const std::string &m) { std::fprintf(stderr, "%s%s\n", who.c_str(), m.c_str()); };
+    // What is said of the whole deck is said by its first share alone, not once per share.
+    auto sayOfDeck = [&](const std::string &m) {
+        if (first) say(m);
+    };
     std::string error;
     bool made = false;
     if (!o.render.toStdout && !MakeDirectories(directory, &error, &made)) {
@@ -1121,12 +1133,14 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     } cleanup{directory, made};
     HostFile *root = HostOpenCompoundFile(OpenPath(file), &error);
     if (root == nullptr) {
-        say("cannot be read as a compound document: " + error);
+        sayOfDeck("cannot be read as a compound document: " + error);
         return kExitUnreadable;
     }
     RenderOptions ro = o.render;
     ro.directory = directory;
     ro.stem = Stem(file);
+    // The index shows a PDF's pages too, as small PNGs beside the PDF, drawn with its pages.
+    if (ro.format == RenderFormat::Pdf && !ro.toStdout) ro.thumbnailWidth = kThumbnailWidth;
     HostFilePictureStreams streams(root);
     RenderSink sink(ro, &streams, say);
     sink.onPage = [&](const RenderedPage &p) { SendRecord(fd, PageRecord(p)); };
@@ -1158,23 +1172,6 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     sink.SetSlideTitles(std::move(titles));
     const bool written = sink.Finish();
     std::vector<RenderedPage> pages = sink.Pages();
-    // The index shows a PDF's pages too: each drawn once more, as a small PNG beside the PDF
-    // (its warnings are the PDF's, said once already).
-    if (o.render.format == RenderFormat::Pdf && !o.render.toStdout && written &&
-        r.status == DriveStatus::Done) {
-        RenderOptions to = ro;
-        to.format = RenderFormat::Png;
-        to.width = kThumbnailWidth;
-        to.height = 0;
-        to.prefix = "thumb-";
-        HostFilePictureStreams thumbStreams(root);
-        RenderSink thumbs(to, &thumbStreams, nullptr);
-        HostDriveDocument(library, root, DriveOptionsOf(o), thumbs);
-        thumbs.Finish();
-        for (RenderedPage &p : pages)
-            for (const RenderedPage &t : thumbs.Pages())
-                if (t.ok && p.ok && t.notes == p.notes && t.number == p.number) p.thumbnail = t.file;
-    }
     HostCloseFile(root);
 
     SendRecord(fd, "T\t" + Field(title));
@@ -1187,16 +1184,16 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     if (anyPage) cleanup.made = false;
 
     if (r.status == DriveStatus::Refused) {
-        say(RefusalOf(r, damage));
+        sayOfDeck(RefusalOf(r, damage));
         return RefusedCode(damage);
     }
     int code = kExitOk;
     if (!damage.empty()) {
-        say("damaged: " + damage + "; what comes before is drawn");
+        sayOfDeck("damaged: " + damage + "; what comes before is drawn");
         code = kExitUnreadable;
     }
     if (r.status == DriveStatus::HostError) {
-        say("host-side check failed: " + r.error);
+        sayOfDeck("host-side check failed: " + r.error);
         code = std::max(code, kExitHostCheck);
     }
     if (!o.render.pages.empty() && first) {
@@ -1274,11 +1271,12 @@ struct RenderProgress {
     }
 };
 
-// One process drawing a deck, or a share of its pages, as the parent follows it.
+// A deck, or a share of its pages, drawn by a worker, as the parent follows it.
 struct RenderTask {
     size_t deck = 0;
     uint32_t share = 0, shares = 1;
-    pid_t pid = -1;
+    pid_t pid = -1;          // the worker's
+    size_t worker = SIZE_MAX;
     int records = -1, messages = -1;
     std::string recordBuffer, messageText;
     int code = kExitOk;
@@ -1288,6 +1286,13 @@ struct RenderTask {
     size_t counted = 0;      // the pages counted in the progress before it
     std::string title, failure;
     std::vector<RenderedPage> pages;
+};
+
+// A worker process: its control socket, and the task it draws (SIZE_MAX: idle).
+struct RenderWorkerState {
+    pid_t pid = -1;
+    int control = -1;
+    size_t task = SIZE_MAX;
 };
 
 // A deck: its tasks, and what they found together.
@@ -1319,6 +1324,116 @@ void RemoveTemporaries(const std::string &directory) {
     }
     closedir(d);
     for (const std::string &n : names) unlink((directory + "/" + n).c_str());
+}
+
+// Hands a deck to a worker over its control socket: the task's number, and the writing ends
+// of its record and message pipes. False when the worker is gone.
+bool SendTask(int control, uint64_t task, int records, int messages) {
+    int fds[2] = {records, messages};
+    char space[CMSG_SPACE(sizeof fds)] = {};
+    iovec io{&task, sizeof task};
+    msghdr m{};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = space;
+    m.msg_controllen = sizeof space;
+    cmsghdr *c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof fds);
+    std::memcpy(CMSG_DATA(c), fds, sizeof fds);
+    for (;;) {
+        const ssize_t n = sendmsg(control, &m, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        return n == static_cast<ssize_t>(sizeof task);
+    }
+}
+
+// The worker's side of SendTask; false when the parent closed the socket (no more decks) or
+// sent something else than a task with its two pipes.
+bool ReceiveTask(int control, uint64_t *task, int *records, int *messages) {
+    int fds[2] = {-1, -1};
+    char space[CMSG_SPACE(sizeof fds)] = {};
+    iovec io{task, sizeof *task};
+    msghdr m{};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = space;
+    m.msg_controllen = sizeof space;
+    ssize_t n;
+    while ((n = recvmsg(control, &m, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {}
+    bool two = false;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        std::vector<int> got(count);
+        std::memcpy(got.data(), CMSG_DATA(c), count * sizeof(int));
+        if (count == 2 && !two) {
+            fds[0] = got[0];
+            fds[1] = got[1];
+            two = true;
+        } else {
+            for (int fd : got) close(fd);
+        }
+    }
+    if (n != static_cast<ssize_t>(sizeof *task) || !two) {
+        for (int fd : fds)
+            if (fd >= 0) close(fd);
+        return false;
+    }
+    *records = fds[0];
+    *messages = fds[1];
+    return true;
+}
+
+// What a worker needs to know of a deck it is handed: the file, its directory and its share.
+struct RenderJob {
+    size_t deck = 0;
+    uint32_t share = 0, shares = 1;
+};
+
+// A worker's life: decks one after another, as the parent hands them, until the parent
+// closes the control socket. Messages go to the deck's message pipe while it is drawn.
+[[noreturn]] void RenderWorker(const FilterLibrary &library, const Options &o,
+                               const std::vector<std::string> &directories,
+                               const std::vector<RenderJob> &jobs, int control) {
+    const int ownStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    uint64_t ti = 0;
+    int records = -1, messages = -1;
+    while (ReceiveTask(control, &ti, &records, &messages)) {
+        if (ti >= jobs.size()) {
+            close(records);
+            close(messages);
+            break;
+        }
+        const RenderJob &job = jobs[ti];
+        dup2(messages, STDERR_FILENO);
+        close(messages);
+        int code = kExitHostCheck;
+        const std::string &file = o.files[job.deck];
+        try {
+            Options mine = o;
+            mine.render.share = job.share;
+            mine.render.shares = job.shares;
+            code = RenderFile(library, mine, file, directories[job.deck], records, job.share == 0);
+        } catch (...) {
+            std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", file.c_str());
+        }
+        FlushLibraryMessages(file, code == kExitUnreadable || code == kExitRefused || job.share != 0);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        SendRecord(records, "C\t" + std::to_string(code));
+        // The deck's pipes end here: its messages are complete.
+        if (ownStderr >= 0) {
+            dup2(ownStderr, STDERR_FILENO);
+        } else if (const int none = open("/dev/null", O_WRONLY | O_CLOEXEC); none >= 0) {
+            dup2(none, STDERR_FILENO);
+            close(none);
+        }
+        close(records);
+    }
+    std::fflush(stdout);
+    _exit(0);
 }
 
 int RenderFiles(const FilterLibrary &library, const Options &o) {
@@ -1380,6 +1495,48 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
         }
     }
 
+    std::vector<RenderJob> jobList(tasks.size());
+    for (size_t ti = 0; ti < tasks.size(); ++ti)
+        jobList[ti] = RenderJob{tasks[ti].deck, tasks[ti].share, tasks[ti].shares};
+    std::vector<RenderWorkerState> workers;
+    // A new worker, forked from this process, which has started no drawing library; it closes
+    // what it inherits of the parent's side (the other workers' sockets, the tasks' pipes).
+    auto spawn = [&]() -> size_t {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return SIZE_MAX;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(pair[0]);
+            close(pair[1]);
+            return SIZE_MAX;
+        }
+        if (pid == 0) {
+            close(pair[0]);
+            for (const RenderWorkerState &w : workers)
+                if (w.control >= 0) close(w.control);
+            for (const RenderTask &t : tasks)
+                for (int fd : {t.records, t.messages})
+                    if (fd >= 0) close(fd);
+            RenderWorker(library, o, directories, jobList, pair[1]);
+        }
+        close(pair[1]);
+        workers.push_back(RenderWorkerState{pid, pair[0], SIZE_MAX});
+        return workers.size() - 1;
+    };
+    // A worker that died, or that is let go: its socket closed and its process reaped.
+    auto retire = [&](size_t wi, int *status) {
+        RenderWorkerState &w = workers[wi];
+        if (w.control >= 0) close(w.control);
+        w.control = -1;
+        int ignored = 0;
+        if (w.pid > 0)
+            while (waitpid(w.pid, status != nullptr ? status : &ignored, 0) < 0 && errno == EINTR) {}
+        w.pid = -1;
+        w.task = SIZE_MAX;
+    };
+
     size_t next = 0, written = 0, running = 0;
     auto start = [&](size_t ti) {
         RenderTask &t = tasks[ti];
@@ -1393,44 +1550,39 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
             if (t.shares > 1 && !MakeDirectories(directories[t.deck], &error, &made)) return false;
             deck.removeIfEmpty = made;
         }
-        int records[2], messages[2];
-        if (pipe2(records, O_CLOEXEC) != 0) return false;
-        if (pipe2(messages, O_CLOEXEC) != 0) {
-            close(records[0]);
-            close(records[1]);
-            return false;
-        }
-        std::fflush(stdout);
-        std::fflush(stderr);
-        const pid_t pid = fork();
-        if (pid < 0) {
-            for (int fd : {records[0], records[1], messages[0], messages[1]}) close(fd);
-            return false;
-        }
-        if (pid == 0) {
-            close(records[0]);
-            close(messages[0]);
-            dup2(messages[1], STDERR_FILENO);
-            close(messages[1]);
-            int code = kExitHostCheck;
-            const std::string &file = o.files[t.deck];
-            try {
-                Options mine = o;
-                mine.render.share = t.share;
-                mine.render.shares = t.shares;
-                code = RenderFile(library, mine, file, directories[t.deck], records[1], t.share == 0);
-            } catch (...) {
-                std::fprintf(stderr, "ppt97: %s: the host ran out of memory\n", file.c_str());
+        // An idle worker, else a new one; one that died while idle is replaced (once). The
+        // pipes are made after the worker is forked, so that no worker holds a copy of them
+        // that would keep them open.
+        int records[2] = {-1, -1}, messages[2] = {-1, -1};
+        bool sent = false;
+        size_t wi = SIZE_MAX;
+        for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+            wi = SIZE_MAX;
+            for (size_t k = 0; k < workers.size() && wi == SIZE_MAX; ++k)
+                if (workers[k].pid > 0 && workers[k].task == SIZE_MAX) wi = k;
+            if (wi == SIZE_MAX) wi = spawn();
+            if (wi == SIZE_MAX) return false;
+            if (pipe2(records, O_CLOEXEC) != 0) return false;
+            if (pipe2(messages, O_CLOEXEC) != 0) {
+                close(records[0]);
+                close(records[1]);
+                return false;
             }
-            FlushLibraryMessages(file, code == kExitUnreadable || code == kExitRefused || t.share != 0);
-            SendRecord(records[1], "C\t" + std::to_string(code));
-            std::fflush(stdout);
-            std::fflush(stderr);
-            _exit(code);
+            sent = SendTask(workers[wi].control, ti, records[1], messages[1]);
+            close(records[1]);
+            close(messages[1]);
+            if (!sent) {
+                const int saved = errno;
+                close(records[0]);
+                close(messages[0]);
+                retire(wi, nullptr);
+                errno = saved;
+            }
         }
-        close(records[1]);
-        close(messages[1]);
-        t.pid = pid;
+        if (!sent) return false;
+        workers[wi].task = ti;
+        t.worker = wi;
+        t.pid = workers[wi].pid;
         t.records = records[0];
         t.messages = messages[0];
         t.started = true;
@@ -1474,8 +1626,12 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
     auto finish = [&](size_t ti) {
         RenderTask &t = tasks[ti];
         int status = 0;
-        if (t.pid > 0)
-            while (waitpid(t.pid, &status, 0) < 0 && errno == EINTR) {}
+        if (t.worker != SIZE_MAX) {
+            // Its pipes ended: after its last record the worker is free for the next deck;
+            // without it, the worker died drawing this one.
+            if (t.reported) workers[t.worker].task = SIZE_MAX;
+            else retire(t.worker, &status);
+        }
         --running;
         t.finished = true;
         const std::string &file = o.files[t.deck];
@@ -1590,6 +1746,9 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
             }
         }
     }
+    // No more decks: each worker sees its socket end and leaves.
+    for (size_t wi = 0; wi < workers.size(); ++wi)
+        if (workers[wi].pid > 0) retire(wi, nullptr);
     progress.Summary();
 
     int worst = kExitOk;
