@@ -297,7 +297,7 @@ TEST_F(ToolUser, OnATerminalProgressIsOneUpdatingLineAndASummary) {
         e2e::RunProcess({"env", "SHELL=/bin/sh", "script", "-qec", command, "/dev/null"});
     ASSERT_EQ(r.code, 3) << r.out << r.err; // the worst of the three: the refused deck
     const std::string &tty = r.out;
-    EXPECT_TRUE(std::regex_search(tty, std::regex(R"(\r\x1B\[K\[[0-3]/3\] titled\.ppt[^\r\n]*, [0-9]+ pages)")))
+    EXPECT_TRUE(std::regex_search(tty, std::regex(R"(\r\x1B\[K\[[0-3]/3\] titled\.ppt[^\r\n]*, [0-9]+ pages?)")))
         << tty;
     EXPECT_FALSE(std::regex_search(tty, std::regex(R"(\[[1-3]/3\] [^\r\n]*: (3 pages|failed)[^\r\n]*, [0-9.]+ s)")))
         << "a pipe's line per deck on a terminal:\n" << tty;

@@ -1238,7 +1238,7 @@ struct RenderProgress {
         if (page != nullptr)
             line += std::string(": ") + (page->notes ? "notes page " : "slide ") +
                     std::to_string(page->number);
-        line += ", " + std::to_string(pages) + " pages";
+        line += ", " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
         if (done > 0 && done < decks) {
             const double left = Since(start) / static_cast<double>(done) * static_cast<double>(decks - done);
             char eta[48];
