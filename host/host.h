@@ -245,6 +245,9 @@ private:
 
 // The meaning of an open result: "encrypted, or not a storage" for -4, ...
 const char *HostOpenResultMeaning(int32_t code);
+// Why the filter refused a root storage the host handed it, as ppt97 says it: "the filter
+// refused the file: code -4 (encrypted: the deck is protected with a password)".
+std::string HostRefusalMessage(int32_t code);
 
 // ------------------------------------------------------------------------------------------
 // The trace
