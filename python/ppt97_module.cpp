@@ -546,8 +546,8 @@ PYBIND11_MODULE(ppt97, m) {
                                "library reports.");
 
     // The library's messages about the deck being read become one warning per deck.
-    g_log_set_handler("libgsf", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
-                      LibraryMessage, nullptr);
+    for (const char *domain : {"libgsf", "libgsf:msole", "libgsf:open"})
+        g_log_set_handler(domain, G_LOG_LEVEL_MASK, LibraryMessage, nullptr);
 
     py::class_<Picture>(m, "Picture", "A picture of the deck's picture store.")
         .def_readonly("number", &Picture::number, "Its slot in the store, from 1.")
