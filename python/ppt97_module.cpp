@@ -270,7 +270,8 @@ ReadResult ReadDeck(const Source &source, const HostClock &clock) {
         if (!out.markdown.empty()) out.markdown += '\n';
         out.sizes = sizes.Sizes();
         out.pages = text.Pages();
-    } catch (const std::bad_alloc &) {
+    } catch (...) {
+        // The host's collectors ran out of memory.
         if (root != nullptr) HostCloseFile(root);
         out = ReadResult{};
         out.failure = Failure::HostCheck;
@@ -399,7 +400,7 @@ py::bytes Page::Render(const std::string &format, double dpi, std::optional<int6
                     if (failure.empty() && bytes.empty())
                         failure = label + ": not drawn";
                 }
-            } catch (const std::bad_alloc &) {
+            } catch (...) {
                 failure = "the host ran out of memory";
             }
             HostCloseFile(root);
