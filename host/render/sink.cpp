@@ -412,7 +412,9 @@ void RenderSink::EndPage() {
     current_ = RenderedPage{};
     const std::string label =
         std::string(page.notes ? "notes page " : "slide ") + std::to_string(page.number);
-    const std::string path = options_.toStdout ? "-" : options_.toMemory ? page.file : Join(options_.directory, page.file);
+    const std::string path = options_.toStdout   ? "-"
+                             : options_.toMemory ? page.file
+                                                 : Join(options_.directory, page.file);
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (cr_ != nullptr) {
         status = cairo_status(cr_);
@@ -444,7 +446,8 @@ void RenderSink::EndPage() {
     if (target != nullptr) {
         if (page.error.empty() && options_.format == RenderFormat::Png) {
             std::string why;
-            if (!WritePagePng(target, path, &why, options_.toMemory ? &page.bytes : nullptr)) page.error = why;
+            if (!WritePagePng(target, path, &why, options_.toMemory ? &page.bytes : nullptr))
+                page.error = why;
         } else if (options_.format == RenderFormat::Svg) {
             cairo_surface_finish(target);
             status = cairo_surface_status(target);
@@ -453,7 +456,7 @@ void RenderSink::EndPage() {
             if (page.error.empty() && !svgText.empty() && !AddSvgText(&svg_, svgText))
                 page.error = "cannot write the text of " + path;
             std::string why;
-            if (page.error.empty() && options_.toMemory) page.bytes = svg_;
+            if (page.error.empty() && options_.toMemory) page.bytes = std::move(svg_);
             else if (page.error.empty() && !HostWriteFile(path, svg_, &why)) page.error = why;
             svg_.clear();
             svg_.shrink_to_fit();
