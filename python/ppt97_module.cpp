@@ -434,6 +434,8 @@ py::object OpenDeck(py::object what, py::object date) {
         if (!py::isinstance<py::str>(path))
             throw py::type_error("open() takes a path (str or os.PathLike) or the bytes of a deck");
         source.path = path.cast<std::string>();
+        // As the os module refuses it: the system would read the path only up to the null.
+        if (source.path.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
     }
 
     // Automatic dates show the day given, else SOURCE_DATE_EPOCH, else the clock: as in ppt97.

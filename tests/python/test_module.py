@@ -220,6 +220,8 @@ def test_bytes_that_are_no_deck(tmp_path):
         assert str(caught.value).startswith("cannot be read as a compound document: ")
     with pytest.raises(TypeError):
         ppt97.open(42)
+    with pytest.raises(ValueError):
+        ppt97.open(str(tmp_path / "deck.ppt") + "\0.txt")
 
 
 def deck_summary(path):
