@@ -240,6 +240,7 @@ ReadResult ReadDeck(const Source &source, const HostClock &clock) {
         if (r.status == DriveStatus::Refused) {
             const std::string damage = HostCompoundFileDamage(root);
             HostCloseFile(root);
+            root = nullptr;
             out.failure = !damage.empty()                        ? Failure::Damaged
                           : r.openResult == DZ_ERR_ENCRYPTED     ? Failure::Encrypted
                                                                  : Failure::Refused;
