@@ -2,7 +2,6 @@
 // ppt97 tool does, and gives their properties, pages, pictures and Markdown, and pages drawn
 // as PNG, SVG or PDF bytes. The filter's and the renderer's work runs without the GIL.
 #include <dlfcn.h>
-#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,38 +74,6 @@ LoadedFilter &Filter() {
     });
     return filter;
 }
-
-// ---- messages of the compound-file library --------------------------------------------------
-
-// libgsf reports a damaged file in many log lines; they are kept for the deck being read on
-// this thread and summed up in one warning, as ppt97 sums them up in one message.
-struct LibraryLog {
-    bool collecting = false;
-    std::string first;
-    size_t count = 0;
-};
-thread_local LibraryLog tLibraryLog;
-
-void LibraryMessage(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
-    if ((level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_MESSAGE)) != 0) return;
-    if (!tLibraryLog.collecting) {
-        g_log_default_handler(domain, level, message, nullptr);
-        return;
-    }
-    if (tLibraryLog.count++ == 0) tLibraryLog.first = message != nullptr ? message : "";
-}
-
-// Collects the library's messages while it lives; Summary gives them as one line.
-struct LibraryMessages {
-    LibraryMessages() { tLibraryLog = LibraryLog{true, "", 0}; }
-    ~LibraryMessages() { tLibraryLog = LibraryLog{}; }
-    std::string Summary() const {
-        if (tLibraryLog.count == 0) return "";
-        std::string s = "the compound-file library reports damage: " + tLibraryLog.first;
-        if (tLibraryLog.count > 1) s += " (and " + std::to_string(tLibraryLog.count - 1) + " more)";
-        return s;
-    }
-};
 
 // ---- errors ---------------------------------------------------------------------------------
 
@@ -205,7 +172,6 @@ struct ReadResult {
     std::vector<PageSizeSink::Size> sizes;
     std::vector<TextPage> pages;
     std::vector<StorePicture> pictures;
-    std::string libraryWarning;
 };
 
 ReadResult ReadDeck(const Source &source, const HostClock &clock) {
@@ -216,7 +182,6 @@ ReadResult ReadDeck(const Source &source, const HostClock &clock) {
         out.message = filter.error;
         return out;
     }
-    LibraryMessages library;
     std::string error;
     HostFile *root = OpenSource(source, &error);
     if (root == nullptr) {
@@ -257,8 +222,6 @@ ReadResult ReadDeck(const Source &source, const HostClock &clock) {
         } else if (r.status == DriveStatus::HostError) {
             out.failure = Failure::HostCheck;
             out.message = "host-side check failed: " + r.error;
-        } else {
-            out.libraryWarning = library.Summary();
         }
         out.partial = out.failure != Failure::None;
         out.pagesJson = "[";
@@ -320,25 +283,6 @@ struct Deck {
     std::string markdown;
 };
 
-// The first words of a slide's first line of text: its entry in a PDF's outline, as ppt97
-// gives it.
-std::string OutlineTitle(const TextPage &page) {
-    for (const std::string &p : page.paragraphs) {
-        std::string t;
-        for (char c : p) t += (c == '\n' || c == '\t' || c == '\r' || c == '\v') ? ' ' : c;
-        const size_t first = t.find_first_not_of(' ');
-        if (first == std::string::npos) continue;
-        t = t.substr(first, t.find_last_not_of(' ') - first + 1);
-        if (t.size() > 120) {
-            size_t cut = 120;
-            while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
-            t = t.substr(0, cut) + "...";
-        }
-        return t;
-    }
-    return "";
-}
-
 RenderFormat FormatOf(const std::string &format) {
     if (format == "png") return RenderFormat::Png;
     if (format == "svg") return RenderFormat::Svg;
@@ -372,7 +316,6 @@ py::bytes Page::Render(const std::string &format, double dpi, std::optional<int6
     {
         py::gil_scoped_release release;
         LoadedFilter &filter = Filter();
-        LibraryMessages library;
         std::string error;
         HostFile *root = filter.error.empty() ? OpenSource(deck->source, &error) : nullptr;
         if (!filter.error.empty()) {
@@ -473,7 +416,7 @@ py::object OpenDeck(py::object what, py::object date) {
     deck->metadata.created = StringProperty(d.properties, "created");
     if (deck->metadata.created.empty()) deck->metadata.created = StringProperty(d.properties, "createTime");
     for (const TextPage &p : r.pages)
-        if (!p.notes) deck->slideTitles.push_back(OutlineTitle(p));
+        if (!p.notes) deck->slideTitles.push_back(p.OutlineTitle());
 
     py::list pagesData = json.attr("loads")(r.pagesJson);
     for (size_t i = 0; i < pagesData.size(); ++i) {
@@ -508,7 +451,6 @@ py::object OpenDeck(py::object what, py::object date) {
     }
     py::object result = py::cast(std::move(d));
     if (r.failure != Failure::None) Raise(ErrorClass(r.failure), source.Prefix() + r.message, result);
-    if (!r.libraryWarning.empty()) Warn(source.Prefix() + r.libraryWarning);
     return result;
 }
 
@@ -546,12 +488,8 @@ PYBIND11_MODULE(ppt97, m) {
                                  "deck holds what was read before.");
     gErrors.render = NewClass(m, "RenderError", gErrors.base, "A page could not be drawn.");
     gErrors.warning = NewClass(m, "DeckWarning", PyExc_UserWarning,
-                               "A picture drawn as a placeholder, or damage the compound-file "
-                               "library reports.");
-
-    // The library's messages about the deck being read become one warning per deck.
-    for (const char *domain : {"libgsf", "libgsf:msole", "libgsf:open"})
-        g_log_set_handler(domain, G_LOG_LEVEL_MASK, LibraryMessage, nullptr);
+                               "A picture drawn as a placeholder, or another warning ppt97 "
+                               "render gives.");
 
     py::class_<Picture>(m, "Picture", "A picture of the deck's picture store.")
         .def_readonly("number", &Picture::number, "Its slot in the store, from 1.")

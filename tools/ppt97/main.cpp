@@ -1061,22 +1061,6 @@ std::string PageRecord(const RenderedPage &p) {
            (p.ok ? "1" : "0") + "\t" + Field(p.file) + "\t" + Field(p.error) + "\t" + Field(p.thumbnail);
 }
 
-// A slide's entry in the PDF's outline: the text of its title placeholder on one line, cut to
-// 120 bytes; empty (the sink then writes "Slide N") when the slide has no title text.
-std::string OutlineTitle(const TextPage &page) {
-    std::string t;
-    for (char c : page.Title()) t += (c == '\n' || c == '\t' || c == '\r' || c == '\v') ? ' ' : c;
-    const size_t first = t.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    t = t.substr(first, t.find_last_not_of(' ') - first + 1);
-    if (t.size() > 120) {
-        size_t cut = 120;
-        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
-        t = t.substr(0, cut) + "...";
-    }
-    return t;
-}
-
 // Draws one deck in the child process; records go to fd, messages to standard error.
 int RenderFile(const FilterLibrary &library, const Options &o, const std::string &file,
                const std::string &directory, int fd, bool first) {
@@ -1138,7 +1122,7 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     sink.SetPdfMetadata(metadata);
     std::vector<std::string> titles;
     for (const TextPage &p : text.Pages())
-        if (!p.notes) titles.push_back(OutlineTitle(p));
+        if (!p.notes) titles.push_back(p.OutlineTitle());
     sink.SetSlideTitles(std::move(titles));
     const bool written = sink.Finish();
     std::vector<RenderedPage> pages = sink.Pages();
