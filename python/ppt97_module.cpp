@@ -269,7 +269,7 @@ struct Page {
     py::object slide = py::none();
     py::object size = py::none();
     py::object title = py::none();
-    py::list blocks, paragraphs, hyperlinks;
+    py::list blocks, paragraphs, hyperlinks, tables;
     py::dict data; // the page as `ppt97 text --format json` writes it, with its size
 
     py::bytes Render(const std::string &format, double dpi, std::optional<int64_t> width,
@@ -431,6 +431,7 @@ py::object OpenDeck(py::object what, py::object date) {
         p.blocks = data.contains("blocks") ? py::list(data["blocks"]) : py::list();
         p.paragraphs = data.contains("paragraphs") ? py::list(data["paragraphs"]) : py::list();
         p.hyperlinks = data.contains("hyperlinks") ? py::list(data["hyperlinks"]) : py::list();
+        p.tables = data.contains("tables") ? py::list(data["tables"]) : py::list();
         if (i < r.sizes.size() && r.sizes[i].known)
             p.size = py::make_tuple(r.sizes[i].width, r.sizes[i].height);
         data["size"] = p.size;
@@ -516,6 +517,7 @@ PYBIND11_MODULE(ppt97, m) {
                       "A dict per paragraph: text, level, bullet, placeholder, runs.")
         .def_readonly("paragraphs", &Page::paragraphs, "The text of each paragraph.")
         .def_readonly("hyperlinks", &Page::hyperlinks, "A dict per link: text, address.")
+        .def_readonly("tables", &Page::tables, "A dict per table: rows, columns, cells (rows of texts).")
         .def("as_dict", [](const Page &p) { return p.data.attr("copy")(); },
              "The page as ppt97 text --format json writes it, with its size.")
         .def("render", &Page::Render, py::arg("format") = "png", py::arg("dpi") = 96.0,

@@ -69,6 +69,7 @@ def test_pages_are_those_of_text_json(path):
             expected["paragraphs"])
         assert page.slide == expected.get("slide")
         assert page.hyperlinks == expected.get("hyperlinks", [])
+        assert page.tables == expected.get("tables", [])
 
 
 @pytest.mark.parametrize("path", compared_decks())
