@@ -7,6 +7,7 @@
 #   P/lib/pkgconfig/dozud_iz97.pc
 #   P/bin/ppt97 (finds ../lib/dozud_iz97/dozud_iz97.so by default)
 #   P/lib/dozud_iz97/ppt97-render (what `ppt97 render` runs)
+#   P/lib/python3/dist-packages/ppt97.cpython-*.so (the Python module, when it is built)
 #   P/share/man/man1/ppt97.1.gz, P/share/bash-completion/completions/ppt97
 #   P/share/doc/dozud-iz97/README.md and docs/ (and the licence, once the tree has one)
 include(GNUInstallDirs)
@@ -39,6 +40,18 @@ install(TARGETS ppt97 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dozu
 # `ppt97 render` runs the renderer from the filter's directory.
 install(TARGETS ppt97-render RUNTIME DESTINATION ${DZ_INSTALL_FILTERDIR} COMPONENT dozud_iz97)
 
+# The Python module (python/), when built: where Debian installs modules for every Python 3,
+# lib/python3/dist-packages, so that PYTHONPATH=P/lib/python3/dist-packages finds it under any
+# prefix, and /usr needs no PYTHONPATH. It finds the filter relative to its own directory.
+if(TARGET ppt97_python)
+  set(DZ_INSTALL_PYTHONDIR lib/python3/dist-packages)
+  file(RELATIVE_PATH DZ_FILTERDIR_FROM_PYTHONDIR
+    /prefix/${DZ_INSTALL_PYTHONDIR} /prefix/${DZ_INSTALL_FILTERDIR})
+  target_compile_definitions(ppt97_python PRIVATE
+    DZ_MODULE_FILTER_DIR="${DZ_FILTERDIR_FROM_PYTHONDIR}")
+  install(TARGETS ppt97_python LIBRARY DESTINATION ${DZ_INSTALL_PYTHONDIR} COMPONENT dozud_iz97)
+endif()
+
 # The pkg-config file names the prefix the installation really goes to, which
 # `cmake --install --prefix P` may choose after configuration; so it is written at install
 # time from the template, then installed like any other file.
@@ -69,7 +82,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${DZ_INSTALL_DOCDIR}
   COMPONENT dozud_iz97)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/architecture.md ${CMAKE_SOURCE_DIR}/docs/benchmarks.md
   ${CMAKE_SOURCE_DIR}/docs/compound-file.md ${CMAKE_SOURCE_DIR}/docs/headers-footers.md
-  ${CMAKE_SOURCE_DIR}/docs/install.md ${CMAKE_SOURCE_DIR}/docs/rendering.md ${CMAKE_SOURCE_DIR}/docs/shapes.md
+  ${CMAKE_SOURCE_DIR}/docs/install.md ${CMAKE_SOURCE_DIR}/docs/python.md ${CMAKE_SOURCE_DIR}/docs/rendering.md ${CMAKE_SOURCE_DIR}/docs/shapes.md
   ${CMAKE_SOURCE_DIR}/docs/testing.md ${CMAKE_SOURCE_DIR}/docs/trace-format.md
   ${CMAKE_SOURCE_DIR}/docs/render-sample-slide-4.png
   DESTINATION ${DZ_INSTALL_DOCDIR}/docs COMPONENT dozud_iz97)

@@ -24,6 +24,12 @@ prints the JSON trace of its calls, info a summary per file, text the text of\n\
 every slide and notes page, render draws the pages as PNG, SVG or PDF with an\n\
 index page, and pictures writes the pictures the deck stores. Its manual page\n\
 and bash completion come with it.")
+if(DZ_PYTHON_MODULE)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\n.\n\
+The Python module ppt97 gives the same from Python: a deck's properties, pages\n\
+with their titles and structured text, pictures, Markdown, and pages drawn as\n\
+PNG, SVG or PDF bytes.")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -43,6 +49,14 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libicu${ICU_VERSION_MAJOR}")
 # bash-completion loads the completion installed for ppt97.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "fonts-liberation2, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-dejavu, bash-completion")
+# The Python module is built for one Python version's interface (its file name says which).
+if(DZ_PYTHON_MODULE)
+  string(REGEX MATCH "^[0-9]+\\.[0-9]+" dz_python_version "${DZ_PYTHON_MODULE_VERSION}")
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)$" "\\2" dz_python_minor "${dz_python_version}")
+  math(EXPR dz_python_next "${dz_python_minor} + 1")
+  string(REGEX REPLACE "\\.[0-9]+$" ".${dz_python_next}" dz_python_after "${dz_python_version}")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3 (>= ${dz_python_version}), python3 (<< ${dz_python_after})")
+endif()
 # The package takes the component our install rules name; anything installed under another
 # component (by a dependency's own rules) stays out.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};dozud_iz97;/")

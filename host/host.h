@@ -245,6 +245,9 @@ private:
 
 // The meaning of an open result: "encrypted, or not a storage" for -4, ...
 const char *HostOpenResultMeaning(int32_t code);
+// Why the filter refused a root storage the host handed it, as ppt97 says it: "the filter
+// refused the file: code -4 (encrypted: the deck is protected with a password)".
+std::string HostRefusalMessage(int32_t code);
 
 // ------------------------------------------------------------------------------------------
 // The trace
@@ -547,6 +550,9 @@ struct TextPage {
     std::vector<std::string> CellTexts(uint32_t table) const;
     // The page's title: the paragraphs of its title texts, joined by spaces; empty when none.
     std::string Title() const;
+    // Its entry in a PDF's outline: the title on one line, cut to 120 bytes; empty (the
+    // renderer then writes "Slide N") when the page has no title text.
+    std::string OutlineTitle() const;
 };
 
 // The pages as Markdown: per slide "## Slide N: TITLE" (or "## Slide N"), its body and

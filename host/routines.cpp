@@ -50,6 +50,19 @@ const char *HostOpenResultMeaning(int32_t code) {
     }
 }
 
+std::string HostRefusalMessage(int32_t code) {
+    // A host that hands the filter a storage, as this one always does, reads -4 as encryption.
+    std::string m = "the filter refused the file: code " + std::to_string(code) + " (";
+    switch (code) {
+    case DZ_ERR_ENCRYPTED: m += "encrypted: the deck is protected with a password"; break;
+    case DZ_ERR_NOT_PRESENTATION:
+        m += "not a presentation: the compound document holds no PowerPoint 97-2003 deck";
+        break;
+    default: m += HostOpenResultMeaning(code); break;
+    }
+    return m + ")";
+}
+
 const char *EntryPointName(EntryPoint ep) {
     switch (ep) {
     case EntryPoint::Open: return "open";

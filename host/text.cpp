@@ -400,6 +400,20 @@ std::string TextPage::Title() const {
     return title;
 }
 
+std::string TextPage::OutlineTitle() const {
+    std::string t;
+    for (char c : Title()) t += (c == '\n' || c == '\t' || c == '\r' || c == '\v') ? ' ' : c;
+    const size_t first = t.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+    if (t.size() > 120) {
+        size_t cut = 120;
+        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+        t = t.substr(0, cut) + "...";
+    }
+    return t;
+}
+
 namespace {
 
 const char *BulletName(TextBullet b) {

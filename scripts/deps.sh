@@ -18,12 +18,14 @@ set -euo pipefail
 #                            per-script packages are many designs and still leave scripts out)
 #   fonts-noto-cjk           Chinese, Japanese and Korean, with supplementary-plane ideographs
 #   fonts-symbola            symbols, arrows and dingbats that Symbol and Wingdings text maps to
+# The Python module is built with pybind11 (pybind11-dev) for Debian's Python (python3-dev) and
+# tested with pytest (python3-pytest).
 packages=(build-essential cmake ninja-build pkg-config libgsf-1-dev libgsf-bin
           libgtest-dev libgmock-dev libxml2-dev groff-base
           libcairo2-dev libgdk-pixbuf-2.0-dev zlib1g-dev
           libpng-dev libisal-dev libpango1.0-dev fonts-liberation2 fonts-crosextra-carlito
           fonts-crosextra-caladea fonts-dejavu fonts-noto-core fonts-noto-cjk fonts-symbola
-          librsvg2-bin poppler-utils qpdf libicu-dev "$@")
+          librsvg2-bin poppler-utils qpdf libicu-dev pybind11-dev python3-dev python3-pytest "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

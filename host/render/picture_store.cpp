@@ -316,3 +316,20 @@ std::vector<StorePicture> PictureStoreCollect(const PictureStoreSink &sink, Pict
     }
     return pictures;
 }
+
+std::vector<StorePicture> PictureStoreRead(HostFile *root, const PictureStoreSink &sink) {
+    HostFilePictureStreams streams(root);
+    const std::vector<PictureStoreSink::Link> links = sink.StoredLinks();
+    // The presentation stream beside the Pictures stream the filter named.
+    std::string document = "PowerPoint Document";
+    if (!links.empty()) {
+        const size_t slash = links.front().stream.rfind('\\');
+        if (slash != std::string::npos) document = links.front().stream.substr(0, slash + 1) + document;
+    }
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;
+    std::vector<BlipStoreSlot> slots;
+    if (!links.empty() && streams.Size(document, &size) && streams.Read(document, 0, size, &bytes))
+        slots = PictureStoreScan(bytes);
+    return PictureStoreCollect(sink, &streams, slots);
+}

@@ -63,6 +63,11 @@ struct StorePicture {
 std::vector<StorePicture> PictureStoreCollect(const PictureStoreSink &sink, PictureStreams *streams,
                                               const std::vector<BlipStoreSlot> &slots);
 
+// The store's pictures of a deck that was read with sink: its blip store found in the
+// presentation stream beside the Pictures stream the filter named, the bytes read from the
+// deck's own streams through root (which stays the caller's).
+std::vector<StorePicture> PictureStoreRead(HostFile *root, const PictureStoreSink &sink);
+
 // A placeable metafile header (22 bytes) for WMF data, from the blip's 32-byte metafile header:
 // bounds (four 32-bit values) and size in EMUs (two 32-bit values).
 std::vector<uint8_t> PictureStorePlaceableHeader(const uint8_t metafileHeader[32]);

@@ -281,6 +281,13 @@ struct RenderOptions {
     // PDF written to a directory: each page also as a PNG of this many pixels across,
     // "thumb-slide-001.png" beside the PDF, drawn from the page's one recording (0: none).
     uint32_t thumbnailWidth = 0;
+    // Nothing is written: each PNG or SVG page's bytes are kept in its RenderedPage::bytes,
+    // the PDF's in the sink (PdfBytes).
+    bool toMemory = false;
+    // Draws only this section, by its place in the document from 1 (slides and notes pages
+    // counted together), in place of pages, notes and shares; 0: as they select. A notes
+    // page's slide image needs notes set as well.
+    uint32_t section = 0;
 };
 
 // The document information of a PDF; empty members are left out.
@@ -300,6 +307,7 @@ struct RenderedPage {
     std::string error;             // why the page was not written
     double widthPoints = 0, heightPoints = 0;
     std::string thumbnail;         // PDF: a small PNG of the page beside the PDF, when drawn
+    std::string bytes;             // toMemory: the PNG or SVG page
 };
 
 // Draws each selected section of a document and writes it: straight onto the page's image,
@@ -318,6 +326,8 @@ public:
     bool Finish();
     const std::vector<RenderedPage> &Pages() const { return pages_; }
     uint32_t Slides() const { return slides_; } // the document's slides, drawn or not
+    // toMemory: the PDF that Finish made (empty when none was, or it failed).
+    const std::string &PdfBytes() const { return pdfMemory_; }
     // PDF: the document information and the outline, one entry per slide with its title
     // (slideTitles[0] for slide 1; an empty title reads "Slide N"). Set before Finish.
     void SetPdfMetadata(RenderPdfMetadata metadata) { metadata_ = std::move(metadata); }
@@ -352,6 +362,7 @@ private:
 
     bool sectionNotes_ = false;
     uint32_t slides_ = 0, notesPages_ = 0;
+    uint32_t sections_ = 0;           // sections begun, slides and notes pages together
     uint32_t notesSlide_ = 0;         // the slide the notes section names (DZ_TAG_NOTES_SLIDE)
     uint32_t notesNumber_ = 0;        // the number the notes section is given, 0 until its header
     std::set<uint32_t> notesNumbers_; // the numbers given to notes pages so far
@@ -364,6 +375,7 @@ private:
     std::string svg_;                     // the SVG page as Cairo writes it
     cairo_surface_t *pdf_ = nullptr;
     std::string pdfBytes_;                // the PDF as Cairo writes it, written out at the end
+    std::string pdfMemory_;               // toMemory: the PDF, mended, once finished
     bool pdfFailed_ = false;
     std::string pdfError_;
     RenderPdfMetadata metadata_;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -45,8 +46,10 @@ std::string Join(const std::string &dir, const std::string &name) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// Writes a page (an RGB24 image) as an 8-bit RGB PNG (png_writer.cpp).
-bool WritePagePng(cairo_surface_t *surface, const std::string &path, std::string *error) {
+// Writes a page (an RGB24 image) as an 8-bit RGB PNG (png_writer.cpp): to path, or into
+// memory when given.
+bool WritePagePng(cairo_surface_t *surface, const std::string &path, std::string *error,
+                  std::string *memory = nullptr) {
     cairo_surface_flush(surface);
     const int w = cairo_image_surface_get_width(surface);
     const int h = cairo_image_surface_get_height(surface);
@@ -56,6 +59,24 @@ bool WritePagePng(cairo_surface_t *surface, const std::string &path, std::string
         cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24) {
         *error = "the page has no pixels to write";
         return false;
+    }
+    if (memory != nullptr) {
+        char *bytes = nullptr;
+        size_t size = 0;
+        FILE *stream = open_memstream(&bytes, &size);
+        if (stream == nullptr) {
+            *error = "the host ran out of memory";
+            return false;
+        }
+        std::string why;
+        const bool ok = RenderWritePngRgb(stream, static_cast<uint32_t>(w), static_cast<uint32_t>(h), data,
+                                          static_cast<size_t>(stride), &why);
+        const bool closed = std::fclose(stream) == 0;
+        if (ok && closed) memory->assign(bytes, size);
+        std::free(bytes);
+        if (!ok) *error = "cannot make the page: " + why;
+        else if (!closed) *error = "the host ran out of memory";
+        return ok && closed;
     }
     HostOutputFile file;
     if (!file.Open(path, error)) return false;
@@ -170,10 +191,12 @@ void RenderSink::Output(const OutputCall &call) {
         sectionNotes_ = call.Arg(1) != 0;
         notesSlide_ = 0;
         notesNumber_ = 0;
+        ++sections_;
         // A notes page is selected by the number of its slide, known at its header.
         ++(sectionNotes_ ? notesPages_ : slides_);
         selected_ = !sectionNotes_ && (options_.pages.empty() || options_.pages.count(slides_) != 0) &&
                     (options_.shares <= 1 || (slides_ - 1) % options_.shares == options_.share);
+        if (options_.section != 0) selected_ = !sectionNotes_ && sections_ == options_.section;
         return;
     case SO_TAG_OPEN:
         if (call.Arg(0) == DZ_TAG_NOTES_SLIDE && sectionNotes_ && notesNumber_ == 0 &&
@@ -192,6 +215,7 @@ void RenderSink::Output(const OutputCall &call) {
             notesNumber_ = NotesPageNumber();
             selected_ = options_.notes && (options_.pages.empty() || options_.pages.count(notesNumber_) != 0) &&
                         (options_.shares <= 1 || (notesNumber_ - 1) % options_.shares == options_.share);
+            if (options_.section != 0) selected_ = sections_ == options_.section;
         }
         if (!sectionNotes_ && options_.notes && recordingCanvas_ == nullptr &&
             slideRecordings_.count(slides_) == 0)
@@ -388,7 +412,9 @@ void RenderSink::EndPage() {
     current_ = RenderedPage{};
     const std::string label =
         std::string(page.notes ? "notes page " : "slide ") + std::to_string(page.number);
-    const std::string path = options_.toStdout ? "-" : Join(options_.directory, page.file);
+    const std::string path = options_.toStdout   ? "-"
+                             : options_.toMemory ? page.file
+                                                 : Join(options_.directory, page.file);
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (cr_ != nullptr) {
         status = cairo_status(cr_);
@@ -420,7 +446,8 @@ void RenderSink::EndPage() {
     if (target != nullptr) {
         if (page.error.empty() && options_.format == RenderFormat::Png) {
             std::string why;
-            if (!WritePagePng(target, path, &why)) page.error = why;
+            if (!WritePagePng(target, path, &why, options_.toMemory ? &page.bytes : nullptr))
+                page.error = why;
         } else if (options_.format == RenderFormat::Svg) {
             cairo_surface_finish(target);
             status = cairo_surface_status(target);
@@ -429,7 +456,8 @@ void RenderSink::EndPage() {
             if (page.error.empty() && !svgText.empty() && !AddSvgText(&svg_, svgText))
                 page.error = "cannot write the text of " + path;
             std::string why;
-            if (page.error.empty() && !HostWriteFile(path, svg_, &why)) page.error = why;
+            if (page.error.empty() && options_.toMemory) page.bytes = std::move(svg_);
+            else if (page.error.empty() && !HostWriteFile(path, svg_, &why)) page.error = why;
             svg_.clear();
             svg_.shrink_to_fit();
         } else if (options_.format == RenderFormat::Pdf && page.error.empty()) {
@@ -543,7 +571,8 @@ bool RenderSink::Finish() {
             RenderTidyPdfBytes(&pdfBytes_, &doc_.pdfImages);
             const std::string path =
                 options_.toStdout ? "-" : Join(options_.directory, options_.stem + ".pdf");
-            if (!HostWriteFile(path, pdfBytes_, &pdfError_)) pdfFailed_ = true;
+            if (options_.toMemory) pdfMemory_ = std::move(pdfBytes_);
+            else if (!HostWriteFile(path, pdfBytes_, &pdfError_)) pdfFailed_ = true;
         }
         pdfBytes_.clear();
         pdfBytes_.shrink_to_fit();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -1063,6 +1064,78 @@ TEST(RenderFixturePages, NotesPagesAreNamedAndOrderedAfterTheirSlides) {
     for (const Rendered *r : {&png, &pdf}) fs::remove_all(r->dir);
 }
 
+// Drawn into memory, one section is chosen by its place in the document: a slide, or a notes
+// page with its own size, in every format; the page's bytes (a PDF's in the sink) are a whole
+// file of the format, and nothing is written to the directory.
+TEST(RenderFixturePages, OneSectionIsDrawnIntoMemoryByItsPlace) {
+    auto deck = [](Feed &f) {
+        f.Section(false);
+        f.Break();
+        f.Section(true, 576 * 4, 576 * 6, 1);
+        f.Break();
+        f.Section(false);
+        f.Break();
+        f.Section(true, 576 * 4, 576 * 6, 2);
+        f.Break(true);
+    };
+    const fs::path dir = fs::temp_directory_path() / ("dz-render-memory-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        uint32_t section;
+        bool notes;
+        uint32_t number;
+        uint32_t width, height; // PNG pixels at 96 dpi
+    };
+    const Case cases[] = {{1, false, 1, 192, 144}, {3, false, 2, 192, 144}, {4, true, 2, 384, 576}};
+    for (RenderFormat format : {RenderFormat::Png, RenderFormat::Svg, RenderFormat::Pdf}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE("format " + std::to_string(static_cast<int>(format)) + ", section " +
+                         std::to_string(c.section));
+            RenderOptions o;
+            o.format = format;
+            o.notes = true;
+            o.toMemory = true;
+            o.section = c.section;
+            o.directory = dir.string();
+            MemoryStreams none;
+            std::vector<std::string> warnings;
+            RenderSink sink(o, &none, [&](const std::string &m) { warnings.push_back(m); });
+            Feed feed(sink);
+            deck(feed);
+            sink.Entry(EntryPoint::Close, 0);
+            ASSERT_TRUE(sink.Finish()) << (warnings.empty() ? "" : warnings.front());
+            ASSERT_EQ(sink.Pages().size(), 1u);
+            const RenderedPage &page = sink.Pages().front();
+            EXPECT_TRUE(page.ok);
+            EXPECT_EQ(page.notes, c.notes);
+            EXPECT_EQ(page.number, c.number);
+            const std::string &bytes = format == RenderFormat::Pdf ? sink.PdfBytes() : page.bytes;
+            if (format == RenderFormat::Png) {
+                ASSERT_GE(bytes.size(), 24u);
+                EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+                auto be32 = [&](size_t at) {
+                    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+                           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+                           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 |
+                           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
+                };
+                EXPECT_EQ(be32(16), c.width);
+                EXPECT_EQ(be32(20), c.height);
+            } else if (format == RenderFormat::Svg) {
+                EXPECT_EQ(bytes.rfind("<?xml", 0), 0u);
+                EXPECT_NE(bytes.find("</svg>"), std::string::npos);
+            } else {
+                EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+                EXPECT_NE(bytes.find("%%EOF", bytes.size() - 16), std::string::npos);
+                EXPECT_TRUE(page.bytes.empty());
+            }
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir)) << "nothing is written in memory mode";
+    fs::remove_all(dir);
+}
+
 // A picture shown on every page, cropped and with a clear colour as a master's picture often
 // is, goes into the PDF once per form it is shown in, not once per page, and into each SVG
 // page as the same bytes.
@@ -1539,6 +1612,65 @@ TEST(RenderDrivenDocument, HandlesGivenByTheHostLeadToThePatternTheGradientAndTh
     EXPECT_TRUE(Near(PixelAt(img, 690, 200), kBlue));
     EXPECT_TRUE(Near(PixelAt(img, 760, 148), kRed));
     EXPECT_TRUE(Near(PixelAt(img, 1040, 148), kBlue));
+    fs::remove_all(dir);
+    fs::remove(file);
+}
+
+// A deck held in memory is read in place and drawn into memory: its page is the PNG the same
+// deck gives from its file, and nothing is written. Bytes that are no compound file are
+// refused with the reason.
+TEST(RenderDrivenDocument, ADeckInMemoryDrawsIntoMemoryAsFromItsFile) {
+    const std::vector<uint8_t> png = TwoColourPng();
+    dzfx::Bytes pictures(16, 0);
+    pictures.insert(pictures.end(), png.begin(), png.end());
+    dzfx::Storage storage;
+    storage.streams.push_back({"Pictures", pictures});
+    const std::string tag = std::to_string(getpid());
+    const fs::path file = fs::temp_directory_path() / ("dz-render-memory-deck-" + tag + ".ppt");
+    const fs::path dir = fs::temp_directory_path() / ("dz-render-memory-deck-" + tag);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "file");
+    fs::create_directories(dir / "memory");
+    std::string error;
+    ASSERT_TRUE(dzfx::WriteCompoundFile(storage, file.string(), &error)) << error;
+    std::ifstream in(file, std::ios::binary);
+    const std::string deck((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FilterLibrary library;
+    library.getRtns = &SGetRtns;
+    auto draw = [&](HostFile *root, bool toMemory) {
+        gDeck = ScriptedDeck{};
+        gDeck.pictureLength = static_cast<uint32_t>(png.size());
+        RenderOptions o;
+        o.toMemory = toMemory;
+        o.directory = (dir / (toMemory ? "memory" : "file")).string();
+        HostFilePictureStreams streams(root);
+        RenderSink sink(o, &streams, nullptr);
+        EXPECT_EQ(HostDriveDocument(library, root, DriveOptions{}, sink).status, DriveStatus::Done);
+        EXPECT_TRUE(sink.Finish());
+        EXPECT_EQ(sink.Pages().size(), 1u);
+        return sink.Pages().empty() ? std::string() : sink.Pages().front().bytes;
+    };
+    HostFile *fromFile = HostOpenCompoundFile(file.string().c_str(), &error);
+    ASSERT_NE(fromFile, nullptr) << error;
+    EXPECT_EQ(draw(fromFile, false), "");
+    HostCloseFile(fromFile);
+    HostFile *fromMemory = HostOpenCompoundMemory(deck.data(), deck.size(), &error);
+    ASSERT_NE(fromMemory, nullptr) << error;
+    const std::string page = draw(fromMemory, true);
+    EXPECT_EQ(HostCompoundFileDamage(fromMemory), "");
+    HostCloseFile(fromMemory);
+    std::ifstream written(dir / "file" / "slide-001.png", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(page, expected);
+    EXPECT_TRUE(fs::is_empty(dir / "memory"));
+
+    const std::string notDeck = "not a compound file, only text";
+    for (const std::string &bytes : {notDeck, std::string()}) {
+        error.clear();
+        EXPECT_EQ(HostOpenCompoundMemory(bytes.data(), bytes.size(), &error), nullptr);
+        EXPECT_FALSE(error.empty());
+    }
     fs::remove_all(dir);
     fs::remove(file);
 }

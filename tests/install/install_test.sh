@@ -2,7 +2,8 @@
 # Installs the build into a temporary prefix and uses it as an integrator and a user would:
 # a C program built against the installed header through pkg-config loads the installed filter
 # from the pkg-config filterdir; the installed ppt97 finds the installed filter by itself,
-# reads the sample deck to the end and prints the project version.
+# reads the sample deck to the end and prints the project version; the installed Python module
+# does the same.
 #   install_test.sh BUILD_DIR SOURCE_DIR VERSION SAMPLE_DECK [EXTRA_CFLAGS...]
 set -euo pipefail
 build=$1 source=$2 version=$3 sample=$4
@@ -68,8 +69,36 @@ status=0
 [ -s "$work/pages/stdin.pdf" ] && [ -s "$work/pages/index.html" ] ||
   fail "installed ppt97 render wrote no PDF and index page"
 
+# The Python module, when the build made it (DZ_PYTHON_MODULE_PYTHON names the Python it is
+# for): imported from the prefix alone, it finds the installed filter and reads the sample deck.
+pydir=$prefix/lib/python3/dist-packages
+sample_path=$(realpath "$sample")
+# Run from the scratch directory, so that nothing of the build directory can be imported.
+python_module() {
+  (cd "$work" && PYTHONPATH=$pydir "$DZ_PYTHON_MODULE_PYTHON" -c '
+import sys, ppt97
+try:
+    deck = ppt97.open(sys.argv[1])
+except ppt97.Error as e:
+    print("error:", e)
+else:
+    print(ppt97.__file__, len(deck.pages), ppt97.__version__)' "$sample_path")
+}
+if [ -n "${DZ_PYTHON_MODULE_PYTHON:-}" ]; then
+  compgen -G "$pydir/ppt97.*.so" >/dev/null || fail "not installed: $pydir/ppt97.*.so"
+  out=$(python_module) || fail "python3 -c 'import ppt97' fails from the prefix"
+  case $out in
+    "$pydir"/ppt97.*" "[1-9]*" $version") ;;
+    *) fail "the installed Python module says: $out" ;;
+  esac
+fi
+
 # The filter it read with was the installed one: without it, ppt97 finds none.
 mv "$prefix/lib/dozud_iz97" "$prefix/lib/moved"
+if [ -n "${DZ_PYTHON_MODULE_PYTHON:-}" ]; then
+  out=$(python_module) || fail "the Python module without a filter fails: $out"
+  case $out in "error: cannot load the filter "*) ;; *) fail "the Python module without a filter says: $out" ;; esac
+fi
 status=0
 "$ppt97" info "$sample" >/dev/null 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "ppt97 without an installed filter exits with $status, not 1"

@@ -470,18 +470,7 @@ std::string RefusalOf(const DriveResult &r, const std::string &damage) {
 }
 int RefusedCode(const std::string &damage) { return damage.empty() ? kExitRefused : kExitDamaged; }
 
-// Why the filter refused a file. The tool always hands it a storage, so -4 means encryption.
-std::string RefusalMessage(int32_t code) {
-    std::string m = "the filter refused the file: code " + std::to_string(code) + " (";
-    switch (code) {
-    case DZ_ERR_ENCRYPTED: m += "encrypted: the deck is protected with a password"; break;
-    case DZ_ERR_NOT_PRESENTATION:
-        m += "not a presentation: the compound document holds no PowerPoint 97-2003 deck";
-        break;
-    default: m += HostOpenResultMeaning(code); break;
-    }
-    return m + ")";
-}
+std::string RefusalMessage(int32_t code) { return HostRefusalMessage(code); }
 
 std::string Stem(const std::string &file);
 bool MakeDirectories(const std::string &path, std::string *error, bool *made);
@@ -805,25 +794,6 @@ int InfoFile(const FilterLibrary &library, const Options &o, const std::string &
     return code;
 }
 
-// The pictures of a deck's store, from the links the sink collected while the deck was read,
-// with their bytes from the deck's own streams (root still open).
-std::vector<StorePicture> CollectStorePictures(const PictureStoreSink &sink, HostFile *root) {
-    HostFilePictureStreams streams(root);
-    const std::vector<PictureStoreSink::Link> links = sink.StoredLinks();
-    // The presentation stream beside the Pictures stream the filter named.
-    std::string document = "PowerPoint Document";
-    if (!links.empty()) {
-        const size_t slash = links.front().stream.rfind('\\');
-        if (slash != std::string::npos) document = links.front().stream.substr(0, slash + 1) + document;
-    }
-    std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    std::vector<BlipStoreSlot> slots;
-    if (!links.empty() && streams.Size(document, &size) && streams.Read(document, 0, size, &bytes))
-        slots = PictureStoreScan(bytes);
-    return PictureStoreCollect(sink, &streams, slots);
-}
-
 // Writes one picture of the store (one that has an extension) as DIRECTORY/picture-NNN.EXT;
 // its path, or empty with the reason when it cannot be written.
 std::string WriteStorePicture(const StorePicture &p, const std::string &directory, std::string *error) {
@@ -901,7 +871,7 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
     if (withPictures) tee.Add(&store);
     const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), tee);
     std::vector<StorePicture> pictures;
-    if (withPictures && r.status != DriveStatus::Refused) pictures = CollectStorePictures(store, root);
+    if (withPictures && r.status != DriveStatus::Refused) pictures = PictureStoreRead(root, store);
     const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
     if (r.status == DriveStatus::Refused) return fail(RefusedCode(damage), RefusalOf(r, damage));
@@ -1091,22 +1061,6 @@ std::string PageRecord(const RenderedPage &p) {
            (p.ok ? "1" : "0") + "\t" + Field(p.file) + "\t" + Field(p.error) + "\t" + Field(p.thumbnail);
 }
 
-// A slide's entry in the PDF's outline: the text of its title placeholder on one line, cut to
-// 120 bytes; empty (the sink then writes "Slide N") when the slide has no title text.
-std::string OutlineTitle(const TextPage &page) {
-    std::string t;
-    for (char c : page.Title()) t += (c == '\n' || c == '\t' || c == '\r' || c == '\v') ? ' ' : c;
-    const size_t first = t.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    t = t.substr(first, t.find_last_not_of(' ') - first + 1);
-    if (t.size() > 120) {
-        size_t cut = 120;
-        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
-        t = t.substr(0, cut) + "...";
-    }
-    return t;
-}
-
 // Draws one deck in the child process; records go to fd, messages to standard error.
 int RenderFile(const FilterLibrary &library, const Options &o, const std::string &file,
                const std::string &directory, int fd, bool first) {
@@ -1168,7 +1122,7 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     sink.SetPdfMetadata(metadata);
     std::vector<std::string> titles;
     for (const TextPage &p : text.Pages())
-        if (!p.notes) titles.push_back(OutlineTitle(p));
+        if (!p.notes) titles.push_back(p.OutlineTitle());
     sink.SetSlideTitles(std::move(titles));
     const bool written = sink.Finish();
     std::vector<RenderedPage> pages = sink.Pages();
@@ -1800,7 +1754,7 @@ int PicturesFile(const FilterLibrary &library, const Options &o, const std::stri
         code = kExitHostCheck;
     }
 
-    const std::vector<StorePicture> pictures = CollectStorePictures(sink, root);
+    const std::vector<StorePicture> pictures = PictureStoreRead(root, sink);
     const std::string damage = HostCompoundFileDamage(root);
     HostCloseFile(root);
     if (!damage.empty()) {
