@@ -380,6 +380,10 @@ private:
         double width = 0, height = 0; // points
     };
     std::map<uint32_t, SlideRecording> slideRecordings_;
+    // SVG: the slide recordings the page being drawn shows, with the references each had
+    // before the page drew it (see ReleaseSvgSources).
+    std::map<cairo_surface_t *, unsigned int> svgSources_;
+    void ReleaseSvgSources();
     SlideRecording recording_;        // the slide being recorded
     cairo_t *recordingCr_ = nullptr;
     std::unique_ptr<PangoTextLayer> recordingText_;
