@@ -70,7 +70,7 @@ RenderRunResult RenderPicture(const uint8_t *data, size_t size) {
         cairo_paint(cr);
     } else {
         cairo_scale(cr, kPagePixels, kPagePixels);
-        picture.drawUnit(cr);
+        picture.drawUnit(cr, nullptr);
     }
     cairo_destroy(cr);
     {

@@ -390,12 +390,13 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
         cairo_pattern_set_extend(cairo_get_source(cr_),
                                  pixels ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
         if (shown) cairo_paint(cr_);
-    } else {
+    } else if (Afford(pic->work)) {
         cairo_translate(cr_, px, py);
         cairo_scale(cr_, pw, ph);
         // A metafile's text is laid out with the fonts the page's text uses.
         std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
-        pic->drawUnit(cr_);
+        pic->drawUnit(cr_, &pixels_);
+        if (pixels_ <= 0) StopPage();
         if (!pic->warning.empty() && !pic->warned) {
             pic->warned = true;
             warn_("picture " + std::to_string(id) + " (" + PictureKindName(pic->kind) + "): " +
@@ -476,6 +477,7 @@ bool PageCanvas::SetPictureSource(double x1, double y1, double x2, double y2) {
     cairo_surface_t *tile = pic->image;
     bool own = false;
     if (tile == nullptr) {
+        if (!Afford(pic->work)) return false;
         // A metafile is drawn into an image of the tile's size at twice the page's scale.
         const double k = 2 * std::fabs(page_.xx);
         const int iw = static_cast<int>(std::fmin(4096, std::ceil(tw * k)));
@@ -485,7 +487,7 @@ bool PageCanvas::SetPictureSource(double x1, double y1, double x2, double y2) {
         cairo_scale(t, iw, ih);
         {
             std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
-            pic->drawUnit(t);
+            pic->drawUnit(t, nullptr); // an image of its own, bounded by its size
         }
         cairo_destroy(t);
         own = true;

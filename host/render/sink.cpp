@@ -268,6 +268,7 @@ void RenderSink::BeginSlideRecording(const SoVectorSectionHeader &given) {
 
 void RenderSink::EndSlideRecording() {
     if (recordingCr_ == nullptr) return;
+    recording_.work = recordingCanvas_->Work();
     recordingCanvas_.reset();
     recordingText_.reset();
     const bool ok = cairo_status(recordingCr_) == CAIRO_STATUS_SUCCESS;
@@ -375,11 +376,12 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
                                            [this, label](const std::string &message) {
                                                if (warn_) warn_(label + ": " + message);
                                            });
-    canvas_->SetSlideImages([this](uint32_t slide, double *width, double *height) -> cairo_surface_t * {
+    canvas_->SetSlideImages([this](uint32_t slide, double *width, double *height, uint64_t *work) -> cairo_surface_t * {
         const auto found = slideRecordings_.find(slide);
         if (found == slideRecordings_.end()) return nullptr;
         *width = found->second.width;
         *height = found->second.height;
+        *work = found->second.work;
         cairo_surface_t *surface = found->second.surface;
         if (options_.format == RenderFormat::Svg)
             svgSources_.emplace(surface, cairo_surface_get_reference_count(surface));
