@@ -71,8 +71,10 @@ PageCanvas::PageCanvas(cairo_t *cr, const SoVectorSectionHeader &header, RenderD
     cairo_matrix_multiply(&page_, &units, &points);
     const double pageW = (static_cast<double>(header.right) - header.left) * 72.0 / ux;
     const double pageH = (static_cast<double>(header.bottom) - header.top) * 72.0 / uy;
-    const double devicePixels = std::fabs(pageW * pageH * points.xx * points.yy);
-    pixels_ = std::isfinite(devicePixels) ? std::max(devicePixels, 1.0) * kPagePictureOverdraw : 0;
+    pageWidth_ = std::fabs(pageW * points.xx);
+    pageHeight_ = std::fabs(pageH * points.yy);
+    const double devicePixels = pageWidth_ * pageHeight_;
+    pixels_ = std::isfinite(devicePixels) ? std::max(devicePixels, 1.0) * kPageOverdraw : 0;
     cairo_set_matrix(cr_, &page_);
     // The page itself, in the header's brush (a solid colour; white as the filter sends it).
     SetColour(cr_, header.brushStyle == DZ_BRUSH_SOLID ? header.brushColour : 0xFFFFFF);
@@ -99,8 +101,8 @@ void PageCanvas::StopPage() {
     if (stopped_) return;
     stopped_ = true;
     warn_("the page holds more drawing than one page may draw (" + std::to_string(kMaxPageWork) +
-          " records, points and characters, its pictures' painting " +
-          std::to_string(static_cast<int>(kPagePictureOverdraw)) + " times the page); drawn up to there");
+          " records, points and characters, painting " +
+          std::to_string(static_cast<int>(kPageOverdraw)) + " times its area); drawn up to there");
 }
 
 void PageCanvas::Output(const OutputCall &call) {

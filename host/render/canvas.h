@@ -63,7 +63,7 @@ public:
     // drawing would pass the bound is drawn up to there, with a warning: a few records can
     // show one large picture, or a slide, many times over, and SVG and PDF pages keep all
     // that is drawn on them until the page is written.
-    static constexpr uint64_t kMaxPageWork = 1000000;
+    static constexpr uint64_t kMaxPageWork = 500000;
     uint64_t Work() const { return work_; }
 
 private:
@@ -174,11 +174,13 @@ private:
     void StopPage();
     uint64_t work_ = 0;
     bool stopped_ = false;
-    // The painting the page's pictures may still do, in device pixels: the page's area
-    // covered kPagePictureOverdraw times. A picture whose painting it cannot afford stops the
-    // page there.
-    static constexpr double kPagePictureOverdraw = 100;
+    // The painting the page may still do, in device pixels: the page's area covered
+    // kPageOverdraw times, spent by its pictures' shapes in every format and by its own
+    // shapes on pixels. A shape whose painting it cannot afford stops the page there.
+    static constexpr double kPageOverdraw = 50;
     double pixels_ = 0;
+    double pageWidth_ = 0, pageHeight_ = 0; // the page in device units
+    bool AffordPainting(const cairo_path_t *path, double lineWidth); // lineWidth 0: a fill
 
     // ---- a notes page's slide image (slide_image.cpp) ----
     void SlideImageTag(const OutputCall &call, bool open);

@@ -247,7 +247,8 @@ TEST(MetafileRegressions, APictureShownByManyFramesOfOneSlideRendersWithinBounds
         std::fprintf(stderr, "a WMF of 60 000 lines shown 200 times, %s: %.2f s, peak %lld MB\n", format,
                      run.seconds, static_cast<long long>(run.r.peakBytes >> 20));
         EXPECT_EQ(FilesIn(out), 1u);
-        EXPECT_NE(run.r.err.find("slide 1: "), std::string::npos) << run.r.err;
+        EXPECT_NE(run.r.err.find("slide 1: the page holds more drawing than one page may draw"), std::string::npos)
+            << run.r.err;
         if (!kSanitized) {
             EXPECT_LT(run.seconds, 10);
         }
