@@ -181,6 +181,7 @@ private:
     double pixels_ = 0;
     double pageWidth_ = 0, pageHeight_ = 0; // the page in device units
     bool AffordPainting(const cairo_path_t *path, double lineWidth); // lineWidth 0: a fill
+    bool AffordPixels(double cost); // device pixels painted
 
     // ---- a notes page's slide image (slide_image.cpp) ----
     void SlideImageTag(const OutputCall &call, bool open);

@@ -206,7 +206,11 @@ bool PageCanvas::AffordPainting(const cairo_path_t *path, double lineWidth) {
         cost = length * (lineWidth + 2);
     }
     if (!std::isfinite(cost)) cost = 0;
-    if (cost <= pixels_) {
+    return AffordPixels(cost);
+}
+
+bool PageCanvas::AffordPixels(double cost) {
+    if (!stopped_ && cost <= pixels_) {
         pixels_ -= cost;
         return true;
     }

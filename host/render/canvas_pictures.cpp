@@ -478,10 +478,21 @@ bool PageCanvas::SetPictureSource(double x1, double y1, double x2, double y2) {
     bool own = false;
     if (tile == nullptr) {
         if (!Afford(pic->work)) return false;
-        // A metafile is drawn into an image of the tile's size at twice the page's scale.
+        // A metafile is drawn into an image of the tile's size at twice the page's scale, of
+        // no more pixels than four times the page's: SVG and PDF pages keep every such image
+        // until they are written, and a shape may reach far beyond its page. Its pixels are
+        // spent from the page's painting.
         const double k = 2 * std::fabs(page_.xx);
-        const int iw = static_cast<int>(std::fmin(4096, std::ceil(tw * k)));
-        const int ih = static_cast<int>(std::fmin(4096, std::ceil(th * k)));
+        double sw = std::ceil(tw * k), sh = std::ceil(th * k);
+        const double most = 4 * std::max(pageWidth_ * pageHeight_, 1.0);
+        if (!(sw * sh <= most)) {
+            const double s = std::sqrt(most / (sw * sh));
+            sw = std::isfinite(s) ? sw * s : 1;
+            sh = std::isfinite(s) ? sh * s : 1;
+        }
+        const int iw = static_cast<int>(std::fmax(1, std::fmin(4096, std::ceil(sw))));
+        const int ih = static_cast<int>(std::fmax(1, std::fmin(4096, std::ceil(sh))));
+        if (!AffordPixels(static_cast<double>(iw) * ih)) return false;
         tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw < 1 ? 1 : iw, ih < 1 ? 1 : ih);
         cairo_t *t = cairo_create(tile);
         cairo_scale(t, iw, ih);
