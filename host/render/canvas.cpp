@@ -101,8 +101,16 @@ void PageCanvas::StopPage() {
     if (stopped_) return;
     stopped_ = true;
     warn_("the page holds more drawing than one page may draw (" + std::to_string(kMaxPageWork) +
-          " records, points and characters, painting " +
-          std::to_string(static_cast<int>(kPageOverdraw)) + " times its area); drawn up to there");
+          " records, points, characters and the pictures' records and points); drawn up to there");
+}
+
+void PageCanvas::StopPainting() {
+    if (paintingSpent_) return;
+    paintingSpent_ = true;
+    pixels_ = 0;
+    warn_("the page's shapes and pictures would paint it more than " +
+          std::to_string(static_cast<int>(kPageOverdraw)) +
+          " times over; painted up to there, its text drawn whole");
 }
 
 void PageCanvas::Output(const OutputCall &call) {

@@ -176,12 +176,14 @@ private:
     bool stopped_ = false;
     // The painting the page may still do, in device pixels: the page's area covered
     // kPageOverdraw times, spent by its pictures' shapes in every format and by its own
-    // shapes on pixels. A shape whose painting it cannot afford stops the page there.
-    static constexpr double kPageOverdraw = 50;
+    // shapes on pixels. Past it no shape is painted (its text still is), with a warning.
+    static constexpr double kPageOverdraw = 100;
     double pixels_ = 0;
     double pageWidth_ = 0, pageHeight_ = 0; // the page in device units
     bool AffordPainting(const cairo_path_t *path, double lineWidth); // lineWidth 0: a fill
     bool AffordPixels(double cost); // device pixels painted
+    void StopPainting();
+    bool paintingSpent_ = false;
 
     // ---- a notes page's slide image (slide_image.cpp) ----
     void SlideImageTag(const OutputCall &call, bool open);

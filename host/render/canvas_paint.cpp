@@ -210,12 +210,11 @@ bool PageCanvas::AffordPainting(const cairo_path_t *path, double lineWidth) {
 }
 
 bool PageCanvas::AffordPixels(double cost) {
-    if (!stopped_ && cost <= pixels_) {
+    if (!paintingSpent_ && cost <= pixels_) {
         pixels_ -= cost;
         return true;
     }
-    pixels_ = 0;
-    StopPage();
+    StopPainting();
     return false;
 }
 

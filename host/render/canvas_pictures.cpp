@@ -396,7 +396,7 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
         // A metafile's text is laid out with the fonts the page's text uses.
         std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
         pic->drawUnit(cr_, &pixels_);
-        if (pixels_ <= 0) StopPage();
+        if (pixels_ <= 0) StopPainting();
         if (!pic->warning.empty() && !pic->warned) {
             pic->warned = true;
             warn_("picture " + std::to_string(id) + " (" + PictureKindName(pic->kind) + "): " +
