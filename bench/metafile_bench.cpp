@@ -30,7 +30,7 @@ double DrawAll(const std::vector<std::vector<uint8_t>> &pictures, bool pdf, size
         PictureDecode(bytes, PictureSniff(bytes, false), &pic);
         if (pic.drawUnit) {
             cairo_scale(cr, pdf ? 720 : 960, pdf ? 540 : 720);
-            pic.drawUnit(cr);
+            pic.drawUnit(cr, nullptr);
             ++*drawn;
         }
         cairo_destroy(cr);

@@ -70,7 +70,7 @@ RenderRunResult RenderPicture(const uint8_t *data, size_t size) {
         cairo_paint(cr);
     } else {
         cairo_scale(cr, kPagePixels, kPagePixels);
-        picture.drawUnit(cr);
+        picture.drawUnit(cr, nullptr);
     }
     cairo_destroy(cr);
     {
@@ -88,10 +88,7 @@ RenderRunResult RenderDocument(const uint8_t *data, size_t size, const std::stri
     RenderOptions options;
     options.format = DocumentFormat(data[0]);
     options.dpi = 8; // pages of 80 x 60 pixels: the drawing is what is tried, not the pixels
-    // Notes pages are left out: on some hostile decks the recordings of the slides that notes
-    // pages show outlive the sink in the sanitizer build (a leak not yet found), which would end
-    // every run that meets one.
-    options.notes = false;
+    options.notes = true; // notes pages draw their slides' recordings
     options.directory = directory;
     options.stem = "fuzz";
     DriveResult r;

@@ -9,6 +9,7 @@
 // and shapes with holes (the donut, freeforms) need it.
 #include "host/render/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 using canvas::Rad;
@@ -68,6 +69,12 @@ PageCanvas::PageCanvas(cairo_t *cr, const SoVectorSectionHeader &header, RenderD
     cairo_matrix_translate(&units, -static_cast<double>(header.left),
                            -static_cast<double>(header.top));
     cairo_matrix_multiply(&page_, &units, &points);
+    const double pageW = (static_cast<double>(header.right) - header.left) * 72.0 / ux;
+    const double pageH = (static_cast<double>(header.bottom) - header.top) * 72.0 / uy;
+    pageWidth_ = std::fabs(pageW * points.xx);
+    pageHeight_ = std::fabs(pageH * points.yy);
+    const double devicePixels = pageWidth_ * pageHeight_;
+    pixels_ = std::isfinite(devicePixels) ? std::max(devicePixels, 1.0) * kPageOverdraw : 0;
     cairo_set_matrix(cr_, &page_);
     // The page itself, in the header's brush (a solid colour; white as the filter sends it).
     SetColour(cr_, header.brushStyle == DZ_BRUSH_SOLID ? header.brushColour : 0xFFFFFF);
@@ -81,7 +88,40 @@ PageCanvas::~PageCanvas() {
 
 void PageCanvas::UsePageMatrix() { cairo_set_matrix(cr_, &page_); }
 
+bool PageCanvas::Afford(uint64_t work) {
+    if (!stopped_ && work <= kMaxPageWork - work_) {
+        work_ += work;
+        return true;
+    }
+    StopPage();
+    return false;
+}
+
+void PageCanvas::StopPage() {
+    if (stopped_) return;
+    stopped_ = true;
+    warn_("the page holds more drawing than one page may draw (" + std::to_string(kMaxPageWork) +
+          " records, points, characters and the pictures' records and points); drawn up to there");
+}
+
+void PageCanvas::StopPainting() {
+    if (paintingSpent_) return;
+    paintingSpent_ = true;
+    pixels_ = 0;
+    warn_("the page's shapes and pictures would paint it more than " +
+          std::to_string(static_cast<int>(kPageOverdraw)) +
+          " times over; painted up to there, its text drawn whole");
+}
+
 void PageCanvas::Output(const OutputCall &call) {
+    // What the call costs, known before it is drawn: a record and its points (8 bytes each),
+    // a character; a picture's showing and a slide image are priced where they are drawn.
+    if (stopped_) return;
+    uint64_t work = 0;
+    if (call.id == SO_VECTOR_RECORD || call.id == SO_VECTOR_SETTING) work = 1 + call.payloadSize / 8;
+    else if (call.id == SO_CHAR || call.id == SO_SPECIAL_CHAR || call.id == SO_PICTURE || call.id == SO_PLACE_OBJECT)
+        work = 1;
+    if (work != 0 && !Afford(work)) return;
     // Inside a text every call goes to the text layer; drawing records are still drawn, so
     // that a text left open does not swallow the rest of the page.
     if (inText_ && !(call.id == SO_VECTOR_SETTING && call.code == DZ_VS_END_TEXT))

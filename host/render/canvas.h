@@ -49,11 +49,22 @@ public:
 
     void Output(const OutputCall &call);
 
-    // The drawing of a slide by its place among the slides (from 1), recorded in points, and
-    // its size in points; null when the slide has not been drawn. A notes page's slide image
-    // (the span of DZ_TAG_SLIDE_IMAGE) shows it scaled into the span's frame.
-    using SlideImageSource = std::function<cairo_surface_t *(uint32_t slide, double *width, double *height)>;
+    // The drawing of a slide by its place among the slides (from 1), recorded in points, its
+    // size in points and the drawing work it records; null when the slide has not been drawn.
+    // A notes page's slide image (the span of DZ_TAG_SLIDE_IMAGE) shows it scaled into the
+    // span's frame.
+    using SlideImageSource =
+        std::function<cairo_surface_t *(uint32_t slide, double *width, double *height, uint64_t *work)>;
     void SetSlideImages(SlideImageSource source) { slideImages_ = std::move(source); }
+
+    // The drawing work of a page is bounded before it is drawn: each vector record costs one
+    // unit and one per point it holds, each character one, each showing of a picture what it
+    // plays (its records and points), a slide image what its slide recorded. A page whose
+    // drawing would pass the bound is drawn up to there, with a warning: a few records can
+    // show one large picture, or a slide, many times over, and SVG and PDF pages keep all
+    // that is drawn on them until the page is written.
+    static constexpr uint64_t kMaxPageWork = 500000;
+    uint64_t Work() const { return work_; }
 
 private:
     struct PenState {
@@ -155,6 +166,24 @@ private:
     }
     void Placeholder(double left, double top, double width, double height);
     std::string KindOf(const PictureObject &object) const; // for warnings: "PICT", "linked file"
+
+    // ---- the page's drawing work ----
+    // Spends `work` of the page's budget; false (the page stopped, warned once) when the
+    // budget cannot afford it.
+    bool Afford(uint64_t work);
+    void StopPage();
+    uint64_t work_ = 0;
+    bool stopped_ = false;
+    // The painting the page may still do, in device pixels: the page's area covered
+    // kPageOverdraw times, spent by its pictures' shapes in every format and by its own
+    // shapes on pixels. Past it no shape is painted (its text still is), with a warning.
+    static constexpr double kPageOverdraw = 100;
+    double pixels_ = 0;
+    double pageWidth_ = 0, pageHeight_ = 0; // the page in device units
+    bool AffordPainting(const cairo_path_t *path, double lineWidth); // lineWidth 0: a fill
+    bool AffordPixels(double cost); // device pixels painted
+    void StopPainting();
+    bool paintingSpent_ = false;
 
     // ---- a notes page's slide image (slide_image.cpp) ----
     void SlideImageTag(const OutputCall &call, bool open);

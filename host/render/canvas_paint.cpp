@@ -164,10 +164,65 @@ void PageCanvas::SetGradientSource(double x1, double y1, double x2, double y2) {
     cairo_pattern_destroy(p);
 }
 
+// On pixels, what painting a path (device space) costs, measured before it is painted as the
+// metafile player measures its shapes: the area of its bounds within the page for a fill, its
+// length times the line's width (plus a pixel each side) for a line; spent from the budget of
+// the page's painting. SVG and PDF pages keep the path, not its pixels.
+bool PageCanvas::AffordPainting(const cairo_path_t *path, double lineWidth) {
+    if (!OnPixels()) return true;
+    double cost = 0;
+    if (lineWidth <= 0) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool any = false;
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length)
+            for (int k = 1; k < path->data[i].header.length; ++k) {
+                const double x = path->data[i + k].point.x, y = path->data[i + k].point.y;
+                x0 = any ? std::fmin(x0, x) : x, x1 = any ? std::fmax(x1, x) : x;
+                y0 = any ? std::fmin(y0, y) : y, y1 = any ? std::fmax(y1, y) : y;
+                any = true;
+            }
+        const double w = std::fmin(x1, pageWidth_) - std::fmax(x0, 0.0);
+        const double h = std::fmin(y1, pageHeight_) - std::fmax(y0, 0.0);
+        cost = any && w > 0 && h > 0 ? w * h : 0;
+    } else {
+        double length = 0, lx = 0, ly = 0, mx = 0, my = 0;
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+            const cairo_path_data_t &d = path->data[i];
+            const int n = d.header.length;
+            if (n < 2 && d.header.type != CAIRO_PATH_CLOSE_PATH) continue;
+            if (d.header.type == CAIRO_PATH_MOVE_TO) {
+                lx = mx = path->data[i + 1].point.x, ly = my = path->data[i + 1].point.y;
+            } else if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
+                length += std::hypot(mx - lx, my - ly);
+                lx = mx, ly = my;
+            } else {
+                // A curve is no longer than its control polygon.
+                for (int k = 1; k < n; ++k) {
+                    length += std::hypot(path->data[i + k].point.x - lx, path->data[i + k].point.y - ly);
+                    lx = path->data[i + k].point.x, ly = path->data[i + k].point.y;
+                }
+            }
+        }
+        cost = length * (lineWidth + 2);
+    }
+    if (!std::isfinite(cost)) cost = 0;
+    return AffordPixels(cost);
+}
+
+bool PageCanvas::AffordPixels(double cost) {
+    if (!paintingSpent_ && cost <= pixels_) {
+        pixels_ -= cost;
+        return true;
+    }
+    StopPainting();
+    return false;
+}
+
 void PageCanvas::FillPath(cairo_path_t *path) {
     if (rasterMode_ == DZ_RASTER_MASK) return; // the masking pass of a semi-transparent fill
     if (brush_.style == DZ_BRUSH_HOLLOW) return;
     LinkCovers(path);
+    if (!AffordPainting(path, 0)) return;
     cairo_matrix_t shape;
     cairo_get_matrix(cr_, &shape);
     cairo_save(cr_);
@@ -200,6 +255,7 @@ void PageCanvas::StrokePath(cairo_path_t *path, bool open) {
     if (!PenVisible()) return;
     LinkCovers(path);
     const double w = PenWidthDevice();
+    if (!AffordPainting(path, w)) return;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_new_path(cr_);

@@ -390,12 +390,13 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
         cairo_pattern_set_extend(cairo_get_source(cr_),
                                  pixels ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
         if (shown) cairo_paint(cr_);
-    } else {
+    } else if (Afford(pic->work)) {
         cairo_translate(cr_, px, py);
         cairo_scale(cr_, pw, ph);
         // A metafile's text is laid out with the fonts the page's text uses.
         std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
-        pic->drawUnit(cr_);
+        pic->drawUnit(cr_, &pixels_);
+        if (pixels_ <= 0) StopPainting();
         if (!pic->warning.empty() && !pic->warned) {
             pic->warned = true;
             warn_("picture " + std::to_string(id) + " (" + PictureKindName(pic->kind) + "): " +
@@ -476,16 +477,28 @@ bool PageCanvas::SetPictureSource(double x1, double y1, double x2, double y2) {
     cairo_surface_t *tile = pic->image;
     bool own = false;
     if (tile == nullptr) {
-        // A metafile is drawn into an image of the tile's size at twice the page's scale.
+        if (!Afford(pic->work)) return false;
+        // A metafile is drawn into an image of the tile's size at twice the page's scale, of
+        // no more pixels than four times the page's: SVG and PDF pages keep every such image
+        // until they are written, and a shape may reach far beyond its page. Its pixels are
+        // spent from the page's painting.
         const double k = 2 * std::fabs(page_.xx);
-        const int iw = static_cast<int>(std::fmin(4096, std::ceil(tw * k)));
-        const int ih = static_cast<int>(std::fmin(4096, std::ceil(th * k)));
+        double sw = std::ceil(tw * k), sh = std::ceil(th * k);
+        const double most = 4 * std::max(pageWidth_ * pageHeight_, 1.0);
+        if (!(sw * sh <= most)) {
+            const double s = std::sqrt(most / (sw * sh));
+            sw = std::isfinite(s) ? sw * s : 1;
+            sh = std::isfinite(s) ? sh * s : 1;
+        }
+        const int iw = static_cast<int>(std::fmax(1, std::fmin(4096, std::ceil(sw))));
+        const int ih = static_cast<int>(std::fmax(1, std::fmin(4096, std::ceil(sh))));
+        if (!AffordPixels(static_cast<double>(iw) * ih)) return false;
         tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw < 1 ? 1 : iw, ih < 1 ? 1 : ih);
         cairo_t *t = cairo_create(tile);
         cairo_scale(t, iw, ih);
         {
             std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
-            pic->drawUnit(t);
+            pic->drawUnit(t, nullptr); // an image of its own, bounded by its size
         }
         cairo_destroy(t);
         own = true;

@@ -139,10 +139,15 @@ void DecodeMetafile(const std::vector<uint8_t> &bytes, MetafileFormat format, De
     out->height = scan.height > 0 ? scan.height : 1;
     out->warning = scan.warning;
     out->cost = data->size();
+    // What one showing costs a page: the records and points it plays, within its own bounds.
+    out->work = 1 + std::min<uint64_t>(scan.records, limits.records) + std::min(scan.points, limits.points);
     out->vector = data;
     // The picture owns its drawing routine, which notes there what painting left out.
-    out->drawUnit = [data, limits, format, out](cairo_t *cr) {
-        if (!MetafilePlay(format, data->data(), data->size(), limits, cr) && out->warning.empty())
+    out->drawUnit = [data, limits, format, out](cairo_t *cr, double *pagePixels) {
+        MetafileLimits bounded = limits;
+        bounded.pagePixels = pagePixels;
+        if (!MetafilePlay(format, data->data(), data->size(), bounded, cr) && out->warning.empty() &&
+            (pagePixels == nullptr || *pagePixels > 0))
             out->warning = "painting the picture would cover its area more than " +
                            std::to_string(static_cast<int>(limits.overdraw)) +
                            " times; drawn up to there";

@@ -100,11 +100,14 @@ struct DecodedPicture {
     cairo_surface_t *image = nullptr;  // raster pictures, owned
     std::shared_ptr<void> vector;      // vector pictures: what drawing them needs (their bytes)
     double width = 0, height = 0;      // natural size, pixels or the picture's own units
-    std::function<void(cairo_t *)> drawUnit; // vector pictures: draws into the unit square
+    // Vector pictures: draws into the unit square; pagePixels, when given, is the painting the
+    // page still allows (device pixels), which the picture's shapes spend as they are painted.
+    std::function<void(cairo_t *, double *pagePixels)> drawUnit;
     std::string error;                 // why it is empty
     std::string warning;               // what of a vector picture is not drawn, and why
     bool warned = false;               // the warning has been given
     uint64_t cost = 0;                 // bytes a vector picture keeps
+    uint64_t work = 1;                 // drawing work of one showing (a page's budget; see canvas.h)
     // Raster pictures with a clear colour: the copy for the colour last drawn, kept so that a
     // picture shown on many pages is one surface, which SVG and PDF pages embed once.
     cairo_surface_t *keyedImage = nullptr; // the picture with its clear colour, owned
@@ -390,8 +393,13 @@ private:
     struct SlideRecording {
         cairo_surface_t *surface = nullptr;
         double width = 0, height = 0; // points
+        uint64_t work = 0;            // the drawing work it holds (PageCanvas::Work)
     };
     std::map<uint32_t, SlideRecording> slideRecordings_;
+    // SVG: the slide recordings the page being drawn shows, with the references each had
+    // before the page drew it (see ReleaseSvgSources).
+    std::map<cairo_surface_t *, unsigned int> svgSources_;
+    void ReleaseSvgSources();
     SlideRecording recording_;        // the slide being recorded
     cairo_t *recordingCr_ = nullptr;
     std::unique_ptr<PangoTextLayer> recordingText_;

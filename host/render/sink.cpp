@@ -120,13 +120,32 @@ RenderSink::RenderSink(RenderOptions options, PictureStreams *streams,
 RenderSink::~RenderSink() {
     std::lock_guard<std::recursive_mutex> hold(RenderFontLock());
     EndSlideRecording();
-    for (auto &[number, recording] : slideRecordings_) cairo_surface_destroy(recording.surface);
+    // The pages first, then the slide recordings they may show: a recording destroyed while
+    // a page that drew it is alive is copied for the page, and an unfinished SVG page keeps
+    // that copy.
     canvas_.reset();
     if (cr_ != nullptr) cairo_destroy(cr_);
-    if (target_ != nullptr) cairo_surface_destroy(target_);
+    if (target_ != nullptr) {
+        cairo_surface_finish(target_);
+        cairo_surface_destroy(target_);
+    }
+    ReleaseSvgSources();
     for (Deferred &d : deferredNotes_) cairo_surface_destroy(d.recording);
     if (pdf_ != nullptr) cairo_surface_destroy(pdf_);
     if (pageRecording_ != nullptr) cairo_surface_destroy(pageRecording_);
+    for (auto &[number, recording] : slideRecordings_) cairo_surface_destroy(recording.surface);
+}
+
+// Cairo's SVG surface (1.16) takes a reference to each recording surface it writes as the
+// source of a drawing (a notes page's slide image) and never gives it back: the slide's
+// recording, and everything it holds, would outlive the sink. Once the page's surface is
+// gone nothing else holds more references than before the page drew the recording, so the
+// ones above that count are the ones Cairo lost. A Cairo that gives them back leaves none.
+void RenderSink::ReleaseSvgSources() {
+    for (const auto &[surface, before] : svgSources_)
+        for (unsigned int n = cairo_surface_get_reference_count(surface); n > before; --n)
+            cairo_surface_destroy(surface);
+    svgSources_.clear();
 }
 
 void RenderSink::Entry(EntryPoint ep, int32_t) {
@@ -273,6 +292,7 @@ void RenderSink::BeginSlideRecording(const SoVectorSectionHeader &given) {
 
 void RenderSink::EndSlideRecording() {
     if (recordingCr_ == nullptr) return;
+    recording_.work = recordingCanvas_->Work();
     recordingCanvas_.reset();
     recordingText_.reset();
     const bool ok = cairo_status(recordingCr_) == CAIRO_STATUS_SUCCESS;
@@ -380,12 +400,16 @@ void RenderSink::BeginPage(const SoVectorSectionHeader &given) {
                                            [this, label](const std::string &message) {
                                                if (warn_) warn_(label + ": " + message);
                                            });
-    canvas_->SetSlideImages([this](uint32_t slide, double *width, double *height) -> cairo_surface_t * {
+    canvas_->SetSlideImages([this](uint32_t slide, double *width, double *height, uint64_t *work) -> cairo_surface_t * {
         const auto found = slideRecordings_.find(slide);
         if (found == slideRecordings_.end()) return nullptr;
         *width = found->second.width;
         *height = found->second.height;
-        return found->second.surface;
+        *work = found->second.work;
+        cairo_surface_t *surface = found->second.surface;
+        if (options_.format == RenderFormat::Svg)
+            svgSources_.emplace(surface, cairo_surface_get_reference_count(surface));
+        return surface;
     });
 }
 
@@ -460,13 +484,16 @@ void RenderSink::EndPage() {
             else if (page.error.empty() && !HostWriteFile(path, svg_, &why)) page.error = why;
             svg_.clear();
             svg_.shrink_to_fit();
+            cairo_surface_destroy(target);
+            ReleaseSvgSources();
+            target = nullptr;
         } else if (options_.format == RenderFormat::Pdf && page.error.empty()) {
             if (Thumbnails()) page.thumbnail = WriteThumbnail(target, page);
             pages_.push_back(page);
             deferredNotes_.push_back({target, pages_.size() - 1});
             return;
         }
-        cairo_surface_destroy(target);
+        if (target != nullptr) cairo_surface_destroy(target);
     }
     if (options_.format == RenderFormat::Pdf && pdf_ != nullptr && page.error.empty() &&
         cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS) {

@@ -34,9 +34,12 @@ void PageCanvas::SlideImageTag(const OutputCall &call, bool open) {
     cairo_save(cr_);
     cairo_set_matrix(cr_, &slideImageMatrix_);
     double slideWidth = 0, slideHeight = 0;
-    cairo_surface_t *slide =
-        slideImages_ && slideImage_.slide != 0 ? slideImages_(slideImage_.slide, &slideWidth, &slideHeight) : nullptr;
-    if (slide != nullptr && slideWidth > 0 && slideHeight > 0) {
+    uint64_t work = 0;
+    cairo_surface_t *slide = slideImages_ && slideImage_.slide != 0
+                                 ? slideImages_(slideImage_.slide, &slideWidth, &slideHeight, &work)
+                                 : nullptr;
+    // Painting the recording draws again what the slide drew.
+    if (slide != nullptr && slideWidth > 0 && slideHeight > 0 && Afford(work)) {
         cairo_save(cr_);
         cairo_rectangle(cr_, left, top, width, height);
         cairo_clip(cr_);

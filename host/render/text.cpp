@@ -695,21 +695,27 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
     double total = Layout(laid, width, wrap);
     if (!point && wrap && (frame.flags & DZ_FRAME_SHRINK_TO_FIT) != 0 && shown > height) {
         // The first step that fits, found by halving (a smaller text is never taller); the
-        // last step stands when none fits. Empty paragraphs at the end need no room.
+        // last step stands when none fits, which is tried first: a text far too long for its
+        // frame is laid out twice, not at every step of the search. Empty paragraphs at the
+        // end need no room.
+        int laidStep = 0;
         auto tryStep = [&](int step) {
             const double scale = 1 - kShrinkStep * step;
             fontScale = std::max(kLeastSize, scale);
             spacingScale = std::max(kLeastSpacing, scale);
             FreeLaid(laid);
             total = Layout(laid, width, wrap);
+            laidStep = step;
             return shown <= height;
         };
-        int low = 0, high = kShrinkSteps; // step `low` overflows; `high` fits or is the last
-        while (high - low > 1) {
-            const int mid = (low + high) / 2;
-            (tryStep(mid) ? high : low) = mid;
+        if (tryStep(kShrinkSteps)) {
+            int low = 0, high = kShrinkSteps; // step `low` overflows; `high` fits
+            while (high - low > 1) {
+                const int mid = (low + high) / 2;
+                (tryStep(mid) ? high : low) = mid;
+            }
+            if (laidStep != high) tryStep(high);
         }
-        tryStep(high);
     }
 
     // Anchoring: the text block against the frame; text that overflows is drawn all the same,

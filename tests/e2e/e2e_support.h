@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +136,8 @@ struct ProcessResult {
     bool exited = false;  // ended by exit, not by a signal
     int code = -1;        // exit code, or the signal number
     bool timedOut = false;
+    double seconds = 0;    // wall-clock time it ran
+    int64_t peakBytes = 0; // its peak resident size (the kernel's, from wait4)
     std::string out;
     std::string err;
 };
@@ -169,18 +172,22 @@ inline ProcessResult RunProcess(const std::vector<std::string> &args, int timeou
     close(errFd);
     if (spawned == 0) {
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        rusage usage{};
+        const auto began = std::chrono::steady_clock::now();
+        const auto deadline = began + std::chrono::seconds(timeoutSeconds);
         for (;;) {
-            const pid_t done = waitpid(pid, &status, WNOHANG);
+            const pid_t done = wait4(pid, &status, WNOHANG, &usage);
             if (done == pid) break;
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
+                wait4(pid, &status, 0, &usage);
                 r.timedOut = true;
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        r.peakBytes = static_cast<int64_t>(usage.ru_maxrss) * 1024;
         if (WIFEXITED(status)) {
             r.exited = true;
             r.code = WEXITSTATUS(status);

@@ -58,7 +58,7 @@ void Draw(const Bytes &bytes, Drawn *d) {
     PictureDecode(bytes, PictureSniff(bytes, false), &d->pic);
     if (d->pic.drawUnit) {
         cairo_scale(cr, kSide, kSide);
-        d->pic.drawUnit(cr);
+        d->pic.drawUnit(cr, nullptr);
     }
     cairo_destroy(cr);
     cairo_surface_flush(d->image);

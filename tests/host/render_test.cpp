@@ -1358,7 +1358,7 @@ uint32_t CentreWhenDrawn(const DecodedPicture &pic, int x = 20, int y = 20) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, 40, 40);
-    pic.drawUnit(cr);
+    pic.drawUnit(cr, nullptr);
     cairo_destroy(cr);
     cairo_surface_flush(s);
     const auto *row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);

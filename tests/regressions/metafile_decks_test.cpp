@@ -51,8 +51,10 @@ Record Bse(uint8_t kind, uint32_t size, uint32_t offset) {
     return r;
 }
 
-// A deck of one slide per picture, each shown over most of its slide.
-std::string WriteDeck(const std::string &name, const std::vector<std::pair<uint16_t, Bytes>> &metafiles) {
+// A deck of one slide per picture, each shown over most of its slide (`shown` times, one
+// frame over the other).
+std::string WriteDeck(const std::string &name, const std::vector<std::pair<uint16_t, Bytes>> &metafiles,
+                      uint32_t shown = 1) {
     Bytes pictures;
     std::vector<Record> entries;
     for (const auto &[instance, bytes] : metafiles) {
@@ -65,7 +67,8 @@ std::string WriteDeck(const std::string &name, const std::vector<std::pair<uint1
     deck.AddMainMaster();
     for (size_t i = 0; i < metafiles.size(); ++i) {
         Drawing d(static_cast<uint32_t>(i + 2));
-        d.Add({.type = 75, .anchor = {200, 200, 5000, 3800}, .props = {Prop::Blip(0x4104, static_cast<uint32_t>(i + 1))}});
+        for (uint32_t k = 0; k < shown; ++k)
+            d.Add({.type = 75, .anchor = {200, 200, 5000, 3800}, .props = {Prop::Blip(0x4104, static_cast<uint32_t>(i + 1))}});
         deck.AddSlide({d.Build()});
     }
     deck.drawingGroupRecords = {Record::Container(0xF001, static_cast<uint16_t>(entries.size())).Add(entries)};
@@ -190,7 +193,8 @@ TEST(MetafileRegressions, SixEmfsOfManyRectanglesRenderWithinBoundsWithAWarning)
     fs::remove(deck);
 }
 
-TEST(MetafileRegressions, AWmfOfManyLinesRendersWithinBoundsWithAWarning) {
+// A WMF of `lines` LineTo records over 1000 x 1000 logical units.
+Bytes WmfOfLines(uint32_t lines) {
     Bytes m;
     for (uint32_t w : {1u, 9u, 0x0300u}) PutU16(m, w);
     Bytes body;
@@ -201,12 +205,16 @@ TEST(MetafileRegressions, AWmfOfManyLinesRendersWithinBoundsWithAWarning) {
     };
     rec(0x020B, {0, 0});
     rec(0x020C, {1000, 1000});
-    for (uint32_t i = 0; i < 350000; ++i) rec(0x0213, {static_cast<uint16_t>((i * 37) % 1000), static_cast<uint16_t>((i * 91) % 1000)});
+    for (uint32_t i = 0; i < lines; ++i) rec(0x0213, {static_cast<uint16_t>((i * 37) % 1000), static_cast<uint16_t>((i * 91) % 1000)});
     rec(0x0000, {});
     PutU32(m, static_cast<uint32_t>(9 + body.size() / 2));
     PutU16(m, 0), PutU32(m, 5), PutU16(m, 0);
     m.insert(m.end(), body.begin(), body.end());
-    const std::string deck = WriteDeck("lines", {{0x216, m}});
+    return m;
+}
+
+TEST(MetafileRegressions, AWmfOfManyLinesRendersWithinBoundsWithAWarning) {
+    const std::string deck = WriteDeck("lines", {{0x216, WmfOfLines(350000)}});
     for (const char *format : {"png", "pdf", "svg"}) {
         SCOPED_TRACE(format);
         const fs::path out = fs::temp_directory_path() / ("dz-metafile-lines-" + std::to_string(getpid()));
@@ -218,6 +226,33 @@ TEST(MetafileRegressions, AWmfOfManyLinesRendersWithinBoundsWithAWarning) {
         if (!kSanitized) {
             EXPECT_LT(run.seconds, 10);
         }
+        fs::remove_all(out);
+    }
+    fs::remove(deck);
+}
+
+// One picture of many lines shown by many frames of one slide: each showing is within the
+// picture's own bound, but the page would draw them all (gigabytes as SVG or PDF). The page's
+// drawing stops at its own bound, with a warning, within the memory and time any deck gets.
+TEST(MetafileRegressions, APictureShownByManyFramesOfOneSlideRendersWithinBounds) {
+    const std::string deck = WriteDeck("shown", {{0x216, WmfOfLines(60000)}}, 200);
+    const int64_t size = static_cast<int64_t>(fs::file_size(deck));
+    EXPECT_LT(size, 64 * 1024);
+    const int64_t limit = 8 * size + (int64_t{256} << 20) + (kSanitized ? int64_t{512} << 20 : 0);
+    for (const char *format : {"png", "pdf", "svg"}) {
+        SCOPED_TRACE(format);
+        const fs::path out = fs::temp_directory_path() / ("dz-metafile-shown-" + std::to_string(getpid()));
+        const Rendering run = Render(deck, format, out);
+        EXPECT_EQ(run.r.code, 0) << run.r.err;
+        std::fprintf(stderr, "a WMF of 60 000 lines shown 200 times, %s: %.2f s, peak %lld MB\n", format,
+                     run.seconds, static_cast<long long>(run.r.peakBytes >> 20));
+        EXPECT_EQ(FilesIn(out), 1u);
+        EXPECT_NE(run.r.err.find("slide 1: the page holds more drawing than one page may draw"), std::string::npos)
+            << run.r.err;
+        if (!kSanitized) {
+            EXPECT_LT(run.seconds, 10);
+        }
+        EXPECT_LT(run.r.peakBytes, limit);
         fs::remove_all(out);
     }
     fs::remove(deck);

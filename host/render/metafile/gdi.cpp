@@ -381,7 +381,11 @@ bool Dc::Afford(bool fill, bool stroke) {
     cairo_set_matrix(cr, &keep);
     if (!std::isfinite(cost)) cost = 0;
     work_ += cost;
-    if (work_ <= workBudget_) return true;
+    if (work_ <= workBudget_ && (limits_.pagePixels == nullptr || cost <= *limits_.pagePixels)) {
+        if (limits_.pagePixels != nullptr) *limits_.pagePixels -= cost;
+        return true;
+    }
+    if (work_ <= workBudget_) *limits_.pagePixels = 0; // the page's painting is spent
     exhausted = true;
     cut = true;
     return false;

@@ -17,6 +17,9 @@ struct MetafileLimits {
     uint64_t points = 250000;    // points of polygons, lines and curves
     uint64_t pixels = 64000000;  // pixels of the bitmaps it holds, all together
     double overdraw = 100;       // device pixels painted, in multiples of the picture's area
+    // Device pixels the page the picture is shown on still allows painted, spent by each
+    // shape as it is painted; none when null. A page may show one picture many times.
+    double *pagePixels = nullptr;
 };
 
 // What a look over a picture's records found, before anything is drawn.
