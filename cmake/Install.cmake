@@ -82,8 +82,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${DZ_INSTALL_DOCDIR}
   COMPONENT dozud_iz97)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/architecture.md ${CMAKE_SOURCE_DIR}/docs/benchmarks.md
   ${CMAKE_SOURCE_DIR}/docs/compound-file.md ${CMAKE_SOURCE_DIR}/docs/headers-footers.md
-  ${CMAKE_SOURCE_DIR}/docs/install.md ${CMAKE_SOURCE_DIR}/docs/python.md ${CMAKE_SOURCE_DIR}/docs/rendering.md ${CMAKE_SOURCE_DIR}/docs/shapes.md
-  ${CMAKE_SOURCE_DIR}/docs/testing.md ${CMAKE_SOURCE_DIR}/docs/trace-format.md
+  ${CMAKE_SOURCE_DIR}/docs/install.md ${CMAKE_SOURCE_DIR}/docs/metafiles.md
+  ${CMAKE_SOURCE_DIR}/docs/notes-pages.md ${CMAKE_SOURCE_DIR}/docs/python.md
+  ${CMAKE_SOURCE_DIR}/docs/rendering.md ${CMAKE_SOURCE_DIR}/docs/shapes.md
+  ${CMAKE_SOURCE_DIR}/docs/structured-text.md ${CMAKE_SOURCE_DIR}/docs/testing.md
+  ${CMAKE_SOURCE_DIR}/docs/trace-format.md ${CMAKE_SOURCE_DIR}/docs/vector-decoder.md
   ${CMAKE_SOURCE_DIR}/docs/render-sample-slide-4.png
   DESTINATION ${DZ_INSTALL_DOCDIR}/docs COMPONENT dozud_iz97)
 foreach(licence LICENSE LICENSE.md LICENSE.txt COPYING)

@@ -24,6 +24,10 @@ for f in include/dozud_iz97.h lib/dozud_iz97/dozud_iz97.so lib/dozud_iz97/libkv_
          share/doc/dozud-iz97/docs/trace-format.md; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
+# Every page of the documentation the README links to.
+for f in "$source"/docs/*.md; do
+  [ -f "$prefix/share/doc/dozud-iz97/docs/$(basename "$f")" ] || fail "not installed: docs/$(basename "$f")"
+done
 
 # Nothing may come from the build tree or the environment's library path.
 unset LD_LIBRARY_PATH
