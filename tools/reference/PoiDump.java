@@ -1,4 +1,4 @@
-// Writes what Apache POI's HSLF reader sees in one .ppt as JSON: per slide its text paragraphs,
+// Writes what Apache POI's HSLF reader sees in one .ppt as JSON: per slide its title, its text paragraphs,
 // notes text, hyperlinks, master and shapes; the slide size, the masters and the picture store.
 // Used only to make reference data for comparisons; the filter never depends on it.
 //
@@ -281,6 +281,9 @@ public final class PoiDump {
                         j.ko("master").s("kind", mi >= 0 ? "slide" : ti >= 0 ? "title" : "unknown")
                          .n("index", mi >= 0 ? mi : ti).n("ref", m._getSheetRefId()).end();
                     }
+                    String title = null;
+                    try { title = s.getTitle(); } catch (Throwable t) { errors.add("slide " + index + " title: " + describe(t)); }
+                    if (title == null) j.nul("title"); else j.s("title", title);
                     List<String> paras = new ArrayList<>();
                     collectText(s, paras);
                     j.ka("paragraphs"); for (String p : paras) j.v(p); j.endArr();

@@ -237,7 +237,8 @@ tools/reference/make_decks.py); regenerate rather than edit. Not under version c
                             bullets off, frames unchanged): compare pages drawn without text here
   poi/<stem>.json           Apache POI HSLF {poi} (tools/reference/PoiDump.java):
                               slide_size (points), masters {{slide, title}}, slides[]: index (slide
-                              order), number, hidden, master {{kind, index}}, paragraphs (text shapes
+                              order), number, hidden, master {{kind, index}}, title (of the title
+                              placeholder, null: none), paragraphs (text shapes
                               walked in z-order, groups and table cells included), notes (null: no
                               notes page), hyperlinks [{{on, text, address, label}}], shapes [{{id,
                               type (shape type number), anchor (points), rotation, flips, text,
