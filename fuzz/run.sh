@@ -42,6 +42,11 @@ sources=()
 "$build/bin/dz_fuzz_seeds" --render "$renderSeeds" "$seeds" "${sources[@]}" 2>"$build/fuzz-seeds.log" ||
   { cat "$build/fuzz-seeds.log" >&2; exit 1; }
 tail -n 2 "$build/fuzz-seeds.log" >&2
+# The filter's target takes whole compound files too (the host's reader serves them): the
+# corpus decks that fit an input.
+if [ -d "$PPT97_CORPUS" ]; then
+  find "$PPT97_CORPUS" -maxdepth 1 -name '*.ppt' -size -1024k -exec cp {} "$seeds/" \;
+fi
 
 target=dz_fuzz_filter
 name=fuzz
