@@ -182,6 +182,11 @@ private:
     double pageWidth_ = 0, pageHeight_ = 0; // the page in device units
     bool AffordPainting(const cairo_path_t *path, double lineWidth); // lineWidth 0: a fill
     bool AffordPixels(double cost); // device pixels painted
+    // The dashes the page's dashed lines may still be cut into on SVG and PDF pages.
+    static constexpr uint64_t kMaxPageDashes = 1000000;
+    double dashesLeft_ = kMaxPageDashes;
+    bool dashesSpent_ = false;
+    bool AffordDashes(const cairo_path_t *path, const double *dash, int count);
     void StopPainting();
     bool paintingSpent_ = false;
 

@@ -164,6 +164,34 @@ void PageCanvas::SetGradientSource(double x1, double y1, double x2, double y2) {
     cairo_pattern_destroy(p);
 }
 
+namespace {
+
+// The length of a path's outline (device space), its curves taken as their control polygons
+// (a curve is no longer than its control polygon).
+double PathLength(const cairo_path_t *path) {
+    double length = 0, lx = 0, ly = 0, mx = 0, my = 0;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t &d = path->data[i];
+        const int n = d.header.length;
+        if (n < 1) break;
+        if (n < 2 && d.header.type != CAIRO_PATH_CLOSE_PATH) continue;
+        if (d.header.type == CAIRO_PATH_MOVE_TO) {
+            lx = mx = path->data[i + 1].point.x, ly = my = path->data[i + 1].point.y;
+        } else if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
+            length += std::hypot(mx - lx, my - ly);
+            lx = mx, ly = my;
+        } else {
+            for (int k = 1; k < n; ++k) {
+                length += std::hypot(path->data[i + k].point.x - lx, path->data[i + k].point.y - ly);
+                lx = path->data[i + k].point.x, ly = path->data[i + k].point.y;
+            }
+        }
+    }
+    return length;
+}
+
+} // namespace
+
 // On pixels, what painting a path (device space) costs, measured before it is painted as the
 // metafile player measures its shapes: the area of its bounds within the page for a fill, its
 // length times the line's width (plus a pixel each side) for a line; spent from the budget of
@@ -185,25 +213,7 @@ bool PageCanvas::AffordPainting(const cairo_path_t *path, double lineWidth) {
         const double h = std::fmin(y1, pageHeight_) - std::fmax(y0, 0.0);
         cost = any && w > 0 && h > 0 ? w * h : 0;
     } else {
-        double length = 0, lx = 0, ly = 0, mx = 0, my = 0;
-        for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
-            const cairo_path_data_t &d = path->data[i];
-            const int n = d.header.length;
-            if (n < 2 && d.header.type != CAIRO_PATH_CLOSE_PATH) continue;
-            if (d.header.type == CAIRO_PATH_MOVE_TO) {
-                lx = mx = path->data[i + 1].point.x, ly = my = path->data[i + 1].point.y;
-            } else if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
-                length += std::hypot(mx - lx, my - ly);
-                lx = mx, ly = my;
-            } else {
-                // A curve is no longer than its control polygon.
-                for (int k = 1; k < n; ++k) {
-                    length += std::hypot(path->data[i + k].point.x - lx, path->data[i + k].point.y - ly);
-                    lx = path->data[i + k].point.x, ly = path->data[i + k].point.y;
-                }
-            }
-        }
-        cost = length * (lineWidth + 2);
+        cost = PathLength(path) * (lineWidth + 2);
     }
     if (!std::isfinite(cost)) cost = 0;
     return AffordPixels(cost);
@@ -215,6 +225,29 @@ bool PageCanvas::AffordPixels(double cost) {
         return true;
     }
     StopPainting();
+    return false;
+}
+
+// On SVG and PDF pages, whether a dashed line (device space) may be drawn dashed: Cairo cuts
+// the whole of it into its dashes when the page is written, also where it runs far off the
+// page (a line of millions of points, dotted, is millions of dashes). The page's lines may
+// hold kMaxPageDashes dashes; past them its dashed lines are drawn solid, with a warning.
+// Pixels are cut to the page as they are drawn.
+bool PageCanvas::AffordDashes(const cairo_path_t *path, const double *dash, int count) {
+    if (OnPixels()) return true;
+    double period = 0;
+    for (int i = 0; i < count; ++i) period += dash[i];
+    const double dashes = PathLength(path) / period * count;
+    if (std::isfinite(dashes) && dashes <= dashesLeft_) {
+        dashesLeft_ -= dashes;
+        return true;
+    }
+    dashesLeft_ = 0;
+    if (!dashesSpent_) {
+        dashesSpent_ = true;
+        warn_("the page's dashed lines would hold more than " + std::to_string(kMaxPageDashes) +
+              " dashes; the rest drawn solid");
+    }
     return false;
 }
 
@@ -263,29 +296,18 @@ void PageCanvas::StrokePath(cairo_path_t *path, bool open) {
     cairo_set_line_width(cr_, w);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    const double dashes[][6] = {
+        {4 * w, 3 * w}, {w, w}, {4 * w, 2 * w, w, 2 * w}, {4 * w, 2 * w, w, 2 * w, w, 2 * w}};
+    const double *dash = nullptr;
+    int count = 0;
     switch (pen_.style & DZ_PEN_STYLE_MASK) {
-    case DZ_PEN_DASH: {
-        const double d[] = {4 * w, 3 * w};
-        cairo_set_dash(cr_, d, 2, 0);
-        break;
-    }
-    case DZ_PEN_DOT: {
-        const double d[] = {w, w};
-        cairo_set_dash(cr_, d, 2, 0);
-        break;
-    }
-    case DZ_PEN_DASH_DOT: {
-        const double d[] = {4 * w, 2 * w, w, 2 * w};
-        cairo_set_dash(cr_, d, 4, 0);
-        break;
-    }
-    case DZ_PEN_DASH_DOT_DOT: {
-        const double d[] = {4 * w, 2 * w, w, 2 * w, w, 2 * w};
-        cairo_set_dash(cr_, d, 6, 0);
-        break;
-    }
+    case DZ_PEN_DASH: dash = dashes[0], count = 2; break;
+    case DZ_PEN_DOT: dash = dashes[1], count = 2; break;
+    case DZ_PEN_DASH_DOT: dash = dashes[2], count = 4; break;
+    case DZ_PEN_DASH_DOT_DOT: dash = dashes[3], count = 6; break;
     default: break;
     }
+    if (dash != nullptr && AffordDashes(path, dash, count)) cairo_set_dash(cr_, dash, count, 0);
     SetColour(cr_, pen_.colour);
     cairo_stroke(cr_);
     cairo_set_dash(cr_, nullptr, 0, 0);

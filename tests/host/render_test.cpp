@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -805,6 +806,45 @@ TEST(RenderFixturePages, AnUndrawablePictureIsAPlaceholderWithAWarningAndOtherPa
     ASSERT_TRUE(page3.Ok());
     EXPECT_TRUE(Near(PixelAt(page3, 150, 150), kBlue));
     fs::remove_all(r.dir);
+}
+
+// Dotted lines that run half a million points off the page on either side: an SVG or PDF page keeps every dash of
+// them until it is written, so past a million dashes a page's dashed lines are drawn solid,
+// with one warning; pixels are cut to the page and keep their dots. Dotted lines within the
+// page are drawn dotted in every format.
+TEST(RenderFixturePages, DashedLinesFarOffThePageAreDrawnSolidOnVectorPages) {
+    struct Case {
+        const char *name;
+        RenderFormat format;
+        int32_t reach; // how far the lines run out to each side, master units
+        bool warned;
+    };
+    const Case cases[] = {
+        {"far-pdf", RenderFormat::Pdf, 1 << 22, true},
+        {"far-svg", RenderFormat::Svg, 1 << 22, true},
+        {"far-png", RenderFormat::Png, 1 << 22, false},
+        {"near-pdf", RenderFormat::Pdf, 0, false},
+        {"near-svg", RenderFormat::Svg, 0, false},
+    };
+    for (const Case &c : cases) {
+        Rendered r = Render(std::string("dashes-") + c.name, [&](Feed &f) {
+            f.Section();
+            for (int i = 0; i < 8; ++i) {
+                PlainShape(f, kWhite, kBlack, 1, DZ_PEN_DOT);
+                const int32_t y = 100 + 80 * i;
+                f.Record(DZ_VR_LINE, {48 - c.reach, y, kW - 48 + c.reach, y});
+            }
+            f.Break(true);
+        }, nullptr, c.format);
+        ASSERT_EQ(r.pages.size(), 1u) << c.name;
+        EXPECT_TRUE(r.pages[0].ok) << c.name << ": " << r.pages[0].error;
+        // (The pixels of lines that long pass the page's painting bound, which warns of itself.)
+        const auto dashes = std::count_if(r.warnings.begin(), r.warnings.end(), [](const std::string &w) {
+            return w.find("more than 1000000 dashes") != std::string::npos;
+        });
+        EXPECT_EQ(dashes, c.warned ? 1 : 0) << c.name;
+        fs::remove_all(r.dir);
+    }
 }
 
 // A page larger than the renderer's image bound (64 megapixels, 16384 pixels a side) is
