@@ -109,6 +109,13 @@ TEST_F(ToolUser, PagesBeyondTheDeckAreNamedAndTextTakesPages) {
     EXPECT_NE(t.err.find("no slide 8"), std::string::npos) << t.err;
 }
 
+TEST_F(ToolUser, PagesBeyondADeckOfOneSlide) {
+    E2E_REQUIRE_CORPUS(corpus);
+    const e2e::ProcessResult t = Ppt97({"text", "--pages", "2", corpus + "/bug60993.ppt"});
+    EXPECT_EQ(t.code, 0) << t.err;
+    EXPECT_NE(t.err.find("--pages: the deck has 1 slide; no slide 2"), std::string::npos) << t.err;
+}
+
 TEST_F(ToolUser, StandardInputAndOutput) {
     // "-" is the deck on standard input, for every command.
     struct Case {

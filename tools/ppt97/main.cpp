@@ -463,6 +463,14 @@ std::string MissingPages(const std::set<uint32_t> &asked, uint32_t count) {
     return out;
 }
 
+// What --pages says of the pages asked for beyond a deck of count slides, or "" when none is.
+std::string PagesBeyondTheDeck(const std::set<uint32_t> &asked, uint32_t count) {
+    const std::string missing = MissingPages(asked, count);
+    if (missing.empty()) return missing;
+    return "--pages: the deck has " + std::to_string(count) + (count == 1 ? " slide" : " slides") +
+           "; no slide " + missing;
+}
+
 std::string RefusalMessage(int32_t code);
 // A refused file whose streams ended early is a damaged file first.
 std::string RefusalOf(const DriveResult &r, const std::string &damage) {
@@ -887,10 +895,8 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
     if (!o.pages.empty()) {
         uint32_t slides = 0;
         for (const TextPage &p : text.Pages()) slides += p.notes ? 0 : 1;
-        const std::string missing = MissingPages(o.pages, slides);
-        if (!missing.empty())
-            std::fprintf(Messages(), "ppt97: %s: --pages: the deck has %u slides; no slide %s\n",
-                         file.c_str(), slides, missing.c_str());
+        const std::string beyond = PagesBeyondTheDeck(o.pages, slides);
+        if (!beyond.empty()) std::fprintf(Messages(), "ppt97: %s: %s\n", file.c_str(), beyond.c_str());
         text.KeepOnly(o.pages);
     }
     if (o.textJson) {
@@ -1151,10 +1157,8 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
         code = std::max(code, kExitHostCheck);
     }
     if (!o.render.pages.empty() && first) {
-        const std::string missing = MissingPages(o.render.pages, sink.Slides());
-        if (!missing.empty())
-            say("--pages: the deck has " + std::to_string(sink.Slides()) +
-                " slides; no slide " + missing);
+        const std::string beyond = PagesBeyondTheDeck(o.render.pages, sink.Slides());
+        if (!beyond.empty()) say(beyond);
     }
     if (!written) code = std::max(code, kExitHostCheck);
     return code;
