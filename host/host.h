@@ -26,6 +26,7 @@
 // in the same process) and leave handle null.
 struct FilterLibrary {
     void *handle = nullptr;         // from dlopen; null when getRtns was set by hand
+    void *utility = nullptr;        // the utility library beside the filter, loaded first
     VwGetRtnsFn getRtns = nullptr;
     SoRoutine soDummy = nullptr;    // the library's SODummy, when it exports one
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/host.h"
@@ -12,6 +13,9 @@
 #endif
 // Where an installation puts the filter, relative to the directory of ppt97 (bin/ beside
 // lib/dozud_iz97/). The build passes the value computed from its install directories.
+// The host utility library the filter links against, installed beside it.
+constexpr const char *kUtilityLibrary = "libkv_ut.so";
+
 #ifndef DZ_INSTALLED_FILTER_DIR
 #define DZ_INSTALLED_FILTER_DIR "../lib/dozud_iz97"
 #endif
@@ -38,10 +42,21 @@ bool HostLoadFilter(const std::string &path, FilterLibrary *library, std::string
     *library = FilterLibrary{};
     // A path without a slash would be searched for in the library path; the host means a file.
     std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    // The filter needs the host's utility library and finds it in its own directory, after
+    // trying each of the loader's search directories there. Loaded first by its path, it is
+    // found at once. Not when a library path is set: that path comes first and may hold another.
+    void *utility = nullptr;
+    const char *libraryPath = std::getenv("LD_LIBRARY_PATH");
+    if (libraryPath == nullptr || *libraryPath == 0) {
+        const std::string beside = file.substr(0, file.rfind('/') + 1) + kUtilityLibrary;
+        if (access(beside.c_str(), F_OK) == 0)
+            utility = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char *reason = dlerror();
         *error = reason != nullptr ? reason : "dlopen failed";
+        if (utility != nullptr) dlclose(utility);
         return false;
     }
     dlerror();
@@ -49,9 +64,11 @@ bool HostLoadFilter(const std::string &path, FilterLibrary *library, std::string
     if (getRtns == nullptr) {
         *error = path + ": the library has no VwGetRtns";
         dlclose(handle);
+        if (utility != nullptr) dlclose(utility);
         return false;
     }
     library->handle = handle;
+    library->utility = utility;
     library->getRtns = reinterpret_cast<VwGetRtnsFn>(getRtns);
     library->soDummy = reinterpret_cast<SoRoutine>(dlsym(handle, "SODummy"));
     return true;
@@ -59,6 +76,7 @@ bool HostLoadFilter(const std::string &path, FilterLibrary *library, std::string
 
 void HostUnloadFilter(FilterLibrary *library) {
     if (library->handle != nullptr) dlclose(library->handle);
+    if (library->utility != nullptr) dlclose(library->utility);
     *library = FilterLibrary{};
 }
 
