@@ -161,8 +161,9 @@ bool PageCanvas::StandIn(const std::vector<uint8_t> &bytes, PictureKind kind, ui
     DecodedPicture decoded;
     auto pixels = [&]() -> cairo_surface_t * {
         // Past the size a decoded picture may take, its thumbnail shows no pixels of it.
-        if (!doc_->standInPixels || static_cast<uint64_t>(w) * h > kMaxStandInFilled) return nullptr;
-        PictureDecode(bytes, kind, &decoded);
+        if (doc_->standInLongestSide == 0 || static_cast<uint64_t>(w) * h > kMaxStandInFilled)
+            return nullptr;
+        PictureDecodeAtMost(bytes, kind, doc_->standInLongestSide, &decoded);
         return decoded.image;
     };
     if (kind == PictureKind::Jpeg) {

@@ -161,25 +161,21 @@ std::vector<uint8_t> PictureStandInJpeg(const PdfImageData &image) {
 
 cairo_surface_t *PictureStandIn(uint32_t width, uint32_t height, const char *mimeType,
                                 std::vector<uint8_t> bytes, cairo_surface_t *pixels) {
-    // The pixels are allocated cleared and never touched, so the system gives them no pages.
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
-                                                    static_cast<int>(height));
+    cairo_surface_t *s = nullptr;
+    if (pixels != nullptr && cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(pixels) > 0 && cairo_image_surface_get_height(pixels) > 0) {
+        // The decoded pixels are the stand-in, at their own size: a picture is drawn by the
+        // size of its surface, and the page file takes the stored bytes whatever that size.
+        s = cairo_surface_reference(pixels);
+    } else {
+        // The pixels are allocated cleared and never touched, so the system gives them no
+        // pages.
+        s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
+                                       static_cast<int>(height));
+    }
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return nullptr;
-    }
-    // Drawn before the mime data is set: Cairo drops a surface's mime data when it is drawn on.
-    if (pixels != nullptr && cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS) {
-        const int pw = cairo_image_surface_get_width(pixels), ph = cairo_image_surface_get_height(pixels);
-        if (pw > 0 && ph > 0) {
-            cairo_t *cr = cairo_create(s);
-            cairo_scale(cr, static_cast<double>(width) / pw, static_cast<double>(height) / ph);
-            cairo_set_source_surface(cr, pixels, 0, 0);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(cr);
-            cairo_destroy(cr);
-        }
     }
     auto *copy = new std::vector<uint8_t>(std::move(bytes));
     cairo_surface_set_mime_data(s, mimeType, copy->data(), copy->size(),

@@ -26,9 +26,9 @@ bool PicturePngForPdf(const std::vector<uint8_t> &bytes, PdfImageData *out);
 // and a comment naming it (PdfImageData::name).
 std::vector<uint8_t> PictureStandInJpeg(const PdfImageData &image);
 
-// A surface of width x height with bytes as its mime data of the given type
-// (CAIRO_MIME_TYPE_JPEG or CAIRO_MIME_TYPE_PNG); its pixels are never drawn, unless pixels
-// (the picture decoded, of any size) is given, which is drawn on it to fill it.
+// A surface with bytes as its mime data of the given type (CAIRO_MIME_TYPE_JPEG or
+// CAIRO_MIME_TYPE_PNG): pixels (the picture decoded, of any size) when given, which it then
+// holds a reference to; otherwise a surface of width x height whose pixels are never drawn.
 cairo_surface_t *PictureStandIn(uint32_t width, uint32_t height, const char *mimeType,
                                 std::vector<uint8_t> bytes,
                                 cairo_surface_t *pixels = nullptr);

@@ -69,6 +69,7 @@ cairo_surface_t *SurfaceFromPixbuf(GdkPixbuf *pb) {
 struct RasterHeader {
     gint width = 0, height = 0;
     bool tooLarge = false;
+    int longest = kMaxPixelsPerSide; // the longer side the picture is decoded to at most
 };
 
 void SizePrepared(GdkPixbufLoader *loader, gint width, gint height, gpointer data) {
@@ -82,15 +83,17 @@ void SizePrepared(GdkPixbufLoader *loader, gint width, gint height, gpointer dat
         gdk_pixbuf_loader_set_size(loader, 0, 0);
         return;
     }
-    if (width <= kMaxPixelsPerSide && height <= kMaxPixelsPerSide) return;
-    const double f = static_cast<double>(kMaxPixelsPerSide) / (width > height ? width : height);
+    if (width <= header->longest && height <= header->longest) return;
+    const double f = static_cast<double>(header->longest) / (width > height ? width : height);
     gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(width * f)),
                                std::max(1, static_cast<int>(height * f)));
 }
 
-void DecodeRaster(const std::vector<uint8_t> &bytes, DecodedPicture *out) {
+void DecodeRaster(const std::vector<uint8_t> &bytes, DecodedPicture *out,
+                  int longest = kMaxPixelsPerSide) {
     GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
     RasterHeader header;
+    header.longest = std::max(1, std::min(longest, static_cast<int>(kMaxPixelsPerSide)));
     g_signal_connect(loader, "size-prepared", G_CALLBACK(SizePrepared), &header);
     GError *error = nullptr;
     bool ok = true;
@@ -162,6 +165,12 @@ DecodedPicture::~DecodedPicture() {
 }
 
 void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedPicture *out) {
+    PictureDecodeAtMost(bytes, kind, kMaxPixelsPerSide, out);
+}
+
+void PictureDecodeAtMost(const std::vector<uint8_t> &bytes, PictureKind kind, uint32_t longestSide,
+                         DecodedPicture *out) {
+    const int longest = static_cast<int>(std::min<uint32_t>(longestSide, kMaxPixelsPerSide));
     // The picture libraries keep process-wide state they set up on first use (image loaders,
     // the converters' tables, the fonts of metafile text, shared with the text layout): pages
     // rendered on several threads decode one picture at a time, under the font lock.
@@ -185,7 +194,7 @@ void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedP
                 break;
             }
         }
-        DecodeRaster(bytes, out);
+        DecodeRaster(bytes, out, longest);
         if (out->image != nullptr) {
             // The file's own bytes go with the pixels, so that SVG and PDF pages embed the
             // JPEG or PNG as stored instead of a far larger re-encoding of its pixels.

@@ -139,6 +139,10 @@ bool PictureDibToBmp(const std::vector<uint8_t> &dib, std::vector<uint8_t> *bmp)
 // Decodes JPEG, PNG and DIB with gdk-pixbuf; checks WMF, EMF and PICT, which the metafile
 // player draws when they are shown. Anything else comes back empty, with a reason.
 void PictureDecode(const std::vector<uint8_t> &bytes, PictureKind kind, DecodedPicture *out);
+// The same, a JPEG or PNG decoded to at most longestSide pixels on its longer side (smaller
+// pictures at their size); other kinds as PictureDecode decodes them.
+void PictureDecodeAtMost(const std::vector<uint8_t> &bytes, PictureKind kind, uint32_t longestSide,
+                         DecodedPicture *out);
 
 // ------------------------------------------------------------------------------------------
 // The canvas: the drawing state of one page and the records that change it
@@ -195,9 +199,11 @@ struct RenderDocument {
     // PDF pages: the image data of the PNGs drawn as stand-ins, by the name their stand-in
     // gives, put in their place once the file is written.
     std::map<std::string, PdfImageData> pdfImages;
-    // PDF pages that are also drawn as thumbnails: the stand-ins carry their decoded pixels
-    // beside their stored bytes, for the thumbnail to show.
-    bool standInPixels = false;
+    // PDF pages that are also drawn as thumbnails: the stand-ins carry their pixels, decoded
+    // to at most this many on their longer side (0: none), beside their stored bytes, for the
+    // thumbnail to show. A thumbnail needs no more than twice its own width; a picture decoded
+    // and scaled down from its full size cost most of the time of the thumbnails.
+    uint32_t standInLongestSide = 0;
 };
 
 // Draws the vector records of one page (host/render/canvas.h).
