@@ -201,8 +201,9 @@ struct RenderDocument {
     std::map<std::string, PdfImageData> pdfImages;
     // PDF pages that are also drawn as thumbnails: the stand-ins carry their pixels, decoded
     // to at most this many on their longer side (0: none), beside their stored bytes, for the
-    // thumbnail to show. A thumbnail needs no more than twice its own width; a picture decoded
-    // and scaled down from its full size cost most of the time of the thumbnails.
+    // thumbnail to show. A picture is seldom shown wider than the page, which the thumbnail
+    // shows at its own width; decoded and scaled down from their full size, the pictures cost
+    // most of the time of the thumbnails.
     uint32_t standInLongestSide = 0;
 };
 

@@ -114,7 +114,7 @@ RenderSink::RenderSink(RenderOptions options, PictureStreams *streams,
                        std::function<void(const std::string &)> warn)
     : options_(std::move(options)), streams_(streams), warn_(std::move(warn)) {
     doc_.clock = options_.clock;
-    if (Thumbnails()) doc_.standInLongestSide = std::max<uint32_t>(64, 2 * options_.thumbnailWidth);
+    if (Thumbnails()) doc_.standInLongestSide = std::max<uint32_t>(64, options_.thumbnailWidth);
 }
 
 RenderSink::~RenderSink() {
