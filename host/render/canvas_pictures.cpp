@@ -390,6 +390,11 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
         }
         cairo_pattern_set_extend(cairo_get_source(cr_),
                                  pixels ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+        // A stand-in's pixels are drawn only on the thumbnail, already made small: scaled
+        // there as a viewer scales an image (the PDF page marks the picture smoothed either
+        // way), not by the far slower filter that keeps a large picture from aliasing.
+        if (pic->standIn && doc_->standInLongestSide != 0)
+            cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
         if (shown) cairo_paint(cr_);
     } else if (Afford(pic->work)) {
         cairo_translate(cr_, px, py);
