@@ -1,6 +1,7 @@
 // The renderer's fuzz harness: one picture's data into the decoders, or one presentation
 // through the filter into the renderer sink.
 #include "fuzz/render_harness.h"
+#include "host/render/picture_passthrough.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -54,6 +55,12 @@ RenderRunResult RenderPicture(const uint8_t *data, size_t size) {
         }
         bytes.swap(inflated);
     }
+    {
+        // What a PDF page's thumbnail reads of a PNG the page takes as it is stored.
+        PdfImageData pdf;
+        cairo_surface_t *shrunk = nullptr;
+        if (PicturePngForPdf(bytes, &pdf, 240, &shrunk) && shrunk != nullptr) cairo_surface_destroy(shrunk);
+    }
     DecodedPicture picture;
     PictureDecode(bytes, PictureSniff(bytes, (flags & kRenderDibFormat) != 0), &picture);
     if (!picture.Ok()) {
@@ -89,6 +96,7 @@ RenderRunResult RenderDocument(const uint8_t *data, size_t size, const std::stri
     options.format = DocumentFormat(data[0]);
     options.dpi = 8; // pages of 80 x 60 pixels: the drawing is what is tried, not the pixels
     options.notes = true; // notes pages draw their slides' recordings
+    if (options.format == RenderFormat::Pdf) options.thumbnailWidth = 48; // and their thumbnails
     options.directory = directory;
     options.stem = "fuzz";
     DriveResult r;

@@ -173,14 +173,23 @@ bool PageCanvas::StandIn(const std::vector<uint8_t> &bytes, PictureKind kind, ui
         image = PictureStandIn(w, h, CAIRO_MIME_TYPE_JPEG, bytes, pixels());
     } else if (kind == PictureKind::Png) {
         PdfImageData data;
-        if (!PicturePngForPdf(bytes, &data)) return false;
+        // For a PDF page's thumbnail the pixels come from the same reading of the rows.
+        cairo_surface_t *shrunk = nullptr;
+        const bool thumbnailed = !OnSvg() && doc_->standInLongestSide != 0;
+        if (!PicturePngForPdf(bytes, &data, thumbnailed ? doc_->standInLongestSide : 0,
+                              thumbnailed ? &shrunk : nullptr))
+            return false;
         w = data.width, h = data.height;
-        if (static_cast<uint64_t>(w) * h > kMaxStandInPixels) return false;
+        if (static_cast<uint64_t>(w) * h > kMaxStandInPixels) {
+            if (shrunk != nullptr) cairo_surface_destroy(shrunk);
+            return false;
+        }
         if (OnSvg()) {
             image = PictureStandIn(w, h, CAIRO_MIME_TYPE_PNG, bytes, pixels());
         } else {
             data.name = std::to_string(handle);
-            image = PictureStandIn(w, h, CAIRO_MIME_TYPE_JPEG, PictureStandInJpeg(data), pixels());
+            image = PictureStandIn(w, h, CAIRO_MIME_TYPE_JPEG, PictureStandInJpeg(data), shrunk);
+            if (shrunk != nullptr) cairo_surface_destroy(shrunk); // the stand-in holds it
             if (image != nullptr) doc_->pdfImages[data.name] = std::move(data);
         }
     }

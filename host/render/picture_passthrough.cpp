@@ -4,8 +4,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -14,25 +18,166 @@ uint32_t Be32(const uint8_t *p) {
            static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
-// True when data inflates (zlib) to exactly expected bytes.
-bool InflatesTo(const std::vector<uint8_t> &data, uint64_t expected) {
+// The rows of a PNG's image data, each its filter byte and rowBytes bytes, undone and averaged
+// into an RGB picture of outWidth x outHeight pixels (at most the PNG's own size).
+class PngShrinker {
+  public:
+    PngShrinker(uint32_t width, uint32_t height, uint8_t colours, uint8_t depth, size_t rowBytes,
+                const std::vector<uint8_t> &palette, uint32_t outWidth, uint32_t outHeight)
+        : width_(width), height_(height), colours_(colours), depth_(depth), palette_(palette),
+          outWidth_(outWidth), outHeight_(outHeight), previous_(rowBytes, 0), current_(rowBytes, 0),
+          sums_(static_cast<size_t>(outWidth) * 4, 0) {
+        // The filters' unit: the bytes of a pixel, at least one.
+        step_ = std::max<size_t>(1, static_cast<size_t>(colours) * depth / 8);
+        image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(outWidth),
+                                            static_cast<int>(outHeight));
+        if (cairo_surface_status(image_) != CAIRO_STATUS_SUCCESS) failed_ = true;
+    }
+    ~PngShrinker() { cairo_surface_destroy(image_); }
+
+    // One row as stored: its filter byte, then its bytes. False once a row's filter is of no
+    // kind known (the pixels are then lost).
+    bool Row(const uint8_t *stored) {
+        if (failed_) return false;
+        if (!Unfilter(stored[0], stored + 1)) return failed_ = true, false;
+        const uint32_t outRow = static_cast<uint32_t>(static_cast<uint64_t>(row_) * outHeight_ / height_);
+        if (outRow != outRow_) Flush();
+        outRow_ = outRow;
+        for (uint32_t x = 0; x < width_; ++x) {
+            uint32_t rgb = Pixel(x);
+            uint64_t *sum = &sums_[static_cast<size_t>(static_cast<uint64_t>(x) * outWidth_ / width_) * 4];
+            sum[0] += rgb >> 16;
+            sum[1] += (rgb >> 8) & 0xFF;
+            sum[2] += rgb & 0xFF;
+            ++sum[3];
+        }
+        previous_.swap(current_);
+        ++row_;
+        return true;
+    }
+
+    // The picture, once every row was given; null otherwise.
+    cairo_surface_t *Take() {
+        if (failed_ || row_ != height_) return nullptr;
+        Flush();
+        cairo_surface_mark_dirty(image_);
+        cairo_surface_t *image = image_;
+        image_ = nullptr;
+        return image;
+    }
+
+  private:
+    bool Unfilter(uint8_t filter, const uint8_t *in) {
+        uint8_t *out = current_.data();
+        const uint8_t *up = previous_.data();
+        const size_t n = current_.size(), k = step_;
+        switch (filter) {
+        case 0: std::memcpy(out, in, n); break;
+        case 1:
+            for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + (i >= k ? out[i - k] : 0));
+            break;
+        case 2:
+            for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + up[i]);
+            break;
+        case 3:
+            for (size_t i = 0; i < n; ++i)
+                out[i] = static_cast<uint8_t>(in[i] + (((i >= k ? out[i - k] : 0) + up[i]) >> 1));
+            break;
+        case 4:
+            for (size_t i = 0; i < n; ++i) {
+                const int a = i >= k ? out[i - k] : 0, b = up[i], c = i >= k ? up[i - k] : 0;
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                out[i] = static_cast<uint8_t>(in[i] + predictor);
+            }
+            break;
+        default: return false;
+        }
+        return true;
+    }
+
+    // The pixel at x of the row undone, as 0xRRGGBB.
+    uint32_t Pixel(uint32_t x) const {
+        const uint8_t *r = current_.data();
+        if (colours_ == 3) return static_cast<uint32_t>(r[3 * x]) << 16 | r[3 * x + 1] << 8 | r[3 * x + 2];
+        uint32_t value = r[x];
+        if (depth_ < 8) {
+            const size_t bit = static_cast<size_t>(x) * depth_;
+            value = (r[bit / 8] >> (8 - depth_ - bit % 8)) & ((1u << depth_) - 1);
+        }
+        if (!palette_.empty()) {
+            // An index past the palette is black, as the libraries draw it.
+            if (3 * value + 2 >= palette_.size()) return 0;
+            return static_cast<uint32_t>(palette_[3 * value]) << 16 | palette_[3 * value + 1] << 8 |
+                   palette_[3 * value + 2];
+        }
+        const uint32_t grey = value * 255 / ((1u << depth_) - 1);
+        return grey << 16 | grey << 8 | grey;
+    }
+
+    // Writes the output row the sums hold, and clears them.
+    void Flush() {
+        if (outRow_ >= outHeight_) return;
+        auto *out = reinterpret_cast<uint32_t *>(cairo_image_surface_get_data(image_) +
+                                                 static_cast<size_t>(outRow_) * cairo_image_surface_get_stride(image_));
+        for (uint32_t x = 0; x < outWidth_; ++x) {
+            uint64_t *sum = &sums_[static_cast<size_t>(x) * 4];
+            const uint64_t count = sum[3] != 0 ? sum[3] : 1;
+            out[x] = static_cast<uint32_t>((sum[0] + count / 2) / count) << 16 |
+                     static_cast<uint32_t>((sum[1] + count / 2) / count) << 8 |
+                     static_cast<uint32_t>((sum[2] + count / 2) / count);
+            sum[0] = sum[1] = sum[2] = sum[3] = 0;
+        }
+    }
+
+    uint32_t width_, height_;
+    uint8_t colours_, depth_;
+    std::vector<uint8_t> palette_;
+    uint32_t outWidth_, outHeight_;
+    size_t step_ = 1;
+    std::vector<uint8_t> previous_, current_;
+    std::vector<uint64_t> sums_;
+    cairo_surface_t *image_ = nullptr;
+    uint32_t row_ = 0, outRow_ = 0;
+    bool failed_ = false;
+};
+
+// True when data inflates (zlib) to exactly rows rows of rowStride bytes; each row is given to
+// onRow, when there is one, as it comes (false from it stops the inflation).
+template <class OnRow>
+bool InflatesTo(const std::vector<uint8_t> &data, uint64_t rowStride, uint64_t rows, OnRow &&onRow) {
+    const uint64_t expected = rowStride * rows;
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return false;
     z.next_in = const_cast<Bytef *>(data.data());
     z.avail_in = static_cast<uInt>(data.size());
     uint8_t sink[64 << 10];
+    std::vector<uint8_t> row;
     uint64_t total = 0;
     int r = Z_OK;
-    while (r == Z_OK) {
+    bool stopped = false;
+    while (r == Z_OK && !stopped) {
         z.next_out = sink;
         z.avail_out = sizeof sink;
         r = inflate(&z, Z_NO_FLUSH);
-        total += sizeof sink - z.avail_out;
+        const size_t got = sizeof sink - z.avail_out;
+        total += got;
         if (total > expected) break;
+        if constexpr (!std::is_same_v<std::decay_t<OnRow>, std::nullptr_t>) {
+            for (size_t at = 0; at < got && !stopped;) {
+                const size_t take = std::min<size_t>(got - at, rowStride - row.size());
+                row.insert(row.end(), sink + at, sink + at + take);
+                at += take;
+                if (row.size() == rowStride) {
+                    stopped = !onRow(row.data());
+                    row.clear();
+                }
+            }
+        }
         if (r == Z_BUF_ERROR && z.avail_in == 0) break; // the data ends before the stream
     }
     inflateEnd(&z);
-    return r == Z_STREAM_END && total == expected;
+    return !stopped && r == Z_STREAM_END && total == expected;
 }
 
 } // namespace
@@ -69,7 +214,9 @@ bool PictureJpegInfo(const std::vector<uint8_t> &b, uint32_t *width, uint32_t *h
     return false;
 }
 
-bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out) {
+bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out, uint32_t longestSide,
+                      cairo_surface_t **pixels) {
+    if (pixels != nullptr) *pixels = nullptr;
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (b.size() < 8 + 25 || std::memcmp(b.data(), kSignature, 8) != 0) return false;
     size_t at = 8;
@@ -135,7 +282,23 @@ bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out) {
     default: return false; // with alpha, or of no kind a PDF image takes as it is
     }
     const uint64_t rowBytes = (static_cast<uint64_t>(out->width) * colours * depth + 7) / 8;
-    if (!InflatesTo(data, (rowBytes + 1) * out->height)) return false;
+    if (pixels != nullptr && longestSide > 0) {
+        // The pixels too, averaged down as the rows come: memory for two rows, not the picture.
+        const double f = std::min(1.0, static_cast<double>(longestSide) / std::max(out->width, out->height));
+        const auto outWidth = static_cast<uint32_t>(std::max(1.0, std::round(out->width * f)));
+        const auto outHeight = static_cast<uint32_t>(std::max(1.0, std::round(out->height * f)));
+        PngShrinker shrink(out->width, out->height, colours, depth, rowBytes,
+                           type == 3 ? palette : std::vector<uint8_t>(), outWidth, outHeight);
+        if (!InflatesTo(data, rowBytes + 1, out->height,
+                        [&](const uint8_t *row) {
+                            shrink.Row(row); // bad rows cost the pixels, not the picture
+                            return true;
+                        }))
+            return false;
+        *pixels = shrink.Take();
+    } else if (!InflatesTo(data, rowBytes + 1, out->height, nullptr)) {
+        return false;
+    }
     out->bits = depth;
     out->colours = colours;
     out->data = std::move(data);

@@ -20,7 +20,10 @@ bool PictureJpegInfo(const std::vector<uint8_t> &bytes, uint32_t *width, uint32_
 
 // The PNG's image data as a PDF image takes it, when it can: 8-bit RGB, or grey or palette of
 // 1 to 8 bits, not interlaced, without transparency, its data inflating to exactly its rows.
-bool PicturePngForPdf(const std::vector<uint8_t> &bytes, PdfImageData *out);
+// With pixels, also its pixels in the same pass, averaged down to at most longestSide on the
+// longer side (an RGB24 surface the caller owns; null when its rows cannot be undone).
+bool PicturePngForPdf(const std::vector<uint8_t> &bytes, PdfImageData *out,
+                      uint32_t longestSide = 0, cairo_surface_t **pixels = nullptr);
 
 // The JPEG header that stands in for a PNG in Cairo's PDF: the PNG's size and components,
 // and a comment naming it (PdfImageData::name).

@@ -111,7 +111,8 @@ TEST(RenderFuzzHarness, PicturesAndPresentations) {
         }
     }
 
-    // The presentation's pages in each format: the files of that format are written.
+    // The presentation's pages in each format: the files of that format are written (and a PDF's
+    // thumbnails beside it).
     const dzfx::Bytes streams = dzfx::JoinFuzzInput(SampleDeck().Build().streams);
     const struct {
         uint8_t format;
@@ -127,7 +128,9 @@ TEST(RenderFuzzHarness, PicturesAndPresentations) {
         EXPECT_GE(r.pages, 2u) << f.extension;
         int written = 0;
         for (const auto &e : std::filesystem::directory_iterator(dir)) {
-            EXPECT_EQ(e.path().extension(), f.extension) << e.path();
+            const bool thumbnail = e.path().filename().string().rfind("thumb-", 0) == 0;
+            EXPECT_EQ(e.path().extension(), thumbnail && f.format == dzfuzz::kRenderFormatPdf ? ".png" : f.extension)
+                << e.path();
             EXPECT_GT(e.file_size(), 0u) << e.path();
             ++written;
         }
