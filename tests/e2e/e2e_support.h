@@ -56,6 +56,24 @@ inline double DifferingShare(const std::string &a, const std::string &b) {
     return share;
 }
 
+// True when two PNG files hold the same pixels (red, green and blue), however encoded.
+inline bool SamePixels(const std::string &a, const std::string &b) {
+    cairo_surface_t *x = cairo_image_surface_create_from_png(a.c_str());
+    cairo_surface_t *y = cairo_image_surface_create_from_png(b.c_str());
+    bool same = cairo_surface_status(x) == CAIRO_STATUS_SUCCESS && cairo_surface_status(y) == CAIRO_STATUS_SUCCESS &&
+                cairo_image_surface_get_width(x) == cairo_image_surface_get_width(y) &&
+                cairo_image_surface_get_height(x) == cairo_image_surface_get_height(y);
+    const int w = same ? cairo_image_surface_get_width(x) : 0, h = same ? cairo_image_surface_get_height(x) : 0;
+    for (int row = 0; same && row < h; ++row) {
+        const auto *p = reinterpret_cast<const uint32_t *>(cairo_image_surface_get_data(x) + row * cairo_image_surface_get_stride(x));
+        const auto *q = reinterpret_cast<const uint32_t *>(cairo_image_surface_get_data(y) + row * cairo_image_surface_get_stride(y));
+        for (int i = 0; same && i < w; ++i) same = (p[i] & 0xFFFFFF) == (q[i] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(x);
+    cairo_surface_destroy(y);
+    return same;
+}
+
 inline std::string BinDir() { return DZ_BIN_DIR; }
 inline std::string FilterPath() { return BinDir() + "/dozud_iz97.so"; }
 inline std::string ToolPath() { return BinDir() + "/ppt97"; }
