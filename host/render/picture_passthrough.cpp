@@ -100,10 +100,12 @@ class PngShrinker {
     uint32_t Pixel(uint32_t x) const {
         const uint8_t *r = current_.data();
         if (colours_ == 3) return static_cast<uint32_t>(r[3 * x]) << 16 | r[3 * x + 1] << 8 | r[3 * x + 2];
-        uint32_t value = r[x];
+        uint32_t value;
         if (depth_ < 8) {
             const size_t bit = static_cast<size_t>(x) * depth_;
             value = (r[bit / 8] >> (8 - depth_ - bit % 8)) & ((1u << depth_) - 1);
+        } else {
+            value = r[x];
         }
         if (!palette_.empty()) {
             // An index past the palette is black, as the libraries draw it.
