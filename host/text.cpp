@@ -207,8 +207,15 @@ void TextCollector::Attribute(const OutputCall &call) {
 }
 
 void TextCollector::Output(const OutputCall &call) {
-    links_.Output(call);
-    if (date_.Take(call)) return;
+    // A character, the most frequent call, is nothing to the hyperlinks between definitions
+    // and nothing to a date field.
+    if (call.id != SO_CHAR || links_.Defining()) {
+        links_.Output(call);
+        // While the hyperlinks read a definition they need every call, and so does this.
+        static constexpr RoutineSet kText = TextRoutines();
+        wants_ = links_.Defining() ? RoutineSet::All() : kText;
+        if (date_.Take(call)) return;
+    }
     switch (call.id) {
     case SO_SECTION_KIND: {
         TextPage page;

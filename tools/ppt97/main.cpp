@@ -877,7 +877,9 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
     tee.Add(&text);
     const bool withPictures = !o.textPictures.empty();
     if (withPictures) tee.Add(&store);
-    const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), tee);
+    // Without pictures the text is the only sink: the host then sees what it reads.
+    OutputSink &sink = withPictures ? static_cast<OutputSink &>(tee) : text;
+    const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), sink);
     std::vector<StorePicture> pictures;
     if (withPictures && r.status != DriveStatus::Refused) pictures = PictureStoreRead(root, store);
     const std::string damage = HostCompoundFileDamage(root);
