@@ -41,6 +41,10 @@ struct HostSession::Context {
     bool runaway = false;         // too many calls in one section: polls answer 1, nothing kept
     std::string error;            // the first host-side error
     std::string text;             // the decoded string of the current call
+    // A call as it stands before decoding, never changed: each call starts as a copy of it,
+    // which is a few wide moves, where clearing a new one compiles to a slow string
+    // instruction that cost a third of a character's way through the host.
+    OutputCall blank;
 
     void Fail(std::string message) {
         if (error.empty()) error = std::move(message);
@@ -59,6 +63,7 @@ struct HostSession::Context {
              " output calls in one section");
     }
     int32_t Deliver(OutputCall &call);
+    [[gnu::noinline]] void AnswerPoll(OutputCall &call);
 };
 
 namespace {
@@ -98,14 +103,16 @@ inline HostContext *FindContext(uint32_t u1, uint32_t u2) {
 
 } // namespace
 
+void HostSession::Context::AnswerPoll(OutputCall &call) {
+    ++polls;
+    const uint32_t every = options.interruptEvery;
+    if (runaway) call.answer = 1;
+    else if (options.answerPoll) call.answer = options.answerPoll(polls);
+    else if (every != 0 && polls % every == 0) call.answer = 1;
+}
+
 int32_t HostSession::Context::Deliver(OutputCall &call) {
-    if (call.poll) {
-        ++polls;
-        const uint32_t every = options.interruptEvery;
-        if (runaway) call.answer = 1;
-        else if (options.answerPoll) call.answer = options.answerPoll(polls);
-        else if (every != 0 && polls % every == 0) call.answer = 1;
-    }
+    if (call.poll) AnswerPoll(call);
     if (runaway) return call.answer;
     if (Count() != 0) return call.poll ? 1 : 0;
     if (call.id == SO_BREAK && !call.poll && inRead) {
@@ -141,7 +148,7 @@ template <uint16_t Id, class Fill> int32_t Run(uint32_t u1, uint32_t u2, Fill &&
                 return 0;
             }
         }
-        OutputCall call;
+        OutputCall call = ctx->blank;
         call.id = Id;
         constexpr const char *kName = HostRoutineName(Id);
         call.name = kName != nullptr ? kName : "SoRoutine";

@@ -191,21 +191,11 @@ public:
         sinks_.push_back(sink);
         Gather();
     }
-    void Entry(EntryPoint ep, int32_t result) override {
-        for (OutputSink *s : sinks_) s->Entry(ep, result);
-        Gather();
-    }
-    void Output(const OutputCall &call) override {
-        for (OutputSink *s : sinks_) s->Output(call);
-        Gather();
-    }
+    void Entry(EntryPoint ep, int32_t result) override;
+    void Output(const OutputCall &call) override;
 
 private:
-    void Gather() {
-        RoutineSet all;
-        for (const OutputSink *s : sinks_) all |= s->Wants();
-        wants_ = all;
-    }
+    void Gather();
     std::vector<OutputSink *> sinks_;
 };
 
@@ -733,6 +723,8 @@ private:
     void EndParagraph();
     void EndText();
     void Attribute(const OutputCall &call);
+    [[gnu::noinline]] void Take(const OutputCall &call); // every call but a plain character
+    void Character(uint32_t ch); // SoChar
     void ParagraphContent(); // something of the paragraph was written
     void EndRun(); // the characters since the last run end become a run in the current style
 

@@ -1,4 +1,4 @@
-// The names of the output routines and the meanings of open results.
+// The meanings of open results, the tee of sinks, and the words of a call's payload.
 #include <cstring>
 
 #include "host/host.h"
@@ -34,6 +34,22 @@ const char *EntryPointName(EntryPoint ep) {
     case EntryPoint::Close: return "close";
     }
     return "?";
+}
+
+void TeeSink::Entry(EntryPoint ep, int32_t result) {
+    for (OutputSink *s : sinks_) s->Entry(ep, result);
+    Gather();
+}
+
+void TeeSink::Output(const OutputCall &call) {
+    for (OutputSink *s : sinks_) s->Output(call);
+    Gather();
+}
+
+void TeeSink::Gather() {
+    RoutineSet all;
+    for (const OutputSink *s : sinks_) all |= s->Wants();
+    wants_ = all;
 }
 
 int32_t OutputCall::Word(uint32_t i) const {
