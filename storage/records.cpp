@@ -37,10 +37,6 @@ uint32_t IOGetLong(BufferedReader *reader) {
     return low | (high << 16);
 }
 
-uint32_t IOLocalTell(const BufferedReader *reader) {
-    return reader != nullptr ? VwCharTell(reader) : kPastEndOfStream;
-}
-
 void IOLocalSeek(BufferedReader *reader, uint32_t offset, int32_t origin) {
     if (reader != nullptr) VwCharSeek(reader, offset, origin);
 }
