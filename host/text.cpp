@@ -100,8 +100,25 @@ void TextCollector::EndParagraph() {
     numbered_ = false;
 }
 
+// The paragraph's level and bullet are those in force at its first character.
+inline void TextCollector::ParagraphContent() {
+    if (!levelTaken_) {
+        paragraphLevel_ = level_;
+        paragraphBulleted_ = bulleted_;
+        levelTaken_ = true;
+    }
+    paragraphOpen_ = true;
+}
+
 inline void TextCollector::Character(uint32_t ch) {
     if (textDepth_ == 0 || bulletDepth_ != 0) return;
+    if (charSet_ == DZ_CHARSET_UNICODE && pendingBytes_.empty()) {
+        // The common case: one more unit of a Unicode stretch.
+        pendingCharSet_ = charSet_;
+        pendingUnits_.push_back(static_cast<char16_t>(ch));
+        ParagraphContent();
+        return;
+    }
     const bool unicode = charSet_ == DZ_CHARSET_UNICODE;
     if (unicode ? !pendingBytes_.empty() : (!pendingUnits_.empty() || pendingCharSet_ != charSet_))
         Flush();
@@ -116,16 +133,6 @@ inline void TextCollector::Character(uint32_t ch) {
         pendingBytes_.push_back(static_cast<char>(ch));
     }
     ParagraphContent();
-}
-
-// The paragraph's level and bullet are those in force at its first character.
-void TextCollector::ParagraphContent() {
-    if (!levelTaken_) {
-        paragraphLevel_ = level_;
-        paragraphBulleted_ = bulleted_;
-        levelTaken_ = true;
-    }
-    paragraphOpen_ = true;
 }
 
 void TextCollector::EndText() {
