@@ -4,7 +4,8 @@
 // of the compound files once and served from memory, so that the figures measure the filter
 // and the host's calling order, not the disk or the compound-file library. The same documents
 // are also read with the JSON Lines trace written to /dev/null, to show what writing the trace
-// costs beside the reading.
+// costs beside the reading, and with the text collector of `ppt97 text` alone, which reads
+// only the calls that carry text.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,8 +30,9 @@ const char kHelp[] =
     "Reads every .ppt of DIR (default $PPT97_CORPUS, else ../shared/corpus/poi) and a\n"
     "generated deck of 300 slides of 40 shapes through the reference host, repeatedly for\n"
     "at least S seconds each (default 2; five passes at least), with a sink that only counts,\n"
-    "then with the trace written to /dev/null. Prints one line per measurement, the rates of\n"
-    "the median pass.\n";
+    "then with the trace written to /dev/null, then with the text collector of ppt97 text\n"
+    "(the calls it reads; its calls per second are those of the counting pass's calls).\n"
+    "Prints one line per measurement, the rates of the median pass.\n";
 
 class CountingSink : public OutputSink {
 public:
@@ -56,8 +58,10 @@ uint64_t DocumentBytes(const dzfx::StreamSet &streams) {
     return 0;
 }
 
+enum class Sink { Count, Trace, Text };
+
 // One pass over the documents.
-Totals ReadAll(const FilterLibrary &library, const std::vector<Document> &docs, bool trace,
+Totals ReadAll(const FilterLibrary &library, const std::vector<Document> &docs, Sink sink,
                FILE *devnull) {
     Totals t;
     for (const Document &d : docs) {
@@ -66,8 +70,12 @@ Totals ReadAll(const FilterLibrary &library, const std::vector<Document> &docs, 
         std::optional<TraceWriter> writer; // only when tracing: its buffer is not free
         TeeSink tee;
         tee.Add(&counter);
-        if (trace) tee.Add(&writer.emplace(devnull, false));
-        const DriveResult r = HostDriveDocument(library, storage.Root(), DriveOptions{}, tee);
+        if (sink == Sink::Trace) tee.Add(&writer.emplace(devnull, false));
+        // The text collector alone, as ppt97 text drives it: a counter beside it would make
+        // the host decode every call.
+        TextCollector text;
+        OutputSink &to = sink == Sink::Text ? static_cast<OutputSink &>(text) : tee;
+        const DriveResult r = HostDriveDocument(library, storage.Root(), DriveOptions{}, to);
         ++t.documents;
         t.bytes += d.documentBytes;
         t.calls += counter.calls;
@@ -79,14 +87,14 @@ Totals ReadAll(const FilterLibrary &library, const std::vector<Document> &docs, 
 
 // Repeats whole passes until at least `seconds` have gone by (five passes at least) and keeps
 // the median pass: other work on the machine slows some passes, and the median ignores them.
-Totals Measure(const FilterLibrary &library, const std::vector<Document> &docs, bool trace,
+Totals Measure(const FilterLibrary &library, const std::vector<Document> &docs, Sink sink,
                double seconds, FILE *devnull) {
     Totals t;
     std::vector<double> times;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const auto before = std::chrono::steady_clock::now();
-        const Totals one = ReadAll(library, docs, trace, devnull);
+        const Totals one = ReadAll(library, docs, sink, devnull);
         const auto after = std::chrono::steady_clock::now();
         if (times.empty()) t = one;
         times.push_back(std::chrono::duration<double>(after - before).count());
@@ -188,12 +196,18 @@ int main(int argc, char **argv) {
                 "documents, skipped); generated deck: 300 slides x 40 shapes, %.2f MB\n",
                 decks.size(), corpusBytes / 1e6, static_cast<unsigned long long>(skipped),
                 large[0].documentBytes / 1e6);
-    const Totals c = Measure(library, decks, false, seconds, devnull);
+    const Totals c = Measure(library, decks, Sink::Count, seconds, devnull);
     Report("corpus", "count", c);
-    Report("corpus", "trace", Measure(library, decks, true, seconds, devnull));
-    const Totals g = Measure(library, large, false, seconds, devnull);
+    Report("corpus", "trace", Measure(library, decks, Sink::Trace, seconds, devnull));
+    Totals ct = Measure(library, decks, Sink::Text, seconds, devnull);
+    ct.calls = c.calls;
+    Report("corpus", "text", ct);
+    const Totals g = Measure(library, large, Sink::Count, seconds, devnull);
     Report("generated deck", "count", g);
-    Report("generated deck", "trace", Measure(library, large, true, seconds, devnull));
+    Report("generated deck", "trace", Measure(library, large, Sink::Trace, seconds, devnull));
+    Totals gt = Measure(library, large, Sink::Text, seconds, devnull);
+    gt.calls = g.calls;
+    Report("generated deck", "text", gt);
     std::printf("refused at open: %llu of %zu corpus decks; host-side errors: %llu\n",
                 static_cast<unsigned long long>(c.refused), decks.size(),
                 static_cast<unsigned long long>(c.failed + g.failed));

@@ -311,17 +311,27 @@ int32_t NodeClose(HostFile *self) {
     return 0;
 }
 
-// The file offset of byte `at` of a stream and how many bytes from there lie together in one
-// sector; 0 when the stream's sectors do not reach that byte or it lies outside the file.
-size_t Locate(const Node &node, uint64_t at, size_t *offset) {
+// The file offset of byte `at` of a stream and how many bytes from there lie together in the
+// file, up to about `want`: the rest of its sector, and of the sectors of the chain that follow
+// it in the file (most streams are written in one piece); 0 when the stream's sectors do not
+// reach that byte or it lies outside the file.
+size_t Locate(const Node &node, uint64_t at, size_t want, size_t *offset) {
     const Document &doc = *node.doc;
     if (!node.small) {
-        const uint64_t index = at >> doc.sectorShift;
+        uint64_t index = at >> doc.sectorShift;
         if (index >= node.chain.size()) return 0;
         const size_t base = doc.SectorOffset(node.chain[index]);
         const size_t within = static_cast<size_t>(at & (doc.SectorSize() - 1));
         *offset = base + within;
-        return doc.Held(base, within);
+        size_t span = doc.Held(base, within);
+        // A sector begins where the last one ended only when that one was whole.
+        while (span != 0 && span < want && ++index < node.chain.size() &&
+               doc.SectorOffset(node.chain[index]) == *offset + span) {
+            const size_t more = doc.Held(*offset + span, 0);
+            if (more == 0) break;
+            span += more;
+        }
+        return span;
     }
     const uint64_t index = at >> kMiniSectorShift;
     if (index >= node.chain.size()) return 0;
@@ -348,7 +358,7 @@ int32_t NodeRead(HostFile *self, void *buffer, uint32_t count, uint32_t *got) {
     auto *out = static_cast<uint8_t *>(buffer);
     for (size_t done = 0; done < n;) {
         size_t offset = 0;
-        const size_t span = Locate(*node, node->position + done, &offset);
+        const size_t span = Locate(*node, node->position + done, n - done, &offset);
         if (span == 0) {
             // The directory gives the stream more bytes than its sectors hold: a cut file.
             Document &doc = *node->doc;

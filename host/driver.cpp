@@ -41,11 +41,29 @@ struct HostSession::Context {
     bool runaway = false;         // too many calls in one section: polls answer 1, nothing kept
     std::string error;            // the first host-side error
     std::string text;             // the decoded string of the current call
+    // A call as it stands before decoding, never changed: each call starts as a copy of it,
+    // which is a few wide moves, where clearing a new one compiles to a slow string
+    // instruction that cost a third of a character's way through the host.
+    OutputCall blank;
 
     void Fail(std::string message) {
         if (error.empty()) error = std::move(message);
     }
+    // Counts a call against the bound of a section: 1 when this call exceeded it (the filter
+    // runs away: from then on nothing is kept), else 0.
+    int32_t Count() {
+        if (runaway) return 0;
+        if (++callsThisSection <= options.maxCallsPerSection) return 0;
+        RunAway();
+        return 1;
+    }
+    [[gnu::cold, gnu::noinline]] void RunAway() {
+        runaway = true;
+        Fail("the filter made more than " + std::to_string(options.maxCallsPerSection) +
+             " output calls in one section");
+    }
     int32_t Deliver(OutputCall &call);
+    [[gnu::noinline]] void AnswerPoll(OutputCall &call);
 };
 
 namespace {
@@ -69,55 +87,72 @@ void SplitPointer(const void *p, uint32_t *low, uint32_t *high) {
     *high = static_cast<uint32_t>(static_cast<uint64_t>(bits) >> 32);
 }
 
-HostContext *FindContext(uint32_t u1, uint32_t u2) {
+[[gnu::cold, gnu::noinline]] void LostUserWords(HostContext *active) {
+    active->Fail("an output routine was called with user words other than those given to "
+                 "VwSetUser");
+}
+
+inline HostContext *FindContext(uint32_t u1, uint32_t u2) {
     HostContext *active = tActive;
     if (active == nullptr) return nullptr; // a call outside any entry point: nothing to record
     const uintptr_t bits = static_cast<uintptr_t>((static_cast<uint64_t>(u2) << 32) | u1);
     if (reinterpret_cast<HostContext *>(bits) != active || active->magic != kContextMagic)
-        active->Fail("an output routine was called with user words other than those given to "
-                     "VwSetUser");
+        LostUserWords(active);
     return active;
 }
 
 } // namespace
 
+void HostSession::Context::AnswerPoll(OutputCall &call) {
+    ++polls;
+    const uint32_t every = options.interruptEvery;
+    if (runaway) call.answer = 1;
+    else if (options.answerPoll) call.answer = options.answerPoll(polls);
+    else if (every != 0 && polls % every == 0) call.answer = 1;
+}
+
 int32_t HostSession::Context::Deliver(OutputCall &call) {
-    if (call.poll) {
-        ++polls;
-        const uint32_t every = options.interruptEvery;
-        if (runaway) call.answer = 1;
-        else if (options.answerPoll) call.answer = options.answerPoll(polls);
-        else if (every != 0 && polls % every == 0) call.answer = 1;
-    }
+    if (call.poll) AnswerPoll(call);
     if (runaway) return call.answer;
-    if (++callsThisSection > options.maxCallsPerSection) {
-        runaway = true;
-        Fail("the filter made more than " + std::to_string(options.maxCallsPerSection) +
-             " output calls in one section");
-        return call.poll ? 1 : 0;
-    }
+    if (Count() != 0) return call.poll ? 1 : 0;
     if (call.id == SO_BREAK && !call.poll && inRead) {
         const uint32_t kind = call.Arg(0);
         if (kind == DZ_BREAK_SECTION || kind == DZ_BREAK_LAST_SECTION)
             lastBreak = static_cast<int32_t>(kind);
     }
-    if (forward) sink->Output(call);
+    if (forward && (!call.poll || record != nullptr || sink->Wants().Has(RoutineSet::kPolls)))
+        sink->Output(call);
     if (record != nullptr && !call.poll) TraceAppendOutput(*record, call);
     return call.answer;
 }
 
 namespace {
 
-// Runs the decoding of one call and delivers it; nothing escapes to the filter.
-template <class Fill> int32_t Run(uint16_t id, uint32_t u1, uint32_t u2, Fill &&fill) {
+// Whether a call of routine id may be left out, undecoded, when the sink does not read it:
+// not a section break (the host follows those, and polls are answered), not a call that gives
+// a handle (the filter holds the handle; later calls name it).
+constexpr bool Skippable(uint16_t id) {
+    return id != SO_BREAK && id != SO_REGISTER_STRING && id != SO_PATTERN_BRUSH_CREATE &&
+           id != SO_GRADIENT_BRUSH_CREATE && id != SO_LINK_CREATE;
+}
+
+// Runs the decoding of one call of routine Id and delivers it; nothing escapes to the filter.
+// A call the sink does not read is only counted, unless the output of the section is kept.
+template <uint16_t Id, class Fill> int32_t Run(uint32_t u1, uint32_t u2, Fill &&fill) {
     HostContext *ctx = FindContext(u1, u2);
     if (ctx == nullptr) return 0;
     try {
-        OutputCall call;
-        call.id = id;
-        const char *name = HostRoutineName(id);
-        call.name = name != nullptr ? name : "SoRoutine";
-        call.known = name != nullptr;
+        if constexpr (Skippable(Id)) {
+            if (ctx->record == nullptr && !ctx->sink->Wants().Has(Id)) {
+                ctx->Count();
+                return 0;
+            }
+        }
+        OutputCall call = ctx->blank;
+        call.id = Id;
+        constexpr const char *kName = HostRoutineName(Id);
+        call.name = kName != nullptr ? kName : "SoRoutine";
+        call.known = kName != nullptr;
         fill(*ctx, call);
         return ctx->Deliver(call);
     } catch (...) {
@@ -184,69 +219,69 @@ uint32_t TagPayloadSize(uint32_t tag) {
 // ---- one trampoline per routine id, with the routine's own signature --------------------
 
 int32_t R1(uint32_t ch, uint32_t u1, uint32_t u2) {
-    return Run(SO_CHAR, u1, u2, [&](HostContext &, OutputCall &c) { U(c, ch); });
+    return Run<SO_CHAR>(u1, u2, [&](HostContext &, OutputCall &c) { U(c, ch); });
 }
 int32_t R2(uint32_t code, uint32_t u1, uint32_t u2) {
-    return Run(SO_SPECIAL_CHAR, u1, u2, [&](HostContext &, OutputCall &c) { U(c, code); });
+    return Run<SO_SPECIAL_CHAR>(u1, u2, [&](HostContext &, OutputCall &c) { U(c, code); });
 }
 int32_t R4(const SoTabStopRecord *stop, uint32_t u1, uint32_t u2) {
-    return Run(SO_TAB_STOP, u1, u2, [&](HostContext &, OutputCall &c) { P(c, stop, 16); });
+    return Run<SO_TAB_STOP>(u1, u2, [&](HostContext &, OutputCall &c) { P(c, stop, 16); });
 }
 int32_t R5(uint32_t kind, uint32_t zero, uint32_t u1, uint32_t u2) {
-    return Run(SO_BREAK, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_BREAK>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, kind);
         U(c, zero);
         c.poll = kind == DZ_BREAK_POLL;
     });
 }
 int32_t R18(uint32_t kind, uint32_t notes, uint32_t zero, uint32_t u1, uint32_t u2) {
-    return Run(SO_SECTION_KIND, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_SECTION_KIND>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, kind);
         U(c, notes);
         U(c, zero);
     });
 }
 int32_t R20(uint32_t code, uint32_t u1, uint32_t u2) {
-    return Run(SO_REPORT_ERROR, u1, u2, [&](HostContext &, OutputCall &c) { U(c, code); });
+    return Run<SO_REPORT_ERROR>(u1, u2, [&](HostContext &, OutputCall &c) { U(c, code); });
 }
 int32_t R31(uint32_t font, uint32_t u1, uint32_t u2) {
-    return Run(SO_FONT_INDEX, u1, u2, [&](HostContext &, OutputCall &c) { U(c, font); });
+    return Run<SO_FONT_INDEX>(u1, u2, [&](HostContext &, OutputCall &c) { U(c, font); });
 }
 int32_t R32(uint32_t one, const char *name, uint32_t u1, uint32_t u2) {
-    return Run(SO_FONT_NAME, u1, u2, [&](HostContext &ctx, OutputCall &c) {
+    return Run<SO_FONT_NAME>(u1, u2, [&](HostContext &ctx, OutputCall &c) {
         U(c, one);
         Text8(ctx, c, name);
     });
 }
 int32_t R34(uint32_t u1, uint32_t u2) {
-    return Run(SO_FONT_TABLE_OPEN, u1, u2, [&](HostContext &, OutputCall &) {});
+    return Run<SO_FONT_TABLE_OPEN>(u1, u2, [&](HostContext &, OutputCall &) {});
 }
 int32_t R36(uint32_t u1, uint32_t u2) {
-    return Run(SO_FONT_TABLE_CLOSE, u1, u2, [&](HostContext &, OutputCall &) {});
+    return Run<SO_FONT_TABLE_CLOSE>(u1, u2, [&](HostContext &, OutputCall &) {});
 }
 int32_t R37(const SoVectorSectionHeader *header, uint32_t u1, uint32_t u2) {
-    return Run(SO_VECTOR_HEADER, u1, u2,
+    return Run<SO_VECTOR_HEADER>(u1, u2,
                [&](HostContext &, OutputCall &c) { P(c, header, sizeof(SoVectorSectionHeader)); });
 }
 int32_t R38(uint32_t code, uint32_t size, const void *payload, uint32_t u1, uint32_t u2) {
-    return Run(SO_VECTOR_RECORD, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_VECTOR_RECORD>(u1, u2, [&](HostContext &, OutputCall &c) {
         c.hasCode = true;
         c.code = code;
         P(c, payload, size);
     });
 }
 int32_t R39(uint32_t code, uint32_t size, const void *payload, uint32_t u1, uint32_t u2) {
-    return Run(SO_VECTOR_SETTING, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_VECTOR_SETTING>(u1, u2, [&](HostContext &, OutputCall &c) {
         c.hasCode = true;
         c.code = code;
         P(c, payload, size);
     });
 }
 int32_t R45(const void *picture, uint32_t u1, uint32_t u2) {
-    return Run(SO_PICTURE, u1, u2, [&](HostContext &, OutputCall &c) { P(c, picture, 160); });
+    return Run<SO_PICTURE>(u1, u2, [&](HostContext &, OutputCall &c) { P(c, picture, 160); });
 }
 int32_t R49(uint32_t tag, int32_t value, const void *payload, uint32_t u1, uint32_t u2) {
-    return Run(SO_TAG_OPEN, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_TAG_OPEN>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, tag);
         S(c, value);
         // A tag's payload is known by its code; an unknown one, or none, shows no words. The
@@ -255,14 +290,14 @@ int32_t R49(uint32_t tag, int32_t value, const void *payload, uint32_t u1, uint3
     });
 }
 int32_t R50(uint32_t tag, int32_t value, uint32_t u1, uint32_t u2) {
-    return Run(SO_TAG_CLOSE, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_TAG_CLOSE>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, tag);
         S(c, value);
     });
 }
 int32_t R51(const uint16_t *text, uint32_t charSet, uint32_t count, uint32_t *handle, uint32_t u1,
             uint32_t u2) {
-    return Run(SO_REGISTER_STRING, u1, u2, [&](HostContext &ctx, OutputCall &c) {
+    return Run<SO_REGISTER_STRING>(u1, u2, [&](HostContext &ctx, OutputCall &c) {
         Text16(ctx, c, text, count);
         U(c, charSet);
         U(c, count);
@@ -270,45 +305,45 @@ int32_t R51(const uint16_t *text, uint32_t charSet, uint32_t count, uint32_t *ha
     });
 }
 int32_t R61(uint32_t kind, uint32_t zero, int32_t format, uint32_t u1, uint32_t u2) {
-    return Run(SO_FORMAT_SELECT, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_FORMAT_SELECT>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, kind);
         U(c, zero);
         S(c, format);
     });
 }
 int32_t R62(uint32_t kind, uint32_t zero, const void *value, uint32_t u1, uint32_t u2) {
-    return Run(SO_FIELD_VALUE, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_FIELD_VALUE>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, kind);
         U(c, zero);
         P(c, value, 12);
     });
 }
 int32_t R70(uint32_t ten, uint32_t level, const void *bullet, uint32_t u1, uint32_t u2) {
-    return Run(SO_BULLET_DEFINE, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_BULLET_DEFINE>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, ten);
         U(c, level);
         P(c, bullet, 36);
     });
 }
 int32_t R75(uint32_t zero, uint32_t objectId, const void *frame, uint32_t u1, uint32_t u2) {
-    return Run(SO_PLACE_OBJECT, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_PLACE_OBJECT>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, zero);
         U(c, objectId);
         P(c, frame, 188);
     });
 }
 int32_t R88(uint32_t zero, uint32_t colour, uint32_t u1, uint32_t u2) {
-    return Run(SO_TEXT_COLOUR, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_TEXT_COLOUR>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, zero);
         U(c, colour);
     });
 }
 int32_t R90(uint32_t charSet, uint32_t u1, uint32_t u2) {
-    return Run(SO_TEXT_CHAR_SET, u1, u2, [&](HostContext &, OutputCall &c) { U(c, charSet); });
+    return Run<SO_TEXT_CHAR_SET>(u1, u2, [&](HostContext &, OutputCall &c) { U(c, charSet); });
 }
 int32_t R91(uint32_t kind, uint32_t size, uint32_t one, const void *bitmap, uint32_t *handle,
             uint32_t u1, uint32_t u2) {
-    return Run(SO_PATTERN_BRUSH_CREATE, u1, u2, [&](HostContext &ctx, OutputCall &c) {
+    return Run<SO_PATTERN_BRUSH_CREATE>(u1, u2, [&](HostContext &ctx, OutputCall &c) {
         U(c, kind);
         U(c, size);
         U(c, one);
@@ -317,26 +352,26 @@ int32_t R91(uint32_t kind, uint32_t size, uint32_t one, const void *bitmap, uint
     });
 }
 int32_t R92(const void *descriptor, uint32_t *handle, uint32_t u1, uint32_t u2) {
-    return Run(SO_GRADIENT_BRUSH_CREATE, u1, u2, [&](HostContext &ctx, OutputCall &c) {
+    return Run<SO_GRADIENT_BRUSH_CREATE>(u1, u2, [&](HostContext &ctx, OutputCall &c) {
         P(c, descriptor, 20);
         H(ctx, c, handle);
     });
 }
 int32_t R95(const void *indent, uint32_t zero, uint32_t u1, uint32_t u2) {
-    return Run(SO_DEFAULT_INDENT, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_DEFAULT_INDENT>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, zero);
         P(c, indent, 20);
     });
 }
 int32_t R96(uint32_t *handle, uint32_t u1, uint32_t u2) {
-    return Run(SO_LINK_CREATE, u1, u2,
+    return Run<SO_LINK_CREATE>(u1, u2,
                [&](HostContext &ctx, OutputCall &c) { H(ctx, c, handle); });
 }
 int32_t R97(uint32_t code, uint32_t u1, uint32_t u2) {
-    return Run(SO_BOOL_TEXT, u1, u2, [&](HostContext &, OutputCall &c) { U(c, code); });
+    return Run<SO_BOOL_TEXT>(u1, u2, [&](HostContext &, OutputCall &c) { U(c, code); });
 }
 int32_t R99(uint32_t code, int32_t a, int32_t b, int32_t cc, uint32_t u1, uint32_t u2) {
-    return Run(SO_ATTRIBUTE, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_ATTRIBUTE>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, code);
         S(c, a);
         S(c, b);
@@ -345,7 +380,7 @@ int32_t R99(uint32_t code, int32_t a, int32_t b, int32_t cc, uint32_t u1, uint32
 }
 int32_t R104(uint32_t index, uint32_t one, const uint16_t *name, uint32_t length, uint32_t charSet,
              uint32_t u1, uint32_t u2) {
-    return Run(SO_FONT_DECLARE, u1, u2, [&](HostContext &ctx, OutputCall &c) {
+    return Run<SO_FONT_DECLARE>(u1, u2, [&](HostContext &ctx, OutputCall &c) {
         U(c, index);
         U(c, one);
         Text16(ctx, c, name, length);
@@ -354,7 +389,7 @@ int32_t R104(uint32_t index, uint32_t one, const uint16_t *name, uint32_t length
     });
 }
 int32_t R105(uint32_t charSet, uint32_t a, uint32_t b, uint32_t u1, uint32_t u2) {
-    return Run(SO_PROPERTY_CHAR_SET, u1, u2, [&](HostContext &, OutputCall &c) {
+    return Run<SO_PROPERTY_CHAR_SET>(u1, u2, [&](HostContext &, OutputCall &c) {
         U(c, charSet);
         U(c, a);
         U(c, b);

@@ -134,32 +134,108 @@ inline void HostDecodeVector(const OutputCall &call, VectorListener &listener) {
 enum class EntryPoint : uint8_t { Open, Section, Read, Close };
 const char *EntryPointName(EntryPoint ep);
 
+// A set of routine ids (1 to DZ_ROUTINE_COUNT), with one more member for polls (SoBreak with
+// code 10): the calls a sink reads.
+class RoutineSet {
+public:
+    static constexpr unsigned kPolls = 0; // the member that stands for polls
+    static constexpr RoutineSet All() {
+        RoutineSet s;
+        s.bits_[0] = s.bits_[1] = ~uint64_t{0};
+        return s;
+    }
+    constexpr RoutineSet &Add(unsigned id) {
+        if (id < 128) bits_[id / 64] |= uint64_t{1} << (id % 64);
+        return *this;
+    }
+    constexpr bool Has(unsigned id) const {
+        return id < 128 && (bits_[id / 64] >> (id % 64) & 1u) != 0;
+    }
+    constexpr RoutineSet &operator|=(const RoutineSet &other) {
+        bits_[0] |= other.bits_[0];
+        bits_[1] |= other.bits_[1];
+        return *this;
+    }
+    constexpr bool operator==(const RoutineSet &) const = default;
+
+private:
+    uint64_t bits_[2] = {0, 0};
+};
+
 // Receives what the host does and what the filter says, in order. An entry-point event comes
 // after the output of that call, when the call has returned (close has no result).
+//
+// A sink may say which calls it reads (Wants): the host then may leave out, undecoded, the
+// calls of the other routines and the polls when polls are not in the set, so a sink must
+// treat every call outside its set as nothing. Calls that give a handle and section breaks
+// are always delivered, and everything is while the host keeps a section's output to compare
+// it. A sink may change its set while it receives a call or an entry point (a collector that
+// needs every call while a definition is open); the next call sees the new set. The set of a
+// sink that says nothing holds every call.
 class OutputSink {
 public:
     virtual ~OutputSink() = default;
     virtual void Entry(EntryPoint /*ep*/, int32_t /*result*/) {}
     virtual void Output(const OutputCall &call) = 0;
+    const RoutineSet &Wants() const { return wants_; }
+
+protected:
+    RoutineSet wants_ = RoutineSet::All();
 };
 
-// Forwards to several sinks in order.
+// Forwards to several sinks in order; it reads what any of them reads.
 class TeeSink : public OutputSink {
 public:
-    void Add(OutputSink *sink) { sinks_.push_back(sink); }
-    void Entry(EntryPoint ep, int32_t result) override {
-        for (OutputSink *s : sinks_) s->Entry(ep, result);
+    TeeSink() { wants_ = RoutineSet(); }
+    void Add(OutputSink *sink) {
+        sinks_.push_back(sink);
+        Gather();
     }
-    void Output(const OutputCall &call) override {
-        for (OutputSink *s : sinks_) s->Output(call);
-    }
+    void Entry(EntryPoint ep, int32_t result) override;
+    void Output(const OutputCall &call) override;
 
 private:
+    void Gather();
     std::vector<OutputSink *> sinks_;
 };
 
 // The name of a routine id ("SoVectorRecord"), or null for an id the interface does not list.
-const char *HostRoutineName(int id);
+constexpr const char *HostRoutineName(int id) {
+    switch (id) {
+    case SO_CHAR: return "SoChar";
+    case SO_SPECIAL_CHAR: return "SoSpecialChar";
+    case SO_TAB_STOP: return "SoTabStop";
+    case SO_BREAK: return "SoBreak";
+    case SO_SECTION_KIND: return "SoSectionKind";
+    case SO_REPORT_ERROR: return "SoReportError";
+    case SO_FONT_INDEX: return "SoFontIndex";
+    case SO_FONT_NAME: return "SoFontName";
+    case SO_FONT_TABLE_OPEN: return "SoFontTableOpen";
+    case SO_FONT_TABLE_CLOSE: return "SoFontTableClose";
+    case SO_VECTOR_HEADER: return "SoVectorHeader";
+    case SO_VECTOR_RECORD: return "SoVectorRecord";
+    case SO_VECTOR_SETTING: return "SoVectorSetting";
+    case SO_PICTURE: return "SoPicture";
+    case SO_TAG_OPEN: return "SoTagOpen";
+    case SO_TAG_CLOSE: return "SoTagClose";
+    case SO_REGISTER_STRING: return "SoRegisterString";
+    case SO_FORMAT_SELECT: return "SoFormatSelect";
+    case SO_FIELD_VALUE: return "SoFieldValue";
+    case SO_BULLET_DEFINE: return "SoBulletDefine";
+    case SO_PLACE_OBJECT: return "SoPlaceObject";
+    case SO_TEXT_COLOUR: return "SoTextColour";
+    case SO_TEXT_CHAR_SET: return "SoTextCharSet";
+    case SO_PATTERN_BRUSH_CREATE: return "SoPatternBrushCreate";
+    case SO_GRADIENT_BRUSH_CREATE: return "SoGradientBrushCreate";
+    case SO_DEFAULT_INDENT: return "SoDefaultIndent";
+    case SO_LINK_CREATE: return "SoLinkCreate";
+    case SO_BOOL_TEXT: return "SoBoolText";
+    case SO_ATTRIBUTE: return "SoAttribute";
+    case SO_FONT_DECLARE: return "SoFontDeclare";
+    case SO_PROPERTY_CHAR_SET: return "SoPropertyCharSet";
+    default: return nullptr;
+    }
+}
 
 // ------------------------------------------------------------------------------------------
 // Driving a document
@@ -372,7 +448,14 @@ struct HostHyperlink {
 // handle, 0x80020008 with a link or string handle) can be read as links.
 class HyperlinkCollector : public OutputSink {
 public:
+    HyperlinkCollector() { wants_ = IdleRoutines(); }
     void Output(const OutputCall &call) override;
+    // A definition is under way: strings registered or a link created, not yet complete.
+    bool Defining() const { return linkOpen_ || !pending_.empty(); }
+    // The routines that can begin a definition: all a collector between definitions reads.
+    static constexpr RoutineSet IdleRoutines() {
+        return RoutineSet().Add(SO_REGISTER_STRING).Add(SO_LINK_CREATE).Add(SO_ATTRIBUTE);
+    }
     const std::vector<HostHyperlink> &Links() const { return links_; }
     // The target a tag's handle stands for, or null when the handle names none.
     const std::string *TargetOf(uint32_t handle) const;
@@ -380,6 +463,7 @@ public:
     void AppendJson(std::string &out) const;
 
 private:
+    void Take(const OutputCall &call);
     std::vector<std::pair<uint32_t, std::string>> strings_; // handle, text; every string
     std::vector<size_t> pending_;  // strings_ registered since the last link was complete
     bool linkOpen_ = false;
@@ -610,9 +694,18 @@ struct HostDateField {
 // format and language the field gives (HostDateField).
 class TextCollector : public OutputSink {
 public:
-    TextCollector() = default;
-    explicit TextCollector(HostClock clock) : clock_(clock) {}
+    TextCollector() { wants_ = TextRoutines(); }
+    explicit TextCollector(HostClock clock) : clock_(clock) { wants_ = TextRoutines(); }
     void Output(const OutputCall &call) override;
+    // The routines a text is read from (no drawing, no polls), those of the hyperlinks
+    // included.
+    static constexpr RoutineSet TextRoutines() {
+        RoutineSet set = HyperlinkCollector::IdleRoutines();
+        for (unsigned id : {SO_SECTION_KIND, SO_TEXT_CHAR_SET, SO_ATTRIBUTE, SO_VECTOR_SETTING,
+                            SO_TAG_OPEN, SO_TAG_CLOSE, SO_CHAR, SO_SPECIAL_CHAR, SO_PICTURE, SO_BREAK})
+            set.Add(id);
+        return set;
+    }
     const std::vector<TextPage> &Pages() const { return pages_; }
     // {"kind":"slide","number":1,"paragraphs":[...],"title":..,"blocks":[...]},... without the
     // brackets; a notes page has "slide":N after its number when it names its slide.
@@ -630,6 +723,8 @@ private:
     void EndParagraph();
     void EndText();
     void Attribute(const OutputCall &call);
+    [[gnu::noinline]] void Take(const OutputCall &call); // every call but a plain character
+    void Character(uint32_t ch); // SoChar
     void ParagraphContent(); // something of the paragraph was written
     void EndRun(); // the characters since the last run end become a run in the current style
 

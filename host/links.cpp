@@ -13,6 +13,16 @@ constexpr uint32_t kLinkValueTarget = DZ_LINK_ADDRESS;
 constexpr uint32_t kLinkValueLocation = DZ_LINK_LOCATION;
 
 void HyperlinkCollector::Output(const OutputCall &call) {
+    static constexpr RoutineSet kIdle = IdleRoutines();
+    // Between definitions a call that cannot begin one changes nothing.
+    if (!Defining() && !kIdle.Has(call.id)) return;
+    Take(call);
+    // Between definitions only the calls that can begin one matter; within one, every call
+    // does (any other call ends it).
+    wants_ = Defining() ? RoutineSet::All() : kIdle;
+}
+
+void HyperlinkCollector::Take(const OutputCall &call) {
     if (call.poll) return;
     switch (call.id) {
     case SO_REGISTER_STRING:

@@ -1,44 +1,7 @@
-// The names of the output routines and the meanings of open results.
+// The meanings of open results, the tee of sinks, and the words of a call's payload.
 #include <cstring>
 
 #include "host/host.h"
-
-const char *HostRoutineName(int id) {
-    switch (id) {
-    case SO_CHAR: return "SoChar";
-    case SO_SPECIAL_CHAR: return "SoSpecialChar";
-    case SO_TAB_STOP: return "SoTabStop";
-    case SO_BREAK: return "SoBreak";
-    case SO_SECTION_KIND: return "SoSectionKind";
-    case SO_REPORT_ERROR: return "SoReportError";
-    case SO_FONT_INDEX: return "SoFontIndex";
-    case SO_FONT_NAME: return "SoFontName";
-    case SO_FONT_TABLE_OPEN: return "SoFontTableOpen";
-    case SO_FONT_TABLE_CLOSE: return "SoFontTableClose";
-    case SO_VECTOR_HEADER: return "SoVectorHeader";
-    case SO_VECTOR_RECORD: return "SoVectorRecord";
-    case SO_VECTOR_SETTING: return "SoVectorSetting";
-    case SO_PICTURE: return "SoPicture";
-    case SO_TAG_OPEN: return "SoTagOpen";
-    case SO_TAG_CLOSE: return "SoTagClose";
-    case SO_REGISTER_STRING: return "SoRegisterString";
-    case SO_FORMAT_SELECT: return "SoFormatSelect";
-    case SO_FIELD_VALUE: return "SoFieldValue";
-    case SO_BULLET_DEFINE: return "SoBulletDefine";
-    case SO_PLACE_OBJECT: return "SoPlaceObject";
-    case SO_TEXT_COLOUR: return "SoTextColour";
-    case SO_TEXT_CHAR_SET: return "SoTextCharSet";
-    case SO_PATTERN_BRUSH_CREATE: return "SoPatternBrushCreate";
-    case SO_GRADIENT_BRUSH_CREATE: return "SoGradientBrushCreate";
-    case SO_DEFAULT_INDENT: return "SoDefaultIndent";
-    case SO_LINK_CREATE: return "SoLinkCreate";
-    case SO_BOOL_TEXT: return "SoBoolText";
-    case SO_ATTRIBUTE: return "SoAttribute";
-    case SO_FONT_DECLARE: return "SoFontDeclare";
-    case SO_PROPERTY_CHAR_SET: return "SoPropertyCharSet";
-    default: return nullptr;
-    }
-}
 
 const char *HostOpenResultMeaning(int32_t code) {
     switch (code) {
@@ -71,6 +34,22 @@ const char *EntryPointName(EntryPoint ep) {
     case EntryPoint::Close: return "close";
     }
     return "?";
+}
+
+void TeeSink::Entry(EntryPoint ep, int32_t result) {
+    for (OutputSink *s : sinks_) s->Entry(ep, result);
+    Gather();
+}
+
+void TeeSink::Output(const OutputCall &call) {
+    for (OutputSink *s : sinks_) s->Output(call);
+    Gather();
+}
+
+void TeeSink::Gather() {
+    RoutineSet all;
+    for (const OutputSink *s : sinks_) all |= s->Wants();
+    wants_ = all;
 }
 
 int32_t OutputCall::Word(uint32_t i) const {

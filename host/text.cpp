@@ -101,13 +101,38 @@ void TextCollector::EndParagraph() {
 }
 
 // The paragraph's level and bullet are those in force at its first character.
-void TextCollector::ParagraphContent() {
+inline void TextCollector::ParagraphContent() {
     if (!levelTaken_) {
         paragraphLevel_ = level_;
         paragraphBulleted_ = bulleted_;
         levelTaken_ = true;
     }
     paragraphOpen_ = true;
+}
+
+inline void TextCollector::Character(uint32_t ch) {
+    if (textDepth_ == 0 || bulletDepth_ != 0) return;
+    if (charSet_ == DZ_CHARSET_UNICODE && pendingBytes_.empty()) {
+        // The common case: one more unit of a Unicode stretch.
+        pendingCharSet_ = charSet_;
+        pendingUnits_.push_back(static_cast<char16_t>(ch));
+        ParagraphContent();
+        return;
+    }
+    const bool unicode = charSet_ == DZ_CHARSET_UNICODE;
+    if (unicode ? !pendingBytes_.empty() : (!pendingUnits_.empty() || pendingCharSet_ != charSet_))
+        Flush();
+    pendingCharSet_ = charSet_;
+    if (unicode) {
+        pendingUnits_.push_back(static_cast<char16_t>(ch));
+    } else if (ch > 0xFF) {
+        // A two-byte character of a multi-byte code page: lead byte, then trail byte.
+        pendingBytes_.push_back(static_cast<char>(ch >> 8));
+        pendingBytes_.push_back(static_cast<char>(ch & 0xFF));
+    } else {
+        pendingBytes_.push_back(static_cast<char>(ch));
+    }
+    ParagraphContent();
 }
 
 void TextCollector::EndText() {
@@ -207,7 +232,17 @@ void TextCollector::Attribute(const OutputCall &call) {
 }
 
 void TextCollector::Output(const OutputCall &call) {
+    // A character, the most frequent call, is nothing to the hyperlinks between definitions
+    // and nothing to a date field: it takes the short way.
+    if (call.id == SO_CHAR && !links_.Defining()) Character(call.Arg(0));
+    else Take(call);
+}
+
+void TextCollector::Take(const OutputCall &call) {
     links_.Output(call);
+    // While the hyperlinks read a definition they need every call, and so does this.
+    static constexpr RoutineSet kText = TextRoutines();
+    wants_ = links_.Defining() ? RoutineSet::All() : kText;
     if (date_.Take(call)) return;
     switch (call.id) {
     case SO_SECTION_KIND: {
@@ -276,25 +311,7 @@ void TextCollector::Output(const OutputCall &call) {
         if (call.Arg(0) == DZ_TAG_BULLET && bulletDepth_ != 0) --bulletDepth_;
         if (call.Arg(0) == DZ_TAG_HYPERLINK || call.Arg(0) == DZ_TAG_JUMP) LinkClosed();
         break;
-    case SO_CHAR: {
-        if (textDepth_ == 0 || bulletDepth_ != 0) break;
-        const uint32_t ch = call.Arg(0);
-        const bool unicode = charSet_ == DZ_CHARSET_UNICODE;
-        if (unicode ? !pendingBytes_.empty() : (!pendingUnits_.empty() || pendingCharSet_ != charSet_))
-            Flush();
-        pendingCharSet_ = charSet_;
-        if (unicode) {
-            pendingUnits_.push_back(static_cast<char16_t>(ch));
-        } else if (ch > 0xFF) {
-            // A two-byte character of a multi-byte code page: lead byte, then trail byte.
-            pendingBytes_.push_back(static_cast<char>(ch >> 8));
-            pendingBytes_.push_back(static_cast<char>(ch & 0xFF));
-        } else {
-            pendingBytes_.push_back(static_cast<char>(ch));
-        }
-        ParagraphContent();
-        break;
-    }
+    case SO_CHAR: Character(call.Arg(0)); break;
     case SO_SPECIAL_CHAR:
         if (textDepth_ == 0 || bulletDepth_ != 0) break;
         if (call.Arg(0) == DZ_SPECIAL_TAB || call.Arg(0) == DZ_SPECIAL_LINE_BREAK) {

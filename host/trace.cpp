@@ -44,6 +44,10 @@ void AppendPayload(std::string &out, const OutputCall &call) {
 void TraceAppendUtf16(std::string &out, const uint16_t *units, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         uint32_t u = units[i];
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u)); // ASCII, the most of most texts, as it is
+            continue;
+        }
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
             units[i + 1] <= 0xDFFF) {
             u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u);

@@ -70,16 +70,6 @@ int32_t vxfilbuf(BufferedReader *reader) {
     return reader->buffer[0];
 }
 
-uint32_t VwCharTell(const BufferedReader *reader) {
-    // Past the end of the stream the count of bytes asked for goes on rising; the position is
-    // held at the largest offset rather than wrapping round to the start of the stream.
-    int64_t position = static_cast<int64_t>(reader->bufferOffset) + reader->bytesInBuffer -
-                       reader->bytesLeft;
-    if (position > static_cast<int64_t>(kPastEndOfStream)) return kPastEndOfStream;
-    if (position < 0) return 0;
-    return static_cast<uint32_t>(position);
-}
-
 int32_t VwCharSeek(BufferedReader *reader, uint32_t offset, int32_t origin) {
     if (origin == DZ_SEEK_CUR) {
         offset += VwCharTell(reader);

@@ -8,20 +8,33 @@ uint8_t IOGetByte(BufferedReader *reader) {
     return byte < 0 ? 0xFF : static_cast<uint8_t>(byte);
 }
 
+namespace {
+
+// Takes count bytes (2 or 4) that the buffer holds, least significant first: what count calls
+// of IOGetByte would deliver, without a refill to look for.
+inline uint32_t TakeBuffered(BufferedReader *reader, unsigned count) {
+    const uint8_t *p = reader->next;
+    uint32_t value = 0;
+    for (unsigned i = count; i-- > 0;) value = value << 8 | p[i];
+    reader->next = p + count;
+    reader->bytesLeft = static_cast<int16_t>(reader->bytesLeft - static_cast<int16_t>(count));
+    return value;
+}
+
+} // namespace
+
 uint16_t IOGetWord(BufferedReader *reader) {
+    if (reader != nullptr && reader->bytesLeft >= 2) return static_cast<uint16_t>(TakeBuffered(reader, 2));
     uint16_t low = IOGetByte(reader);
     uint16_t high = IOGetByte(reader);
     return static_cast<uint16_t>(low | (high << 8));
 }
 
 uint32_t IOGetLong(BufferedReader *reader) {
+    if (reader != nullptr && reader->bytesLeft >= 4) return TakeBuffered(reader, 4);
     uint32_t low = IOGetWord(reader);
     uint32_t high = IOGetWord(reader);
     return low | (high << 16);
-}
-
-uint32_t IOLocalTell(const BufferedReader *reader) {
-    return reader != nullptr ? VwCharTell(reader) : kPastEndOfStream;
 }
 
 void IOLocalSeek(BufferedReader *reader, uint32_t offset, int32_t origin) {
@@ -31,11 +44,21 @@ void IOLocalSeek(BufferedReader *reader, uint32_t offset, int32_t origin) {
 RecordHeader IOGetNextHeader(StreamSlot *slot) {
     BufferedReader *reader = slot->reader;
     RecordHeader header;
-    uint16_t word = IOGetWord(reader);
+    uint16_t word, type;
+    if (reader != nullptr && reader->bytesLeft >= static_cast<int16_t>(kRecordHeaderBytes)) {
+        // The whole header is buffered: read it in place.
+        const uint32_t first = TakeBuffered(reader, 4);
+        word = static_cast<uint16_t>(first);
+        type = static_cast<uint16_t>(first >> 16);
+        header.length = TakeBuffered(reader, 4);
+    } else {
+        word = IOGetWord(reader);
+        type = IOGetWord(reader);
+        header.length = IOGetLong(reader);
+    }
     header.version = word & kRecordVersionMask;
     header.instance = static_cast<uint16_t>(word >> kRecordInstanceShift);
-    header.type = IOGetWord(reader);
-    header.length = IOGetLong(reader);
+    header.type = type;
     header.bodyOffset = IOLocalTell(reader);
     return header;
 }

@@ -77,7 +77,16 @@ void OLE2DestroyStream(StreamSlot *slot);
 BufferedReader *VwBlockToChar(HostFile *file);
 HostFile *VwCharToBlock(BufferedReader *reader);
 int32_t vxfilbuf(BufferedReader *reader);
-uint32_t VwCharTell(const BufferedReader *reader);
+// The stream offset of the next byte to deliver. Every record step asks it, so it is inline.
+inline uint32_t VwCharTell(const BufferedReader *reader) {
+    // Past the end of the stream the count of bytes asked for goes on rising; the position is
+    // held at the largest offset rather than wrapping round to the start of the stream.
+    int64_t position = static_cast<int64_t>(reader->bufferOffset) + reader->bytesInBuffer -
+                       reader->bytesLeft;
+    if (position > static_cast<int64_t>(kPastEndOfStream)) return kPastEndOfStream;
+    if (position < 0) return 0;
+    return static_cast<uint32_t>(position);
+}
 int32_t VwCharSeek(BufferedReader *reader, uint32_t offset, int32_t origin);
 
 // Takes one byte from a reader: from the buffer while bytes are left, else through vxfilbuf.
@@ -97,7 +106,9 @@ inline int32_t IOTakeByte(BufferedReader *reader) {
 uint8_t IOGetByte(BufferedReader *reader);
 uint16_t IOGetWord(BufferedReader *reader);
 uint32_t IOGetLong(BufferedReader *reader);
-uint32_t IOLocalTell(const BufferedReader *reader);
+inline uint32_t IOLocalTell(const BufferedReader *reader) {
+    return reader != nullptr ? VwCharTell(reader) : kPastEndOfStream;
+}
 void IOLocalSeek(BufferedReader *reader, uint32_t offset, int32_t origin);
 
 RecordHeader IOGetNextHeader(StreamSlot *slot);

@@ -39,7 +39,7 @@ BYTESTRING STRING_CopyToByteString(const STRING &source) {
 }
 
 void STRING_Destroy(STRING &string) {
-    std::free(string.owned);
+    if (string.owned != nullptr) std::free(string.owned); // most shapes own no strings
     string = STRING{};
 }
 

@@ -25,6 +25,8 @@ struct Script {
     bool differOnReread = false;  // the second read of page 1 says something else
     bool wrongUserWords = false;  // the user words handed back are not the host's
     bool registerStrings = false; // each page registers a string and shows its handle
+    bool defineLinks = false;     // each page defines a hyperlink to its string
+    bool interruptLinks = false;  // a drawing record falls between the string and its link
 
     // What the host did.
     std::vector<std::string> calls;
@@ -84,6 +86,21 @@ int32_t FRead(HostFile *, FilterProc *) {
         const uint32_t brush[3] = {8, 0, *handle};
         Call<SoVectorSettingFn>(SO_VECTOR_SETTING, uint32_t{0x102}, uint32_t{12},
                                 static_cast<const void *>(brush));
+    }
+    if (g.defineLinks && g.save.record == 0) {
+        const uint16_t text[] = {'u', static_cast<uint16_t>('0' + g.save.page)};
+        uint32_t string = 0, link = 0;
+        Call<SoRegisterStringFn>(SO_REGISTER_STRING, static_cast<const uint16_t *>(text),
+                                 uint32_t{DZ_CHARSET_UNICODE}, uint32_t{2}, &string);
+        if (g.interruptLinks) {
+            const int32_t box[4] = {0, 0, 1, 1};
+            Call<SoVectorRecordFn>(SO_VECTOR_RECORD, uint32_t{0x309}, uint32_t{16},
+                                   static_cast<const void *>(box));
+        }
+        Call<SoLinkCreateFn>(SO_LINK_CREATE, &link);
+        Call<SoAttributeFn>(SO_ATTRIBUTE, uint32_t{DZ_ATTR_LINK_SET}, int32_t{DZ_LINK_ADDRESS},
+                            static_cast<int32_t>(string), int32_t{0});
+        Call<SoAttributeFn>(SO_ATTRIBUTE, uint32_t{DZ_ATTR_LINK_END}, int32_t{0}, int32_t{0}, int32_t{0});
     }
     while (g.save.record < g.recordsPerPage) {
         int32_t box[4] = {static_cast<int32_t>(g.save.page), static_cast<int32_t>(g.save.record), 0,
@@ -425,6 +442,122 @@ TEST_F(DriverTest, ASessionReportsCallsWithAnotherHostsUserWords) {
     Call<SoBreakFn>(SO_BREAK, uint32_t{DZ_BREAK_SECTION}, uint32_t{0});
     EXPECT_EQ(outerLines.lines.size(), 2u);
     EXPECT_EQ(outer.Error(), "");
+}
+
+// ---- sinks that read some routines only ------------------------------------------------
+
+// Keeps the trace lines of the calls it reads: the section kinds only, unless told otherwise.
+class NarrowSink : public e2e::LinesSink {
+public:
+    explicit NarrowSink(RoutineSet wants = RoutineSet().Add(SO_SECTION_KIND)) { wants_ = wants; }
+};
+
+std::string LinksOf(const HyperlinkCollector &links) {
+    std::string out;
+    links.AppendJson(out);
+    return out;
+}
+
+TEST_F(DriverTest, ASinkThatReadsSomeRoutinesLeavesTheOthersAsTheyWere) {
+    // What a sink that reads everything sees alone, and beside one that reads little.
+    g.registerStrings = true;
+    DriveOptions options;
+    options.interruptEvery = 2;
+    const DriveResult alone = Drive(options);
+    ASSERT_EQ(alone.status, DriveStatus::Done) << alone.error;
+    const std::vector<std::string> everything = sink.lines;
+    const std::vector<std::string> calls = g.calls;
+
+    g = Script{};
+    g.registerStrings = true;
+    sink.lines.clear();
+    NarrowSink narrow;
+    TeeSink tee;
+    tee.Add(&narrow);
+    tee.Add(&sink);
+    const DriveResult both = HostDriveDocument(library, &root, options, tee);
+    ASSERT_EQ(both.status, DriveStatus::Done) << both.error;
+    EXPECT_EQ(sink.lines, everything);
+    EXPECT_EQ(g.calls, calls) << "the same reads, interrupted at the same polls";
+    EXPECT_EQ(both.polls, alone.polls);
+
+    // Alone, the narrow sink gets what it reads, the section breaks and the calls that give a
+    // handle (with the handles a full reading gives), in their order; no drawing, no polls.
+    g = Script{};
+    g.registerStrings = true;
+    NarrowSink only;
+    const DriveResult r = HostDriveDocument(library, &root, options, only);
+    ASSERT_EQ(r.status, DriveStatus::Done) << r.error;
+    EXPECT_EQ(r.polls, alone.polls);
+    std::vector<std::string> expected;
+    for (const std::string &l : everything)
+        if (l.find("\"rt\":18,") != std::string::npos || l.find("\"rt\":51,") != std::string::npos ||
+            l.find("\"ep\":") != std::string::npos ||
+            (l.find("\"rt\":5,") != std::string::npos && l.find("\"a\":[10,") == std::string::npos))
+            expected.push_back(l);
+    EXPECT_EQ(only.lines, expected);
+}
+
+TEST_F(DriverTest, CallsASinkDoesNotReadStillCountAndAreKeptForTheComparison) {
+    // A section of more drawing than the bound allows is stopped though the sink reads none.
+    g.recordsPerPage = 400;
+    DriveOptions bounded;
+    bounded.maxCallsPerSection = 500;
+    NarrowSink narrow;
+    DriveResult r = HostDriveDocument(library, &root, bounded, narrow);
+    EXPECT_EQ(r.status, DriveStatus::HostError);
+    EXPECT_NE(r.error.find("more than 500 output calls"), std::string::npos) << r.error;
+
+    // Save and restore compares the drawing too.
+    g = Script{};
+    g.differOnReread = true;
+    DriveOptions compare;
+    compare.saveRestore = true;
+    NarrowSink again;
+    r = HostDriveDocument(library, &root, compare, again);
+    EXPECT_EQ(r.status, DriveStatus::HostError);
+    EXPECT_NE(r.error.find("\"p\":[1,0,0,99]"), std::string::npos) << r.error;
+}
+
+TEST_F(DriverTest, CollectorsReadTheSameAloneAsBesideASinkThatReadsEverything) {
+    // A definition that another call interrupts is not a link; the collectors read every call
+    // while a definition is open, so they see the interruption even alone.
+    for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "interrupted" : "whole");
+        auto script = [interrupted] {
+            g = Script{};
+            g.defineLinks = true;
+            g.interruptLinks = interrupted;
+        };
+        script();
+        HyperlinkCollector linksAlone;
+        TextCollector textAlone;
+        TeeSink collectors;
+        collectors.Add(&linksAlone);
+        collectors.Add(&textAlone);
+        ASSERT_EQ(HostDriveDocument(library, &root, {}, collectors).status, DriveStatus::Done);
+
+        script();
+        HyperlinkCollector links;
+        TextCollector text;
+        TeeSink withAll;
+        withAll.Add(&links);
+        withAll.Add(&text);
+        withAll.Add(&sink);
+        ASSERT_EQ(HostDriveDocument(library, &root, {}, withAll).status, DriveStatus::Done);
+
+        EXPECT_EQ(LinksOf(linksAlone), LinksOf(links));
+        EXPECT_EQ(linksAlone.Links().size(), 3u);
+        std::string plainAlone, plain, jsonAlone, json;
+        textAlone.AppendPlain(plainAlone);
+        text.AppendPlain(plain);
+        textAlone.AppendJsonPages(jsonAlone);
+        text.AppendJsonPages(json);
+        EXPECT_EQ(plainAlone, plain);
+        EXPECT_EQ(jsonAlone, json);
+        for (const HostHyperlink &link : linksAlone.Links())
+            EXPECT_EQ(link.target.empty(), interrupted) << link.target;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,50 @@ TEST(CompoundFile, EveryStreamReadsBackAsWritten) {
         }
     }
     std::filesystem::remove(path);
+}
+
+TEST(CompoundFile, AStreamWhoseSectorsLieOutOfOrderReadsInTheOrderOfItsChain) {
+    // Sectors that follow one another in the file are read in one piece; the second and third
+    // sectors of "Big" change places in the file and in its chain, so that a piece must stop
+    // where the chain leaves the file's order and go on where the chain leads.
+    Storage s;
+    const Bytes big = Pattern(70000, 3);
+    s.streams.emplace_back("Big", big);
+    Bytes file = dzfx::CompoundFileBytes(s, 512);
+    ASSERT_FALSE(file.empty());
+    const size_t entry = EntryOf(file, "Big");
+    ASSERT_NE(entry, 0u);
+    const uint32_t first = U32(file, entry + 116);
+    const uint32_t second = U32(file, FatEntryOf(file, first));
+    const uint32_t third = U32(file, FatEntryOf(file, second));
+    const uint32_t fourth = U32(file, FatEntryOf(file, third));
+    ASSERT_EQ(second, first + 1);
+    ASSERT_EQ(third, first + 2);
+    SetU32(file, FatEntryOf(file, first), third);
+    SetU32(file, FatEntryOf(file, third), second);
+    SetU32(file, FatEntryOf(file, second), fourth);
+    std::swap_ranges(file.begin() + (second + 1) * 512, file.begin() + (second + 2) * 512,
+                     file.begin() + (third + 1) * 512);
+
+    std::string error;
+    HostFile *root = HostOpenCompoundMemory(file.data(), file.size(), &error);
+    ASSERT_NE(root, nullptr) << error;
+    HostFile *stream = Open(root, "Big", DZ_OPEN_STREAM);
+    ASSERT_NE(stream, nullptr);
+    Bytes got;
+    EXPECT_TRUE(ReadAll(stream, &got));
+    EXPECT_EQ(got, big);
+    // And in one read of the whole stream.
+    Bytes whole(big.size() + 10);
+    uint32_t n = 0;
+    ASSERT_EQ(stream->seek(stream, DZ_SEEK_SET, 0), 0);
+    EXPECT_EQ(stream->read(stream, whole.data(), static_cast<uint32_t>(whole.size()), &n), 0);
+    ASSERT_EQ(n, big.size());
+    whole.resize(n);
+    EXPECT_EQ(whole, big);
+    EXPECT_EQ(HostCompoundFileDamage(root), "");
+    HostCloseFile(stream);
+    HostCloseFile(root);
 }
 
 // A damaged file: how it opens, and what reading the stream "Big" (70000 bytes) or "Small"

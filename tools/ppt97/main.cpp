@@ -877,7 +877,9 @@ int TextFile(const FilterLibrary &library, const Options &o, const std::string &
     tee.Add(&text);
     const bool withPictures = !o.textPictures.empty();
     if (withPictures) tee.Add(&store);
-    const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), tee);
+    // Without pictures the text is the only sink: the host then sees what it reads.
+    OutputSink &sink = withPictures ? static_cast<OutputSink &>(tee) : text;
+    const DriveResult r = HostDriveDocument(library, root, DriveOptionsOf(o), sink);
     std::vector<StorePicture> pictures;
     if (withPictures && r.status != DriveStatus::Refused) pictures = PictureStoreRead(root, store);
     const std::string damage = HostCompoundFileDamage(root);
@@ -2046,7 +2048,11 @@ int main(int argc, char **argv) {
         return kExitUsage;
     }
 
-    if (o.jobs == 0) o.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
+    // One deck read by trace, info or text is read in this process: no workers to count.
+    const bool readsOneDeck = o.files.size() == 1 && (o.command == Command::Text ||
+                                                      o.command == Command::Info ||
+                                                      o.command == Command::Trace);
+    if (o.jobs == 0) o.jobs = readsOneDeck ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
 #if DZ_TOOL_RENDER
     const int worst = o.command == Command::Render     ? RenderFiles(library, o)
                       : o.command == Command::Pictures ? PicturesFiles(library, o)
@@ -2055,7 +2061,8 @@ int main(int argc, char **argv) {
     const int worst = o.command == Command::Pictures ? PicturesFiles(library, o) : ReadFiles(library, o);
 #endif
     std::fflush(stdout);
-    HostUnloadFilter(&library);
+    // The filter stays loaded: the process ends here, and its end releases the mappings at
+    // once, where unloading would first take them down one by one.
     if (!gStdinCopy.empty()) unlink(gStdinCopy.c_str());
     return worst;
 }
