@@ -11,11 +11,11 @@
 #ifndef DZ_FILTER_NAME
 #define DZ_FILTER_NAME "dozud_iz97.so"
 #endif
-// Where an installation puts the filter, relative to the directory of ppt97 (bin/ beside
-// lib/dozud_iz97/). The build passes the value computed from its install directories.
 // The host utility library the filter links against, installed beside it.
 constexpr const char *kUtilityLibrary = "libkv_ut.so";
 
+// Where an installation puts the filter, relative to the directory of ppt97 (bin/ beside
+// lib/dozud_iz97/). The build passes the value computed from its install directories.
 #ifndef DZ_INSTALLED_FILTER_DIR
 #define DZ_INSTALLED_FILTER_DIR "../lib/dozud_iz97"
 #endif
