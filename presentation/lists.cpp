@@ -7,12 +7,17 @@
 
 bool LIST_Resize(void **allocation, void **items, uint16_t *capacity, const uint16_t *count,
                  uint16_t elementSize) {
+    return LIST_ResizeFirst(allocation, items, capacity, count, elementSize, 16);
+}
+
+bool LIST_ResizeFirst(void **allocation, void **items, uint16_t *capacity, const uint16_t *count,
+                      uint16_t elementSize, uint16_t firstCapacity) {
     const uint32_t have = *capacity;
     const uint32_t need = *count;
     if (have > need + 1) return true;
 
     uint32_t grown;
-    if (have == 0) grown = need <= 16 ? 16 : need + 8;
+    if (have == 0) grown = need <= firstCapacity ? firstCapacity : need + 8;
     else grown = need <= have + 8 ? have + 8 : need + 8;
     if (grown > kListMaxCapacity) return false;
 

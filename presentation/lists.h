@@ -23,6 +23,12 @@ constexpr uint32_t kListMaxCapacity = 65535;
 bool LIST_Resize(void **allocation, void **items, uint16_t *capacity, const uint16_t *count,
                  uint16_t elementSize);
 
+// The same with the capacity of a first array given: lists of large elements of which a deck
+// holds a few (one per master) start smaller than 16, so that the elements a deck never uses
+// are neither allocated nor zeroed when the document is opened.
+bool LIST_ResizeFirst(void **allocation, void **items, uint16_t *capacity, const uint16_t *count,
+                      uint16_t elementSize, uint16_t firstCapacity);
+
 template <class T> inline T *LIST_Items(const ListHeader &list) {
     return static_cast<T *>(list.items);
 }
@@ -44,6 +50,16 @@ template <class T> inline bool LIST_ResizeOf(ListHeader *list) {
     static_assert(sizeof(T) <= 0xFFFF, "element sizes are 16-bit");
     return LIST_Resize(&list->allocation, &list->items, &list->capacity, &list->count,
                        static_cast<uint16_t>(sizeof(T)));
+}
+
+// A master's own list kind: a deck has a main, a title, a notes and a handout master, and
+// rarely more, so a first array holds six (an array grows when its count reaches one less
+// than its capacity).
+constexpr uint16_t kListFirstMasters = 6;
+template <class T> inline bool LIST_ResizeMastersOf(ListHeader *list) {
+    static_assert(sizeof(T) <= 0xFFFF, "element sizes are 16-bit");
+    return LIST_ResizeFirst(&list->allocation, &list->items, &list->capacity, &list->count,
+                            static_cast<uint16_t>(sizeof(T)), kListFirstMasters);
 }
 
 // Releases the array unless it is borrowed, then clears the header. For kinds whose elements

@@ -90,7 +90,7 @@ int32_t DRAWUTIL_MasterShapeCount(uint32_t index, FilterProc *proc) {
     return static_cast<int32_t>(list->count) - 1;
 }
 
-bool LIST_ResizeMasterShapesList(ListHeader *list) { return LIST_ResizeOf<MasterShapes>(list); }
+bool LIST_ResizeMasterShapesList(ListHeader *list) { return LIST_ResizeMastersOf<MasterShapes>(list); }
 
 namespace {
 void DestroyMasterShapes(MasterShapes *master, FilterProc *proc) {

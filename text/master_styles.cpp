@@ -181,7 +181,7 @@ void STYLE_CreateEnvironmentMaster(uint32_t length, uint32_t textType, FilterPro
     }
 }
 
-bool LIST_ResizeMasterStyleTableList(ListHeader *list) { return LIST_ResizeOf<MasterStyleTable>(list); }
+bool LIST_ResizeMasterStyleTableList(ListHeader *list) { return LIST_ResizeMastersOf<MasterStyleTable>(list); }
 
 void STYLE_BeginMaster(bool fromMaster, uint32_t fromIndex, FilterProc *proc) {
     TextState &ts = proc->state.text;

@@ -6,6 +6,7 @@
 
 #include "presentation/lists.h"
 #include "presentation/presentation.h"
+#include "text/text.h"
 
 namespace {
 
@@ -42,6 +43,30 @@ TEST(Lists, GrowthRule) {
         LIST_DestroyOffsetList(&list);
         EXPECT_EQ(list.items, nullptr);
         EXPECT_EQ(list.capacity, 0);
+    }
+}
+
+// A master's own lists start at six elements, then grow by the same rule as every list; the
+// four of a deck's masters are appended in step.
+TEST(Lists, MasterListsStartSmallAndGrowByTheSameRule) {
+    struct Case {
+        uint32_t masters;  // masters appended one by one
+        uint32_t capacity; // of the style-table list after them
+    } cases[] = {{1, 6}, {4, 6}, {5, 14}, {12, 14}, {13, 22}, {40, 46}};
+    for (const Case &c : cases) {
+        ListHeader styles{};
+        for (uint32_t i = 0; i < c.masters; ++i) {
+            MasterStyleTable *added = LIST_Append<MasterStyleTable, LIST_ResizeMasterStyleTableList>(&styles);
+            ASSERT_NE(added, nullptr);
+            // Every element a master gets reads as zeros, however the array grew.
+            const auto *bytes = reinterpret_cast<const uint8_t *>(added);
+            for (size_t b = 0; b < sizeof *added; ++b) ASSERT_EQ(bytes[b], 0) << c.masters << "/" << i;
+            added->ownStyles = 1;
+        }
+        EXPECT_EQ(styles.count, c.masters);
+        EXPECT_EQ(styles.capacity, c.capacity) << c.masters;
+        for (uint32_t i = 0; i < c.masters; ++i) EXPECT_EQ(LIST_Items<MasterStyleTable>(styles)[i].ownStyles, 1);
+        LIST_Release(&styles);
     }
 }
 
