@@ -159,6 +159,51 @@ TEST(RenderTool, PagesNotesAndTheIndexOfTheSampleDeck) {
     fs::remove_all(pdf);
 }
 
+// --no-index writes the pages alone: no index page and, for a PDF, no thumbnails; the PDF's
+// pages look as they do in the PDF written with an index.
+TEST(RenderTool, WithoutTheIndexThePagesAloneAreWritten) {
+    const std::string sample = std::string(DZ_BIN_DIR) + "/../samples/sample.ppt";
+    if (!fs::exists(sample)) GTEST_SKIP() << "no sample deck";
+    auto names = [](const fs::path &dir) {
+        std::vector<std::string> found;
+        for (const auto &e : fs::recursive_directory_iterator(dir))
+            found.push_back(fs::relative(e.path(), dir).string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const fs::path png = FreshDir("noindex-png");
+    ASSERT_EQ(Ppt97({"render", "--no-index", "--pages", "2,4", "-o", png.string(), sample}).code, 0);
+    EXPECT_EQ(names(png), (std::vector<std::string>{"slide-002.png", "slide-004.png"}));
+
+    const fs::path alone = FreshDir("noindex-pdf"), indexed = FreshDir("indexed-pdf");
+    const ProcessResult r = Ppt97({"render", "--format", "pdf", "--notes", "--no-index", "-o", alone.string(), sample});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(names(alone), (std::vector<std::string>{"sample.pdf"}));
+    ASSERT_EQ(Ppt97({"render", "--format", "pdf", "--notes", "-o", indexed.string(), sample}).code, 0);
+    ASSERT_TRUE(fs::exists(indexed / "index.html"));
+    if (HaveProgram("pdftoppm")) {
+        for (const fs::path &dir : {alone, indexed}) {
+            const ProcessResult raster = e2e::RunProcess(
+                {"pdftoppm", "-r", "150", "-png", (dir / "sample.pdf").string(), (dir / "page").string()});
+            ASSERT_EQ(raster.code, 0) << raster.err;
+        }
+        size_t pages = 0;
+        for (const auto &e : fs::directory_iterator(alone)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("page", 0) != 0) continue;
+            ++pages;
+            // With an index each page is drawn from a recording of it, painted as a form: at
+            // low resolutions poppler places the edges of thin and dashed lines in forms a
+            // pixel apart.
+            EXPECT_LT(e2e::DifferingShare(e.path().string(), (indexed / name).string()), 0.01) << name;
+        }
+        EXPECT_EQ(pages, 8u); // six slides and two notes pages
+    }
+    fs::remove_all(png);
+    fs::remove_all(alone);
+    fs::remove_all(indexed);
+}
+
 // A page that cannot be written is reported, the others are still written, and the exit code
 // says so.
 TEST(RenderTool, APageThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {

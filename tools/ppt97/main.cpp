@@ -275,6 +275,8 @@ const char kRenderHelp[] =
     "                       terminal: a line per deck done ([3/40] deck.ppt: 31 pages,\n"
     "                       0.4 s); on a terminal, always, one line that follows the\n"
     "                       decks, pages and the time left; and a summary at the end\n"
+    "  --no-index           write no index page (and for PDF no thumbnails): the pages\n"
+    "                       alone, as a conversion to PDF wants them\n"
     "  --type ID            open with this file-type id (0x0638, 0x062D or 0x0640); default\n"
     "                       as for trace\n"
     "  --filter PATH        the filter library to load (default: dozud_iz97.so\n"
@@ -492,6 +494,7 @@ struct Options {
     std::string output;
     unsigned jobs = 0; // 0: the machine's cores
     bool progress = false;
+    bool index = true; // render: DIR/index.html, with the thumbnails of PDF pages
     HostClock clock;     // the moment automatic dates show
     bool dateGiven = false;
     bool textJson = false;
@@ -614,6 +617,8 @@ int ParseOptions(int argc, char **argv, Options *o) {
             o->render.notes = true;
         } else if (render && arg == "--progress" && !hasValue) {
             o->progress = true;
+        } else if (render && arg == "--no-index" && !hasValue) {
+            o->index = false;
 #endif
         } else if ((render || text) && arg == "--date") {
             const char *v = takeValue();
@@ -1102,7 +1107,7 @@ int RenderFile(const FilterLibrary &library, const Options &o, const std::string
     ro.directory = directory;
     ro.stem = Stem(file);
     // The index shows a PDF's pages too, as small PNGs beside the PDF, drawn with its pages.
-    if (ro.format == RenderFormat::Pdf && !ro.toStdout) ro.thumbnailWidth = kThumbnailWidth;
+    if (ro.format == RenderFormat::Pdf && !ro.toStdout && o.index) ro.thumbnailWidth = kThumbnailWidth;
     HostFilePictureStreams streams(root);
     RenderSink sink(ro, &streams, say);
     sink.onPage = [&](const RenderedPage &p) { SendRecord(fd, PageRecord(p)); };
@@ -1713,7 +1718,7 @@ int RenderFiles(const FilterLibrary &library, const Options &o) {
 
     int worst = kExitOk;
     for (const RenderDeckState &d : decks) worst = std::max(worst, d.code);
-    if (o.render.toStdout) return worst;
+    if (o.render.toStdout || !o.index) return worst;
     std::vector<RenderIndexDeck> index(count);
     for (size_t i = 0; i < count; ++i) {
         RenderIndexDeck &d = index[i];
