@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# What a user runs, timed on one core: ppt97 text, ppt97 render to PNG and to PDF over the
-# corpus decks the filter reads, and LibreOffice converting the same decks to PDF
+# What a user runs, timed on one core: ppt97 text, ppt97 render to PNG and to PDF (with its
+# index page and thumbnails, and with --no-index: the PDF alone, as LibreOffice writes it) over
+# the corpus decks the filter reads, and LibreOffice converting the same decks to PDF
 # (soffice --headless --convert-to pdf, one call for all of them, its profile made before
 # the clock starts), one after the other in one run; then both conversions to PDF again over
 # the decks that show no picture, where neither program decodes or compresses pictures.
@@ -11,7 +12,7 @@
 #     --no-office  leave LibreOffice out
 set -euo pipefail
 cd "$(dirname "$0")/.."
-usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 : "${PPT97_CORPUS:=$(cd .. && pwd)/shared/corpus/poi}"
 corpus=$PPT97_CORPUS
@@ -61,17 +62,19 @@ end=$(now)
 png_s=$(seconds "$start" "$end")
 png_pages=$(find "$work/png" -name 'slide-*.png' | wc -l)
 # ppt97 render to PDF of the decks given into the directory; sets pdf_s and pdf_pages.
-ours_pdf() { # output directory, decks...
-  local out=$1 start end
-  shift
+ours_pdf() { # output directory, options (one word, or ""), decks...
+  local out=$1 options=$2 start end
+  shift 2
   start=$(now)
-  "${pin[@]}" "$tool" render --jobs 1 --format pdf -o "$out" "$@" >/dev/null 2>&1 || true
+  "${pin[@]}" "$tool" render --jobs 1 --format pdf $options -o "$out" "$@" >/dev/null 2>&1 || true
   end=$(now)
   pdf_s=$(seconds "$start" "$end")
   mapfile -t ours < <(find "$out" -name '*.pdf')
   pdf_pages=$(pdfpages "${ours[@]}")
 }
-ours_pdf "$work/pdf" "${decks[@]}"
+ours_pdf "$work/pdf-alone" --no-index "${decks[@]}"
+alone_s=$pdf_s alone_pages=$pdf_pages
+ours_pdf "$work/pdf" "" "${decks[@]}"
 
 # The decks that show no picture: ppt97 pictures marks each stored picture a page uses.
 plain=()
@@ -84,7 +87,7 @@ for f in "${decks[@]}"; do
 done
 [ ${#plain[@]} -gt 0 ] || { echo "bench/compare.sh: every deck in $corpus shows pictures" >&2; exit 1; }
 all_pdf_s=$pdf_s all_pdf_pages=$pdf_pages
-ours_pdf "$work/pdf-plain" "${plain[@]}"
+ours_pdf "$work/pdf-plain" "" "${plain[@]}"
 plain_s=$pdf_s plain_pages=$pdf_pages
 pdf_s=$all_pdf_s pdf_pages=$all_pdf_pages
 
@@ -118,6 +121,7 @@ echo "|---|---|---|---|---|---|---|"
 row "ppt97 text" "$text_s" "$slides"
 row "ppt97 render --format png (96 dpi)" "$png_s" "$png_pages"
 row "ppt97 render --format pdf" "$pdf_s" "$pdf_pages"
+row "ppt97 render --format pdf --no-index" "$alone_s" "$alone_pages"
 if [ "$office" = 1 ]; then
   row "soffice --headless --convert-to pdf" "$office_s" "$office_pages"
 fi
@@ -126,10 +130,12 @@ if [ "$office" = 1 ]; then
   row "soffice --headless --convert-to pdf, decks without pictures" "$office_plain_s" \
     "$office_plain_pages" "${#plain[@]}"
   awk -v a="$office_s" -v ap="$office_pages" -v b="$pdf_s" -v bp="$pdf_pages" -v c="$png_s" -v cp="$png_pages" \
-      -v d="$office_plain_s" -v dp="$office_plain_pages" -v e="$plain_s" -v ep="$plain_pages" 'BEGIN {
+      -v d="$office_plain_s" -v dp="$office_plain_pages" -v e="$plain_s" -v ep="$plain_pages" \
+      -v f="$alone_s" -v fp="$alone_pages" 'BEGIN {
     printf "\nPer page, LibreOffice to PDF takes %.1f times as long as ppt97 render to PDF and %.1f times as long as ppt97 render to PNG; on the decks without pictures, %.1f times as long as ppt97 render to PDF.\n",
            (a / ap) / (b / bp), (a / ap) / (c / cp), (d / dp) / (e / ep)
     printf "\n| Per page, beside LibreOffice to PDF | times as fast | goal |\n|---|---|---|\n"
-    printf "| ppt97 render --format pdf | %.1f | 10 |\n| ppt97 render --format png | %.1f | 3 |\n",
-           (a / ap) / (b / bp), (a / ap) / (c / cp) }'
+    printf "| ppt97 render --format pdf | %.1f | 10 |\n| ppt97 render --format pdf --no-index | %.1f | 10 |\n",
+           (a / ap) / (b / bp), (a / ap) / (f / fp)
+    printf "| ppt97 render --format png | %.1f | 3 |\n", (a / ap) / (c / cp) }'
 fi
