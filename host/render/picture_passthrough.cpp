@@ -2,13 +2,14 @@
 // (picture_passthrough.h).
 #include "host/render/picture_passthrough.h"
 
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 namespace {
@@ -144,31 +145,38 @@ class PngShrinker {
     bool failed_ = false;
 };
 
-// True when data inflates (zlib) to exactly rows rows of rowStride bytes; each row is given to
-// onRow, when there is one, as it comes (false from it stops the inflation).
+// True when data inflates (a zlib stream, its checksum verified) to exactly rows rows of
+// rowStride bytes; each row is given to onRow, when there is one, as it comes (false from it
+// stops the inflation). ISA-L's inflate: about twice zlib's speed, for the same verdict.
 template <class OnRow>
 bool InflatesTo(const std::vector<uint8_t> &data, uint64_t rowStride, uint64_t rows, OnRow &&onRow) {
     const uint64_t expected = rowStride * rows;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
-    z.next_in = const_cast<Bytef *>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    uint8_t sink[64 << 10];
-    std::vector<uint8_t> row;
+    if (data.size() < 2 || data.size() > UINT32_MAX) return false;
+    // The zlib header as zlib reads it: its check, deflate, a window of at most 32 KB and no
+    // preset dictionary.
+    const uint8_t cmf = data[0], flg = data[1];
+    if ((cmf << 8 | flg) % 31 != 0 || (cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (flg & 0x20) != 0) return false;
+    auto held = std::make_unique<inflate_state>(); // some 40 KB: kept off the stack
+    inflate_state &z = *held;
+    isal_inflate_init(&z);
+    z.crc_flag = ISAL_ZLIB;
+    z.next_in = const_cast<uint8_t *>(data.data());
+    z.avail_in = static_cast<uint32_t>(data.size());
+    std::vector<uint8_t> sink(64 << 10), row;
     uint64_t total = 0;
-    int r = Z_OK;
     bool stopped = false;
-    while (r == Z_OK && !stopped) {
-        z.next_out = sink;
-        z.avail_out = sizeof sink;
-        r = inflate(&z, Z_NO_FLUSH);
-        const size_t got = sizeof sink - z.avail_out;
+    for (;;) {
+        const uint32_t before = z.avail_in;
+        z.next_out = sink.data();
+        z.avail_out = static_cast<uint32_t>(sink.size());
+        const int r = isal_inflate(&z);
+        const size_t got = sink.size() - z.avail_out;
         total += got;
-        if (total > expected) break;
+        if (total > expected) return false;
         if constexpr (!std::is_same_v<std::decay_t<OnRow>, std::nullptr_t>) {
             for (size_t at = 0; at < got && !stopped;) {
                 const size_t take = std::min<size_t>(got - at, rowStride - row.size());
-                row.insert(row.end(), sink + at, sink + at + take);
+                row.insert(row.end(), sink.data() + at, sink.data() + at + take);
                 at += take;
                 if (row.size() == rowStride) {
                     stopped = !onRow(row.data());
@@ -176,10 +184,12 @@ bool InflatesTo(const std::vector<uint8_t> &data, uint64_t rowStride, uint64_t r
                 }
             }
         }
-        if (r == Z_BUF_ERROR && z.avail_in == 0) break; // the data ends before the stream
+        if (stopped || (r != ISAL_DECOMP_OK && r != ISAL_END_INPUT)) return false;
+        if (z.block_state == ISAL_BLOCK_FINISH) break;
+        // The data ends before the stream does, or nothing moves.
+        if (got == 0 && (z.avail_in == 0 || z.avail_in == before)) return false;
     }
-    inflateEnd(&z);
-    return !stopped && r == Z_STREAM_END && total == expected;
+    return total == expected;
 }
 
 } // namespace

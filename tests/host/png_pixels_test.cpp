@@ -1,8 +1,10 @@
 // The pixels a PNG passed into a PDF page gives its thumbnail, read from the same inflation of
 // its rows: the picture as the image library decodes it, for every colour type, depth and row
-// filter a PDF image takes, and averaged when it is made smaller.
+// filter a PDF image takes, and averaged when it is made smaller; and image data that does not
+// inflate as zlib inflates it is no PDF image.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cairo.h>
 
@@ -135,6 +137,120 @@ TEST(PngPixels, AveragedWhenMadeSmaller) {
     ASSERT_TRUE(PicturePngForPdf(bytes, &plain));
     EXPECT_EQ(plain.data, data.data);
     EXPECT_EQ(plain.colourSpace, data.colourSpace);
+}
+
+
+// The PNG with its image data replaced: the IDAT chunks dropped, the data given in chunks of at
+// most `piece` bytes before IEND.
+std::vector<uint8_t> WithImageData(const std::vector<uint8_t> &png, const std::vector<uint8_t> &idat, size_t piece) {
+    auto be32 = [](const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
+    auto chunk = [](std::vector<uint8_t> &out, const char *type, const uint8_t *body, size_t n) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(n >> shift));
+        const size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), body, body + n);
+        const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(n + 4));
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(crc >> shift));
+    };
+    std::vector<uint8_t> out(png.begin(), png.begin() + 8);
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t n = be32(&png[at]);
+        const char *type = reinterpret_cast<const char *>(&png[at + 4]);
+        if (std::string(type, 4) == "IEND") {
+            for (size_t i = 0; i < idat.size() || i == 0; i += piece)
+                chunk(out, "IDAT", idat.data() + i, std::min(piece, idat.size() - i));
+        }
+        if (std::string(type, 4) != "IDAT") chunk(out, type, &png[at + 8], n);
+        at += 12 + n;
+    }
+    return out;
+}
+
+// zlib's verdict on image data: it inflates, its checksum verified, to exactly `expected` bytes.
+bool ZlibInflatesTo(const std::vector<uint8_t> &data, size_t expected) {
+    std::vector<uint8_t> out(expected + 1);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = const_cast<Bytef *>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int r = inflate(&z, Z_FINISH);
+    const size_t got = out.size() - z.avail_out;
+    inflateEnd(&z);
+    return r == Z_STREAM_END && got == expected;
+}
+
+std::vector<uint8_t> Deflated(const std::vector<uint8_t> &raw, int level) {
+    uLongf n = compressBound(raw.size());
+    std::vector<uint8_t> out(n);
+    if (compress2(out.data(), &n, raw.data(), raw.size(), level) != Z_OK) return {};
+    out.resize(n);
+    return out;
+}
+
+// The image data of a PNG taken as stored is checked as zlib would check it: damaged, cut
+// short, of the wrong length, or with a header zlib refuses, it is no PDF image; split over
+// many chunks or stored uncompressed it is.
+TEST(PngPixels, ImageDataIsTakenExactlyWhenZlibInflatesIt) {
+    const uint32_t w = 37, h = 23;
+    const std::vector<uint8_t> png = MakePng(w, h, PNG_COLOR_TYPE_RGB, 8, PNG_ALL_FILTERS, {});
+    ASSERT_FALSE(png.empty());
+    const size_t expected = static_cast<size_t>(h) * (1 + 3 * w);
+    // The rows as stored (each its filter byte, here None), and their zlib streams.
+    std::vector<uint8_t> rows(expected, 0), moreRows(expected + 1 + 3 * w, 0);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i % (1 + 3 * w) != 0) rows[i] = static_cast<uint8_t>(i * 7);
+    const std::vector<uint8_t> good = Deflated(rows, 6);
+    auto changed = [&](std::vector<uint8_t> v, size_t at, uint8_t x) {
+        v[at] ^= x;
+        return v;
+    };
+    auto cut = [](std::vector<uint8_t> v, size_t by) {
+        v.resize(v.size() - by);
+        return v;
+    };
+    std::vector<uint8_t> dictionary = good;
+    dictionary[1] = static_cast<uint8_t>(dictionary[1] | 0x20);
+    dictionary[1] = static_cast<uint8_t>(dictionary[1] + (31 - (dictionary[0] << 8 | dictionary[1]) % 31) % 31);
+    std::vector<uint8_t> window = good;
+    window[0] = 0x88; // a 64 KB window
+    window[1] = static_cast<uint8_t>((window[1] & 0xE0) + (31 - ((0x88 << 8) | (window[1] & 0xE0)) % 31) % 31);
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0); // a byte after the stream's end
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> data;
+        size_t piece;
+    } cases[] = {
+        {"as written", good, 1 << 20},
+        {"in chunks of 7 bytes", good, 7},
+        {"stored, not compressed", Deflated(rows, 0), 1 << 20},
+        {"one row too many", Deflated(moreRows, 6), 1 << 20},
+        {"one row short", Deflated(std::vector<uint8_t>(rows.begin(), rows.end() - (1 + 3 * w)), 6), 1 << 20},
+        {"checksum wrong", changed(good, good.size() - 1, 0x01), 1 << 20},
+        {"checksum missing", cut(good, 4), 1 << 20},
+        {"cut in the middle", cut(good, good.size() / 2), 1 << 20},
+        {"a byte of the data changed", changed(good, good.size() / 2, 0x10), 1 << 20},
+        {"header check wrong", changed(good, 1, 0x01), 1 << 20},
+        {"not deflate", changed(good, 0, 0x01), 1 << 20},
+        {"a preset dictionary", dictionary, 1 << 20},
+        {"a window zlib does not take", window, 1 << 20},
+        {"a byte after the end", trailing, 1 << 20},
+        {"empty", {}, 1 << 20},
+    };
+    for (const Case &c : cases) {
+        const bool zlib = ZlibInflatesTo(c.data, expected);
+        const std::vector<uint8_t> bytes = WithImageData(png, c.data, c.piece);
+        PdfImageData data;
+        EXPECT_EQ(PicturePngForPdf(bytes, &data), zlib) << c.what;
+        cairo_surface_t *pixels = nullptr;
+        EXPECT_EQ(PicturePngForPdf(bytes, &data, 16, &pixels), zlib) << c.what << ", with pixels";
+        if (pixels != nullptr) cairo_surface_destroy(pixels);
+    }
+    // The cases that inflate are the first three.
+    EXPECT_TRUE(ZlibInflatesTo(good, expected));
+    EXPECT_FALSE(ZlibInflatesTo(cases[3].data, expected));
 }
 
 } // namespace
