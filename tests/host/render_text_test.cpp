@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -646,6 +647,38 @@ TEST(RenderText, PdfAndSvgPagesHoldTheirTextAndPdfLinksTheirAddress) {
     EXPECT_EQ(s.rfind("</svg>"), s.size() - 7); // still one document, closed once
     fs::remove_all(pdf.dir);
     fs::remove_all(svg.dir);
+}
+
+// A text too tall for its frame shrinks by the first step (of 2.5 %) at which it fits: over
+// frames a little shorter each time the steps taken grow one by one, none skipped and none
+// taken back, from the text's own size down.
+TEST(RenderText, ShrunkTextTakesTheFirstStepThatFits) {
+    auto sizeIn = [](int32_t height) {
+        Rendered svg = Render("shrink-" + std::to_string(height), [&](TextFeed &f) {
+            f.Begin(288, 96, 2016, 96 + height, kTop | DZ_FRAME_SHRINK_TO_FIT);
+            f.Paragraph(1, 0, 0);
+            f.Font(kArial, 20);
+            for (int i = 1; i <= 8; ++i) f.Text("Line " + std::to_string(i) + "\n");
+            f.End();
+        }, RenderFormat::Svg);
+        const std::string s = ReadFile(svg.dir / "slide-001.svg");
+        fs::remove_all(svg.dir);
+        const size_t at = s.find("font-size=\"");
+        return at == std::string::npos ? 0.0 : std::atof(s.c_str() + at + 11);
+    };
+    const double own = sizeIn(1600);
+    ASSERT_GT(own, 0);
+    int last = 0, largest = 0;
+    for (int32_t height = 1600; height >= 700; height -= 12) {
+        const double size = sizeIn(height);
+        const int step = static_cast<int>(std::lround((1 - size / own) / 0.025));
+        EXPECT_NEAR(size, own * (1 - 0.025 * step), own * 0.001) << height; // a whole step
+        EXPECT_GE(step, last) << height;
+        EXPECT_LE(step, last + 1) << height;
+        last = step;
+        largest = std::max(largest, step);
+    }
+    EXPECT_GE(largest, 9); // the sweep reaches past the first few steps
 }
 
 // An address that would run a script where the page is opened is no link; its text stays.
