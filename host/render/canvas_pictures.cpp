@@ -176,9 +176,13 @@ bool PageCanvas::StandIn(const std::vector<uint8_t> &bytes, PictureKind kind, ui
         // For a PDF page's thumbnail the pixels come from the same reading of the rows.
         cairo_surface_t *shrunk = nullptr;
         const bool thumbnailed = !OnSvg() && doc_->standInLongestSide != 0;
-        if (!PicturePngForPdf(bytes, &data, thumbnailed ? doc_->standInLongestSide : 0,
-                              thumbnailed ? &shrunk : nullptr))
-            return false;
+        const uint32_t longest = thumbnailed ? doc_->standInLongestSide : 0;
+        if (!PicturePngForPdf(bytes, &data, longest, thumbnailed ? &shrunk : nullptr)) {
+            // One with transparency or interlaced rows goes into a PDF read to its pixels,
+            // deflated anew with its mask, not through Cairo's image surfaces.
+            if (OnSvg() || !PicturePngDecodedForPdf(bytes, &data, longest, thumbnailed ? &shrunk : nullptr))
+                return false;
+        }
         w = data.width, h = data.height;
         if (static_cast<uint64_t>(w) * h > kMaxStandInPixels) {
             if (shrunk != nullptr) cairo_surface_destroy(shrunk);
@@ -399,11 +403,11 @@ void PageCanvas::DrawPicture(uint32_t id, double left, double top, double width,
         }
         cairo_pattern_set_extend(cairo_get_source(cr_),
                                  pixels ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
-        // A stand-in's pixels are drawn only on the thumbnail, already made small: scaled
-        // there as a viewer scales an image (the PDF page marks the picture smoothed either
-        // way), not by the far slower filter that keeps a large picture from aliasing.
+        // A stand-in's pixels are drawn only on the thumbnail, already made small (at most
+        // the thumbnail's width): the filter that keeps a picture drawn smaller still from
+        // aliasing costs little on so few pixels.
         if (pic->standIn && doc_->standInLongestSide != 0)
-            cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+            cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
         if (shown) cairo_paint(cr_);
     } else if (Afford(pic->work)) {
         cairo_translate(cr_, px, py);

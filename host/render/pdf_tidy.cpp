@@ -6,7 +6,8 @@
 // - a picture drawn twice on a page (or in a form) gets its resource entry twice in the same
 //   dictionary: the repetition is overwritten with spaces.
 // Stored PNG data also goes in here, in the place of the JPEG headers that stood in for it
-// (picture_passthrough.h); the objects are then written anew at their new offsets.
+// (picture_passthrough.h), with the soft mask of a picture with transparency as an object of
+// its own after the last; the objects are then written anew at their new offsets.
 // Anything the mending does not recognise leaves the file as Cairo wrote it.
 #include "host/render/pdf_tidy.h"
 
@@ -217,6 +218,13 @@ std::string PutImages(const std::string &s, const std::map<std::string, PdfImage
     for (size_t i = 0; i < objects.size(); ++i)
         objects[i].end = i + 1 < objects.size() ? objects[i + 1].offset : xref + 1;
 
+    // Soft masks become objects of their own, numbered after the last; that takes a table of
+    // one section from object 0, as Cairo writes it.
+    uint64_t nextObject = entries.size();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].object != i) nextObject = 0;
+    std::vector<std::string> added; // the text of objects nextObject, nextObject + 1, ...
+
     // The replacement text of the objects that change: the images and their lengths.
     std::map<uint64_t, std::string> replaced;
     for (const Object &o : objects) {
@@ -239,11 +247,26 @@ std::string PutImages(const std::string &s, const std::map<std::string, PdfImage
         uint64_t length = 0, lengthObject = 0;
         if (!DictionaryNumber(dict, "/Length", &length, &lengthObject)) continue;
         const PdfImageData &im = image->second;
+        if (!im.mask.empty() && nextObject == 0) continue;
+        const bool interpolate = dict.find("/Interpolate true") != std::string::npos;
         std::string text = std::to_string(o.number) + " 0 obj\n<< /Type /XObject\n   /Subtype /Image\n" +
                            "   /Width " + std::to_string(im.width) + "\n   /Height " +
                            std::to_string(im.height) + "\n   /ColorSpace " + im.colourSpace +
                            "\n   /BitsPerComponent " + std::to_string(im.bits) + "\n";
-        if (dict.find("/Interpolate true") != std::string::npos) text += "   /Interpolate true\n";
+        if (interpolate) text += "   /Interpolate true\n";
+        if (!im.mask.empty()) {
+            const uint64_t mask = nextObject + added.size();
+            text += "   /SMask " + std::to_string(mask) + " 0 R\n";
+            std::string m = std::to_string(mask) + " 0 obj\n<< /Type /XObject\n   /Subtype /Image\n" +
+                            "   /Width " + std::to_string(im.width) + "\n   /Height " +
+                            std::to_string(im.height) + "\n   /ColorSpace /DeviceGray\n   /BitsPerComponent 8\n";
+            if (interpolate) m += "   /Interpolate true\n";
+            m += "   /Filter /FlateDecode\n   /DecodeParms << /Predictor 15 /Colors 1 /BitsPerComponent 8 /Columns " +
+                 std::to_string(im.width) + " >>\n   /Length " + std::to_string(im.mask.size()) + "\n>>\nstream\n";
+            m.append(reinterpret_cast<const char *>(im.mask.data()), im.mask.size());
+            m += "\nendstream\nendobj\n";
+            added.push_back(std::move(m));
+        }
         text += "   /Filter /FlateDecode\n   /DecodeParms << /Predictor 15 /Colors " +
                 std::to_string(im.colours) + " /BitsPerComponent " + std::to_string(im.bits) +
                 " /Columns " + std::to_string(im.width) + " >>\n";
@@ -268,18 +291,41 @@ std::string PutImages(const std::string &s, const std::map<std::string, PdfImage
         if (r != replaced.end()) out += r->second;
         else out.append(s, static_cast<size_t>(o.offset), static_cast<size_t>(o.end - o.offset));
     }
-    // The table again: the same entries, the objects in use at their new offsets.
-    // The last object ends with the line break before "xref", so the table starts here.
+    // The last object ends with the line break before "xref": the soft masks follow it.
+    std::vector<uint64_t> addedAt;
+    for (const std::string &m : added) {
+        addedAt.push_back(out.size());
+        out += m;
+    }
+    // The table again: the same entries, the objects in use at their new offsets, and the
+    // masks' after them.
     const size_t table = out.size();
     std::string copy = s;
     for (const XrefEntry &e : entries) {
         const auto at = offsets.find(e.object);
         if (copy[e.at + 17] == 'n' && at != offsets.end()) WriteEntry(&copy, e, at->second, 0, 'n');
     }
-    out.append(copy, xref + 1, trailer - (xref + 1));
     const size_t startxref = s.find("startxref", trailer);
     if (startxref == std::string::npos) return s;
-    out.append(s, trailer, startxref - trailer);
+    std::string trailerText = s.substr(trailer, startxref - trailer);
+    if (added.empty()) {
+        out.append(copy, xref + 1, trailer - (xref + 1));
+    } else {
+        const uint64_t size = nextObject + added.size();
+        const std::string oldSize = "/Size " + std::to_string(nextObject);
+        const size_t sizeAt = trailerText.find(oldSize);
+        const size_t after = sizeAt + oldSize.size();
+        if (sizeAt == std::string::npos || (after < trailerText.size() && IsDigit(trailerText[after]))) return s;
+        trailerText.replace(sizeAt, oldSize.size(), "/Size " + std::to_string(size));
+        out += "xref\n0 " + std::to_string(size) + "\n";
+        out.append(copy, entries.front().at, 20 * entries.size());
+        char entry[21];
+        for (uint64_t offset : addedAt) {
+            std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
+            out.append(entry, 20);
+        }
+    }
+    out += trailerText;
     out += "startxref\n" + std::to_string(table) + "\n%%EOF\n";
     return out;
 }

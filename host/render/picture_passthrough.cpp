@@ -19,6 +19,34 @@ uint32_t Be32(const uint8_t *p) {
            static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
+// Undoes a PNG row filter: in holds the n stored bytes of a row, up the row above as undone
+// (zeros for the first), k the bytes of a pixel (at least one). False for a filter of no kind.
+bool UnfilterRow(uint8_t filter, const uint8_t *in, const uint8_t *up, uint8_t *out, size_t n, size_t k) {
+    switch (filter) {
+    case 0: std::memcpy(out, in, n); break;
+    case 1:
+        for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + (i >= k ? out[i - k] : 0));
+        break;
+    case 2:
+        for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + up[i]);
+        break;
+    case 3:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + (((i >= k ? out[i - k] : 0) + up[i]) >> 1));
+        break;
+    case 4:
+        for (size_t i = 0; i < n; ++i) {
+            const int a = i >= k ? out[i - k] : 0, b = up[i], c = i >= k ? up[i - k] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            out[i] = static_cast<uint8_t>(in[i] + predictor);
+        }
+        break;
+    default: return false;
+    }
+    return true;
+}
+
 // The rows of a PNG's image data, each its filter byte and rowBytes bytes, undone and averaged
 // into an RGB picture of outWidth x outHeight pixels (at most the PNG's own size).
 class PngShrinker {
@@ -69,32 +97,7 @@ class PngShrinker {
 
   private:
     bool Unfilter(uint8_t filter, const uint8_t *in) {
-        uint8_t *out = current_.data();
-        const uint8_t *up = previous_.data();
-        const size_t n = current_.size(), k = step_;
-        switch (filter) {
-        case 0: std::memcpy(out, in, n); break;
-        case 1:
-            for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + (i >= k ? out[i - k] : 0));
-            break;
-        case 2:
-            for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + up[i]);
-            break;
-        case 3:
-            for (size_t i = 0; i < n; ++i)
-                out[i] = static_cast<uint8_t>(in[i] + (((i >= k ? out[i - k] : 0) + up[i]) >> 1));
-            break;
-        case 4:
-            for (size_t i = 0; i < n; ++i) {
-                const int a = i >= k ? out[i - k] : 0, b = up[i], c = i >= k ? up[i - k] : 0;
-                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                out[i] = static_cast<uint8_t>(in[i] + predictor);
-            }
-            break;
-        default: return false;
-        }
-        return true;
+        return UnfilterRow(filter, in, previous_.data(), current_.data(), current_.size(), step_);
     }
 
     // The pixel at x of the row undone, as 0xRRGGBB.
@@ -226,15 +229,22 @@ bool PictureJpegInfo(const std::vector<uint8_t> &b, uint32_t *width, uint32_t *h
     return false;
 }
 
-bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out, uint32_t longestSide,
-                      cairo_surface_t **pixels) {
-    if (pixels != nullptr) *pixels = nullptr;
+namespace {
+
+// The chunks of a PNG a PDF image is made from.
+struct PngParts {
+    uint32_t width = 0, height = 0;
+    uint8_t depth = 0, type = 0, interlace = 0;
+    std::vector<uint8_t> palette, transparency, data; // PLTE, tRNS, the IDATs together
+};
+
+// Reads the chunks of a PNG: false when it is none, has a chunk that runs past its end, a
+// critical chunk of no kind known here, a method of no kind known, no image data or no end.
+bool ReadPngParts(const std::vector<uint8_t> &b, PngParts *p) {
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (b.size() < 8 + 25 || std::memcmp(b.data(), kSignature, 8) != 0) return false;
     size_t at = 8;
     bool header = false, end = false;
-    uint8_t depth = 0, type = 0;
-    std::vector<uint8_t> palette, data;
     while (!end && at + 12 <= b.size()) {
         const uint32_t length = Be32(&b[at]);
         if (length > b.size() - at - 12) return false;
@@ -243,19 +253,20 @@ bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out, uint32_t
         if (std::memcmp(type4, "IHDR", 4) == 0) {
             if (header || length != 13) return false;
             header = true;
-            out->width = Be32(body);
-            out->height = Be32(body + 4);
-            depth = body[8];
-            type = body[9];
-            // deflate, the adaptive row filters, not interlaced
-            if (body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
+            p->width = Be32(body);
+            p->height = Be32(body + 4);
+            p->depth = body[8];
+            p->type = body[9];
+            p->interlace = body[12];
+            // deflate, the adaptive row filters, rows in order or interlaced
+            if (body[10] != 0 || body[11] != 0 || body[12] > 1) return false;
         } else if (std::memcmp(type4, "PLTE", 4) == 0) {
             if (length == 0 || length % 3 != 0 || length > 768) return false;
-            palette.assign(body, body + length);
+            p->palette.assign(body, body + length);
         } else if (std::memcmp(type4, "tRNS", 4) == 0) {
-            return false; // transparency: decoded, as a picture with a mask
+            p->transparency.assign(body, body + length);
         } else if (std::memcmp(type4, "IDAT", 4) == 0) {
-            data.insert(data.end(), body, body + length);
+            p->data.insert(p->data.end(), body, body + length);
         } else if (std::memcmp(type4, "IEND", 4) == 0) {
             end = true;
         } else if ((type4[0] & 0x20) == 0) {
@@ -264,9 +275,22 @@ bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out, uint32_t
         at += 12 + static_cast<size_t>(length);
     }
     // The stand-in's JPEG header holds sizes of 16 bits.
-    if (!header || !end || data.empty() || out->width == 0 || out->height == 0 ||
-        out->width > 0xFFFF || out->height > 0xFFFF)
-        return false;
+    return header && end && !p->data.empty() && p->width != 0 && p->height != 0 && p->width <= 0xFFFF &&
+           p->height <= 0xFFFF;
+}
+
+} // namespace
+
+bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out, uint32_t longestSide,
+                      cairo_surface_t **pixels) {
+    if (pixels != nullptr) *pixels = nullptr;
+    PngParts p;
+    // Transparency and interlaced rows: decoded (PicturePngDecodedForPdf).
+    if (!ReadPngParts(b, &p) || p.interlace != 0 || !p.transparency.empty()) return false;
+    const uint8_t depth = p.depth, type = p.type;
+    std::vector<uint8_t> &palette = p.palette, &data = p.data;
+    out->width = p.width;
+    out->height = p.height;
     uint8_t colours = 0;
     switch (type) {
     case 0: // grey
@@ -314,6 +338,232 @@ bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out, uint32_t
     out->bits = depth;
     out->colours = colours;
     out->data = std::move(data);
+    return true;
+}
+
+namespace {
+
+// Deflates (ISA-L, level 1, a zlib stream) the rows of a plane of 8-bit samples, each row given
+// the Up filter, as a PDF image with the PNG predictors reads them; empty when it fails.
+std::vector<uint8_t> DeflatedRows(const uint8_t *plane, size_t rowBytes, uint32_t rows) {
+    std::vector<uint8_t> filtered(static_cast<size_t>(rows) * (rowBytes + 1));
+    for (uint32_t y = 0; y < rows; ++y) {
+        uint8_t *row = filtered.data() + static_cast<size_t>(y) * (rowBytes + 1);
+        const uint8_t *now = plane + static_cast<size_t>(y) * rowBytes;
+        row[0] = 2; // Up: each byte less the byte above it
+        if (y == 0) {
+            std::memcpy(row + 1, now, rowBytes);
+        } else {
+            const uint8_t *above = now - rowBytes;
+            for (size_t i = 0; i < rowBytes; ++i) row[1 + i] = static_cast<uint8_t>(now[i] - above[i]);
+        }
+    }
+    auto held = std::make_unique<isal_zstream>();
+    isal_zstream &z = *held;
+    isal_deflate_init(&z);
+    std::vector<uint8_t> level(ISAL_DEF_LVL1_DEFAULT);
+    z.level = 1;
+    z.level_buf = level.data();
+    z.level_buf_size = static_cast<uint32_t>(level.size());
+    z.gzip_flag = IGZIP_ZLIB;
+    z.flush = NO_FLUSH;
+    z.end_of_stream = 1;
+    z.next_in = filtered.data();
+    z.avail_in = static_cast<uint32_t>(filtered.size());
+    std::vector<uint8_t> out(filtered.size() / 2 + 1024);
+    size_t written = 0;
+    for (;;) {
+        if (written == out.size()) out.resize(out.size() * 2);
+        z.next_out = out.data() + written;
+        z.avail_out = static_cast<uint32_t>(out.size() - written);
+        if (isal_deflate(&z) != COMP_OK) return {};
+        written = out.size() - z.avail_out;
+        if (z.internal_state.state == ZSTATE_END) break;
+    }
+    out.resize(written);
+    return out;
+}
+
+// Adam7: where each pass of an interlaced PNG starts and how far apart its pixels lie.
+struct Pass {
+    uint32_t x, y, dx, dy;
+};
+constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+} // namespace
+
+bool PicturePngDecodedForPdf(const std::vector<uint8_t> &b, PdfImageData *out, uint32_t longestSide,
+                             cairo_surface_t **pixels) {
+    if (pixels != nullptr) *pixels = nullptr;
+    PngParts p;
+    if (!ReadPngParts(b, &p)) return false;
+    const uint32_t w = p.width, h = p.height;
+    if (static_cast<uint64_t>(w) * h > kPngDecodedAtMost) return false;
+    // Samples a pixel holds, and the depths the decoding takes (16-bit samples go the long way).
+    uint32_t samples = 0;
+    switch (p.type) {
+    case 0: samples = 1; break;
+    case 2: samples = 3; break;
+    case 3: samples = 1; break;
+    case 4: samples = 2; break;
+    case 6: samples = 4; break;
+    default: return false;
+    }
+    const bool lowDepths = p.type == 0 || p.type == 3;
+    if (p.depth != 8 && !(lowDepths && (p.depth == 1 || p.depth == 2 || p.depth == 4))) return false;
+    if (p.type == 3 && p.palette.empty()) return false;
+    // A tRNS chunk of the size its colour type gives it (palette: at most one per entry).
+    const std::vector<uint8_t> &trns = p.transparency;
+    if (!trns.empty()) {
+        if (p.type == 4 || p.type == 6) return false;
+        if ((p.type == 0 && trns.size() != 2) || (p.type == 2 && trns.size() != 6) ||
+            (p.type == 3 && trns.size() > p.palette.size() / 3))
+            return false;
+    }
+    const uint32_t bitsPerPixel = samples * p.depth;
+    const size_t unit = std::max<size_t>(1, bitsPerPixel / 8);
+
+    // The stored rows of every pass, in order.
+    const int passes = p.interlace != 0 ? 7 : 1;
+    uint64_t expected = 0;
+    uint32_t passWidth[7] = {}, passHeight[7] = {};
+    for (int i = 0; i < passes; ++i) {
+        const Pass pass = p.interlace != 0 ? kAdam7[i] : Pass{0, 0, 1, 1};
+        passWidth[i] = w > pass.x ? (w - pass.x + pass.dx - 1) / pass.dx : 0;
+        passHeight[i] = h > pass.y ? (h - pass.y + pass.dy - 1) / pass.dy : 0;
+        if (passWidth[i] != 0 && passHeight[i] != 0)
+            expected += static_cast<uint64_t>(passHeight[i]) * (1 + (static_cast<uint64_t>(passWidth[i]) * bitsPerPixel + 7) / 8);
+    }
+    std::vector<uint8_t> stored;
+    stored.reserve(static_cast<size_t>(expected));
+    if (!InflatesTo(p.data, expected, 1, [&](const uint8_t *all) {
+            stored.assign(all, all + expected);
+            return true;
+        }))
+        return false;
+
+    // The picture as 8-bit grey or RGB samples and an alpha plane.
+    const bool grey = p.type == 0 || p.type == 4;
+    const uint32_t colours = grey ? 1 : 3;
+    std::vector<uint8_t> colour(static_cast<size_t>(w) * h * colours), alpha(static_cast<size_t>(w) * h, 255);
+    const uint32_t maxSample = (1u << p.depth) - 1;
+    const uint32_t key0 = trns.size() == 2 ? (static_cast<uint32_t>(trns[0]) << 8 | trns[1]) : 0x10000;
+    size_t at = 0;
+    for (int i = 0; i < passes; ++i) {
+        if (passWidth[i] == 0 || passHeight[i] == 0) continue;
+        const Pass pass = p.interlace != 0 ? kAdam7[i] : Pass{0, 0, 1, 1};
+        const size_t rowBytes = (static_cast<size_t>(passWidth[i]) * bitsPerPixel + 7) / 8;
+        std::vector<uint8_t> above(rowBytes, 0), row(rowBytes);
+        for (uint32_t r = 0; r < passHeight[i]; ++r) {
+            const uint8_t *in = stored.data() + at;
+            at += 1 + rowBytes;
+            if (!UnfilterRow(in[0], in + 1, above.data(), row.data(), rowBytes, unit)) return false;
+            const uint32_t y = pass.y + r * pass.dy;
+            for (uint32_t c = 0; c < passWidth[i]; ++c) {
+                const uint32_t x = pass.x + c * pass.dx;
+                const size_t to = static_cast<size_t>(y) * w + x;
+                uint8_t *px = &colour[to * colours];
+                uint32_t v = 0;
+                if (p.depth < 8) {
+                    const size_t bit = static_cast<size_t>(c) * p.depth;
+                    v = (row[bit / 8] >> (8 - p.depth - bit % 8)) & maxSample;
+                } else if (samples == 1) {
+                    v = row[c];
+                }
+                switch (p.type) {
+                case 0:
+                    px[0] = static_cast<uint8_t>(v * 255 / maxSample);
+                    if (v == key0) alpha[to] = 0;
+                    break;
+                case 3:
+                    // An index past the palette is black, as the libraries draw it.
+                    if (3 * v + 2 < p.palette.size()) std::memcpy(px, &p.palette[3 * v], 3);
+                    else px[0] = px[1] = px[2] = 0;
+                    if (v < trns.size()) alpha[to] = trns[v];
+                    break;
+                case 4:
+                    px[0] = row[2 * c];
+                    alpha[to] = row[2 * c + 1];
+                    break;
+                case 2:
+                    std::memcpy(px, &row[3 * c], 3);
+                    if (trns.size() == 6 && trns[0] == 0 && trns[2] == 0 && trns[4] == 0 && px[0] == trns[1] &&
+                        px[1] == trns[3] && px[2] == trns[5])
+                        alpha[to] = 0;
+                    break;
+                default: // 6
+                    std::memcpy(px, &row[4 * c], 3);
+                    alpha[to] = row[4 * c + 3];
+                    break;
+                }
+            }
+            above.swap(row);
+        }
+    }
+    const bool opaque = std::all_of(alpha.begin(), alpha.end(), [](uint8_t a) { return a == 255; });
+
+    out->width = w;
+    out->height = h;
+    out->bits = 8;
+    out->colours = static_cast<uint8_t>(colours);
+    out->colourSpace = grey ? "/DeviceGray" : "/DeviceRGB";
+    out->data = DeflatedRows(colour.data(), static_cast<size_t>(w) * colours, h);
+    out->mask.clear();
+    if (!opaque) out->mask = DeflatedRows(alpha.data(), w, h);
+    if (out->data.empty() || (!opaque && out->mask.empty())) return false;
+
+    if (pixels != nullptr && longestSide > 0) {
+        // The thumbnail's copy: each pixel the mean of those it covers, its colour weighted by
+        // its alpha (premultiplied, as Cairo keeps pixels).
+        const double f = std::min(1.0, static_cast<double>(longestSide) / std::max(w, h));
+        const auto ow = static_cast<uint32_t>(std::max(1.0, std::round(w * f)));
+        const auto oh = static_cast<uint32_t>(std::max(1.0, std::round(h * f)));
+        cairo_surface_t *image = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                                            static_cast<int>(ow), static_cast<int>(oh));
+        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(image);
+            return true; // the PDF image stands; the thumbnail shows no pixels of it
+        }
+        std::vector<uint64_t> sums(static_cast<size_t>(ow) * 5, 0);
+        cairo_surface_flush(image);
+        uint8_t *data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        uint32_t outRow = 0;
+        auto flush = [&]() {
+            auto *o = reinterpret_cast<uint32_t *>(data + static_cast<size_t>(outRow) * stride);
+            for (uint32_t x = 0; x < ow; ++x) {
+                uint64_t *s = &sums[static_cast<size_t>(x) * 5];
+                const uint64_t n = s[4] != 0 ? s[4] : 1;
+                auto mean = [&](uint64_t v) { return static_cast<uint32_t>((v + n / 2) / n); };
+                o[x] = (opaque ? 0xFFu : mean(s[3])) << 24 | mean(s[0]) << 16 | mean(s[1]) << 8 | mean(s[2]);
+                s[0] = s[1] = s[2] = s[3] = s[4] = 0;
+            }
+        };
+        for (uint32_t y = 0; y < h; ++y) {
+            const uint32_t oy = static_cast<uint32_t>(static_cast<uint64_t>(y) * oh / h);
+            if (oy != outRow) {
+                flush();
+                outRow = oy;
+            }
+            for (uint32_t x = 0; x < w; ++x) {
+                const size_t i = static_cast<size_t>(y) * w + x;
+                const uint8_t *c = &colour[i * colours];
+                const uint32_t a = alpha[i];
+                uint64_t *s = &sums[static_cast<size_t>(static_cast<uint64_t>(x) * ow / w) * 5];
+                const uint32_t r = c[0], g = c[grey ? 0 : 1], bl = c[grey ? 0 : 2];
+                // Premultiplied as Cairo rounds it: (v * a + 127) / 255.
+                s[0] += (r * a + 127) / 255;
+                s[1] += (g * a + 127) / 255;
+                s[2] += (bl * a + 127) / 255;
+                s[3] += a;
+                ++s[4];
+            }
+        }
+        flush();
+        cairo_surface_mark_dirty(image);
+        *pixels = image;
+    }
     return true;
 }
 

@@ -25,6 +25,18 @@ bool PictureJpegInfo(const std::vector<uint8_t> &bytes, uint32_t *width, uint32_
 bool PicturePngForPdf(const std::vector<uint8_t> &bytes, PdfImageData *out,
                       uint32_t longestSide = 0, cairo_surface_t **pixels = nullptr);
 
+// The most pixels a PNG is decoded for a PDF image by PicturePngDecodedForPdf.
+inline constexpr uint64_t kPngDecodedAtMost = 4096u * 4096u;
+
+// A PNG PicturePngForPdf cannot take as stored (transparency, interlaced rows), read to its
+// pixels, as a PDF image makes them: 8-bit grey or RGB rows and, when any pixel is not opaque,
+// a soft mask of its alpha (PdfImageData::mask), both deflated anew. Samples of 16 bits, and
+// pictures of more than kPngDecodedAtMost pixels, are not taken. With pixels, also its pixels
+// averaged down to at most longestSide on the longer side (premultiplied ARGB32, or RGB24
+// when opaque), for the thumbnail.
+bool PicturePngDecodedForPdf(const std::vector<uint8_t> &bytes, PdfImageData *out,
+                             uint32_t longestSide = 0, cairo_surface_t **pixels = nullptr);
+
 // The JPEG header that stands in for a PNG in Cairo's PDF: the PNG's size and components,
 // and a comment naming it (PdfImageData::name).
 std::vector<uint8_t> PictureStandInJpeg(const PdfImageData &image);

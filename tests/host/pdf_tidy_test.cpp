@@ -1,5 +1,6 @@
 // The PDF mending after Cairo has written a file: every cross-reference entry in use leads to
-// its object, no resource dictionary names an entry twice, and nothing else changes.
+// its object, no resource dictionary names an entry twice, and nothing else changes; and the
+// pictures put in the place of their stand-ins, a picture with transparency with its soft mask.
 #include <gtest/gtest.h>
 
 #include <cairo-pdf.h>
@@ -8,12 +9,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <regex>
 #include <set>
 #include <string>
 
 #include "host/render/pdf_tidy.h"
+#include "host/render/picture_passthrough.h"
 
 namespace fs = std::filesystem;
 
@@ -110,6 +113,99 @@ TEST(PdfTidy, AFileWithoutACrossReferenceTableIsLeftAsItIs) {
     fs::remove(path);
     EXPECT_FALSE(RenderTidyPdf(path.string(), &error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+
+cairo_status_t AppendPdf(void *closure, const unsigned char *data, unsigned int length) {
+    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// A PNG with transparency goes into the PDF in the place of its stand-in with a soft mask, an
+// object of its own after Cairo's last: the table and the trailer count it, the file checks
+// clean, and a viewer shows the picture blended with what lies under it.
+TEST(PdfTidy, APictureWithTransparencyGetsItsSoftMaskAsAnObjectOfItsOwn) {
+    // 8 x 8: the left half opaque red, the right half red at half alpha.
+    cairo_surface_t *argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t *c = cairo_create(argb);
+    cairo_set_source_rgba(c, 1, 0, 0, 1);
+    cairo_rectangle(c, 0, 0, 4, 8);
+    cairo_fill(c);
+    cairo_set_source_rgba(c, 1, 0, 0, 0.5);
+    cairo_rectangle(c, 4, 0, 4, 8);
+    cairo_fill(c);
+    cairo_destroy(c);
+    std::string png;
+    cairo_surface_write_to_png_stream(argb, AppendPdf, &png);
+    cairo_surface_destroy(argb);
+    PdfImageData image;
+    ASSERT_TRUE(PicturePngDecodedForPdf(std::vector<uint8_t>(png.begin(), png.end()), &image));
+    ASSERT_FALSE(image.mask.empty());
+    image.name = "7";
+
+    std::string pdf;
+    cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(AppendPdf, &pdf, 100, 100);
+    cairo_surface_t *standIn = PictureStandIn(8, 8, CAIRO_MIME_TYPE_JPEG, PictureStandInJpeg(image));
+    ASSERT_NE(standIn, nullptr);
+    for (int page = 0; page < 2; ++page) {
+        cairo_t *cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 0, 0, 1); // blue under the right half of the picture
+        cairo_rectangle(cr, 50, 0, 50, 100);
+        cairo_fill(cr);
+        cairo_scale(cr, 12.5, 12.5);
+        cairo_set_source_surface(cr, standIn, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_show_page(cr);
+        cairo_destroy(cr);
+    }
+    cairo_surface_destroy(standIn);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    const size_t before = std::stoul(pdf.substr(pdf.find("/Size ") + 6));
+    std::map<std::string, PdfImageData> images{{"7", image}};
+    ASSERT_TRUE(RenderTidyPdfBytes(&pdf, &images));
+
+    // One soft mask, the last object, named by the one image; the table and the trailer count it.
+    const std::regex smask("/SMask ([0-9]+) 0 R");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(pdf, m, smask));
+    EXPECT_EQ(std::stoul(m[1]), before);
+    EXPECT_EQ(std::stoul(pdf.substr(pdf.find("/Size ") + 6)), before + 1);
+    EXPECT_NE(pdf.find("\nxref\n0 " + std::to_string(before + 1) + "\n"), std::string::npos);
+    EXPECT_EQ(DanglingEntries(pdf), 0);
+    EXPECT_EQ(pdf.find("dz-pdf-image:"), std::string::npos); // no stand-in is left
+
+    const fs::path path = fs::temp_directory_path() / ("dz-pdf-mask-" + std::to_string(getpid()));
+    fs::create_directories(path);
+    std::ofstream(path / "mask.pdf", std::ios::binary) << pdf;
+    if (std::system("command -v qpdf >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("qpdf --check " + (path / "mask.pdf").string() + " >/dev/null 2>&1").c_str()), 0);
+    }
+    if (std::system("command -v pdftoppm >/dev/null 2>&1") == 0) {
+        // At 72 dpi a point a pixel: red where opaque, red half over white, half over blue.
+        ASSERT_EQ(std::system(("pdftoppm -r 72 -f 2 -l 2 -png " + (path / "mask.pdf").string() + " " +
+                               (path / "page").string()).c_str()), 0);
+        cairo_surface_t *page = nullptr;
+        for (const auto &e : fs::directory_iterator(path))
+            if (e.path().extension() == ".png") page = cairo_image_surface_create_from_png(e.path().c_str());
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(cairo_surface_status(page), CAIRO_STATUS_SUCCESS);
+        auto at = [&](int x, int y) {
+            const auto *row = reinterpret_cast<const uint32_t *>(cairo_image_surface_get_data(page) +
+                                                                y * cairo_image_surface_get_stride(page));
+            return row[x] & 0xFFFFFF;
+        };
+        auto near = [](uint32_t a, uint32_t b) {
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 3) return false;
+            return true;
+        };
+        EXPECT_PRED2(near, at(20, 50), 0xFF0000u);
+        EXPECT_PRED2(near, at(80, 50), 0x800080u); // half red over blue
+        cairo_surface_destroy(page);
+    }
+    fs::remove_all(path);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -251,6 +252,159 @@ TEST(PngPixels, ImageDataIsTakenExactlyWhenZlibInflatesIt) {
     // The cases that inflate are the first three.
     EXPECT_TRUE(ZlibInflatesTo(good, expected));
     EXPECT_FALSE(ZlibInflatesTo(cases[3].data, expected));
+}
+
+
+// A PNG of the kinds a PDF cannot take as stored: with alpha, with a transparent colour or
+// palette entries, interlaced; of values that change along rows and columns.
+std::vector<uint8_t> MakeMaskedPng(uint32_t w, uint32_t h, int type, int depth, bool interlaced,
+                                   const std::vector<uint8_t> &trns, const std::vector<png_color> &palette) {
+    Written out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, WriteTo, nullptr);
+    png_set_IHDR(png, info, w, h, depth, type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int colours = std::min<int>(static_cast<int>(palette.size()), 1 << depth);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), colours);
+    if (!trns.empty()) {
+        if (type == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
+        } else {
+            png_color_16 key{};
+            key.gray = trns[0];
+            key.red = trns[0], key.green = trns.size() > 1 ? trns[1] : 0, key.blue = trns.size() > 2 ? trns[2] : 0;
+            png_set_tRNS(png, info, nullptr, 0, &key);
+        }
+    }
+    png_set_filter(png, 0, PNG_ALL_FILTERS);
+    png_write_info(png, info);
+    const int channels = type == PNG_COLOR_TYPE_RGB ? 3 : type == PNG_COLOR_TYPE_RGBA ? 4
+                         : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    std::vector<std::vector<uint8_t>> rows(h, std::vector<uint8_t>((w * channels * depth + 7) / 8, 0));
+    for (uint32_t y = 0; y < h; ++y) {
+        std::vector<uint8_t> &row = rows[y];
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t noise = ((x * 2654435761u) ^ (y * 40503u)) >> 13;
+            if (depth == 8 && channels > 1) {
+                for (int c = 0; c < channels; ++c)
+                    row[x * channels + c] = static_cast<uint8_t>(x * (7 + c) + y * (3 + 2 * c) + (noise & 7));
+                // The alpha runs through every value, 0 and 255 among them.
+                if (channels == 2 || channels == 4) row[x * channels + channels - 1] = static_cast<uint8_t>((x * 37 + y * 11) % 256);
+                continue;
+            }
+            const uint32_t values = type == PNG_COLOR_TYPE_PALETTE ? static_cast<uint32_t>(colours) : 1u << depth;
+            const uint32_t v = (x * 3 + y * 5 + noise % 3) % values;
+            if (depth == 8) {
+                row[x] = static_cast<uint8_t>(v);
+                continue;
+            }
+            const size_t bit = static_cast<size_t>(x) * depth;
+            row[bit / 8] |= static_cast<uint8_t>(v << (8 - depth - bit % 8));
+        }
+    }
+    std::vector<png_bytep> pointers;
+    for (auto &r : rows) pointers.push_back(r.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out.bytes;
+}
+
+// The rows of a plane as deflated for a PDF image with the PNG predictors: inflated, each
+// row's filter undone (Up, as written).
+std::vector<uint8_t> PlaneOf(const std::vector<uint8_t> &deflated, size_t rowBytes, uint32_t rows) {
+    std::vector<uint8_t> raw(rows * (rowBytes + 1));
+    uLongf n = raw.size();
+    if (uncompress(raw.data(), &n, deflated.data(), deflated.size()) != Z_OK || n != raw.size()) return {};
+    std::vector<uint8_t> plane(rows * rowBytes);
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t *in = &raw[y * (rowBytes + 1)];
+        if (in[0] != 2) return {};
+        for (size_t i = 0; i < rowBytes; ++i)
+            plane[y * rowBytes + i] = static_cast<uint8_t>(in[1 + i] + (y > 0 ? plane[(y - 1) * rowBytes + i] : 0));
+    }
+    return plane;
+}
+
+// Decoded for a PDF image, each such PNG gives the colours and alpha gdk-pixbuf decodes from
+// it (the colour where a pixel is not wholly transparent), and a mask only when some pixel is
+// not opaque; its thumbnail copy is the mean of the premultiplied pixels.
+TEST(PngPixels, PicturesWithTransparencyOrInterlacedDecodeAsTheImageLibraryDecodesThem) {
+    const std::vector<png_color> palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {250, 240, 10}};
+    struct Case {
+        const char *what;
+        int type, depth;
+        std::vector<uint8_t> trns;
+        bool masked;
+    } cases[] = {
+        {"RGBA", PNG_COLOR_TYPE_RGBA, 8, {}, true},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {}, true},
+        {"palette, two entries transparent", PNG_COLOR_TYPE_PALETTE, 8, {0, 128}, true},
+        {"palette of 2 bits, one entry transparent", PNG_COLOR_TYPE_PALETTE, 2, {255, 255, 0}, true},
+        {"grey of 4 bits, one level transparent", PNG_COLOR_TYPE_GRAY, 4, {5}, true},
+        {"grey of 1 bit, black transparent", PNG_COLOR_TYPE_GRAY, 1, {0}, true},
+        {"RGB, a colour no pixel has", PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, false},
+        {"grey, no transparency", PNG_COLOR_TYPE_GRAY, 8, {}, false},
+        {"palette of 4 bits, no transparency", PNG_COLOR_TYPE_PALETTE, 4, {}, false},
+    };
+    for (const Case &c : cases)
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (interlaced ? ", interlaced" : ""));
+            const uint32_t w = 37, h = 21;
+            const std::vector<uint8_t> bytes = MakeMaskedPng(w, h, c.type, c.depth, interlaced, c.trns, palette);
+            ASSERT_FALSE(bytes.empty());
+            PdfImageData data;
+            cairo_surface_t *pixels = nullptr;
+            ASSERT_TRUE(PicturePngDecodedForPdf(bytes, &data, 1000, &pixels));
+            ASSERT_NE(pixels, nullptr);
+            // The image library's reading, unpremultiplied, RGBA.
+            GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
+            ASSERT_TRUE(gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr));
+            ASSERT_TRUE(gdk_pixbuf_loader_close(loader, nullptr));
+            GdkPixbuf *pb = gdk_pixbuf_loader_get_pixbuf(loader);
+            ASSERT_NE(pb, nullptr);
+            const bool hasAlpha = gdk_pixbuf_get_has_alpha(pb);
+            const int channels = gdk_pixbuf_get_n_channels(pb), rowstride = gdk_pixbuf_get_rowstride(pb);
+            const uint8_t *ref = gdk_pixbuf_get_pixels(pb);
+            const uint32_t colours = data.colours;
+            const std::vector<uint8_t> colour = PlaneOf(data.data, w * colours, h);
+            ASSERT_FALSE(colour.empty());
+            EXPECT_EQ(!data.mask.empty(), c.masked);
+            const std::vector<uint8_t> alpha = data.mask.empty() ? std::vector<uint8_t>(w * h, 255) : PlaneOf(data.mask, w, h);
+            ASSERT_EQ(alpha.size(), size_t{w} * h);
+            int differing = 0, transparent = 0;
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const uint8_t *r = ref + y * rowstride + x * channels;
+                    const uint8_t a = hasAlpha ? r[3] : 255;
+                    const size_t i = size_t{y} * w + x;
+                    transparent += a == 0;
+                    differing += alpha[i] != a;
+                    if (a == 0) continue;
+                    for (uint32_t k = 0; k < 3; ++k) differing += colour[i * colours + (colours == 1 ? 0 : k)] != r[k];
+                }
+            EXPECT_EQ(differing, 0);
+            if (c.masked) {
+                EXPECT_GT(transparent, 0); // each such case has wholly transparent pixels
+            }
+            // Not made smaller, the thumbnail's copy is the picture premultiplied.
+            EXPECT_EQ(cairo_image_surface_get_format(pixels), c.masked ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24);
+            const auto *row = reinterpret_cast<const uint32_t *>(cairo_image_surface_get_data(pixels) + 3 * cairo_image_surface_get_stride(pixels));
+            const uint8_t *r = ref + 3 * rowstride + 5 * channels;
+            const uint32_t a = hasAlpha ? r[3] : 255;
+            EXPECT_EQ(row[5] >> 24 & 0xFF, c.masked ? a : 0xFFu);
+            EXPECT_EQ(row[5] >> 16 & 0xFF, (r[0] * a + 127) / 255);
+            cairo_surface_destroy(pixels);
+            g_object_unref(loader);
+        }
+    // Samples of 16 bits go the long way.
+    PdfImageData data;
+    EXPECT_FALSE(PicturePngDecodedForPdf(MakeMaskedPng(8, 8, PNG_COLOR_TYPE_RGBA, 16, false, {}, palette), &data));
 }
 
 } // namespace
