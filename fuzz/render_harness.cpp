@@ -60,6 +60,10 @@ RenderRunResult RenderPicture(const uint8_t *data, size_t size) {
         PdfImageData pdf;
         cairo_surface_t *shrunk = nullptr;
         if (PicturePngForPdf(bytes, &pdf, 240, &shrunk) && shrunk != nullptr) cairo_surface_destroy(shrunk);
+        // And what it reads of one it decodes itself (transparency, interlaced rows).
+        PdfImageData decoded;
+        shrunk = nullptr;
+        if (PicturePngDecodedForPdf(bytes, &decoded, 240, &shrunk) && shrunk != nullptr) cairo_surface_destroy(shrunk);
     }
     DecodedPicture picture;
     PictureDecode(bytes, PictureSniff(bytes, (flags & kRenderDibFormat) != 0), &picture);
