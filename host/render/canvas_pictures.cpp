@@ -154,7 +154,7 @@ void PageCanvas::PlaceObject(const OutputCall &call) {
 
 bool PageCanvas::StandIn(const std::vector<uint8_t> &bytes, PictureKind kind, uint32_t handle,
                          DecodedPicture *out) {
-    if (OnPixels()) return false;
+    if (OnPixels() || doc_->pixelPages) return false;
     uint32_t w = 0, h = 0;
     cairo_surface_t *image = nullptr;
     // Pages drawn as thumbnails as well show the stand-in's pixels there: decoded once.

@@ -205,6 +205,9 @@ struct RenderDocument {
     // shows at its own width; decoded and scaled down from their full size, the pictures cost
     // most of the time of the thumbnails.
     uint32_t standInLongestSide = 0;
+    // PNG pages: the slide recordings notes pages show are played onto pixels too, so no
+    // picture comes as a stand-in, even in a recording.
+    bool pixelPages = false;
 };
 
 // Draws the vector records of one page (host/render/canvas.h).

@@ -115,6 +115,7 @@ RenderSink::RenderSink(RenderOptions options, PictureStreams *streams,
     : options_(std::move(options)), streams_(streams), warn_(std::move(warn)) {
     doc_.clock = options_.clock;
     if (Thumbnails()) doc_.standInLongestSide = std::max<uint32_t>(64, options_.thumbnailWidth);
+    doc_.pixelPages = options_.format == RenderFormat::Png;
 }
 
 RenderSink::~RenderSink() {

@@ -694,12 +694,13 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
     fontScale = spacingScale = 1;
     double total = Layout(laid, width, wrap);
     if (!point && wrap && (frame.flags & DZ_FRAME_SHRINK_TO_FIT) != 0 && shown > height) {
-        // The first step that fits (a smaller text is never taller): steps near the text's
-        // own size first, each twice the last, since most texts fit after a step or two and
-        // those sizes are the ones other frames take too (every new size of a font costs a
-        // font lookup); then halving between the last step that overflowed and the first that
-        // fits. The last step stands when none fits: a text far too long for its frame is laid
-        // out seven times, not at every step. Empty paragraphs at the end need no room.
+        // The first step that fits (a smaller text is never taller). A text a little too tall
+        // tries the steps near its own size first, each twice the last, since most texts fit
+        // after a step or two and those sizes are the ones other frames take too (every new
+        // size of a font costs a font lookup), then halves between the last step that
+        // overflowed and the first that fits. A text more than twice its frame's height tries
+        // the last step first, which stands when nothing fits: a text far too long for its
+        // frame is laid out twice, not at every step. Empty paragraphs at the end need no room.
         int laidStep = 0;
         auto tryStep = [&](int step) {
             const double scale = 1 - kShrinkStep * step;
@@ -710,14 +711,18 @@ void PangoTextLayer::State::Draw(cairo_t *cr) {
             laidStep = step;
             return shown <= height;
         };
-        int low = 0, high = 0; // step `low` overflows; `high` fits
-        for (int step = 1;; step = std::min(2 * step, kShrinkSteps)) {
-            if (tryStep(step)) {
-                high = step;
-                break;
+        int low = 0, high = 0; // step `low` overflows; `high` fits (0: none found yet)
+        if (shown > 2 * height) {
+            if (tryStep(kShrinkSteps)) high = kShrinkSteps;
+        } else {
+            for (int step = 1;; step = std::min(2 * step, kShrinkSteps)) {
+                if (tryStep(step)) {
+                    high = step;
+                    break;
+                }
+                low = step;
+                if (step == kShrinkSteps) break;
             }
-            low = step;
-            if (step == kShrinkSteps) break;
         }
         if (high != 0) {
             while (high - low > 1) {

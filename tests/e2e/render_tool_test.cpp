@@ -1,6 +1,7 @@
 // `ppt97 render` through the tool: every corpus deck the filter reads renders in all three
 // formats, the SVGs and PDFs are accepted by independent readers, and the files, page
 // selection and index page are as the help says.
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -157,6 +158,28 @@ TEST(RenderTool, PagesNotesAndTheIndexOfTheSampleDeck) {
     fs::remove_all(out);
     fs::remove_all(hi);
     fs::remove_all(pdf);
+}
+
+// With --notes every slide is also recorded for its notes page, the slides not selected too;
+// a picture that recording meets first is still drawn in full on the PNG slides after it (it
+// was a blank stand-in, a black box, on iisd_report.ppt's slide 4 and customGeo.ppt's slide 30).
+TEST(RenderTool, SlidesAreDrawnTheSameWithTheirNotesPages) {
+    E2E_REQUIRE_CORPUS(corpus);
+    const struct {
+        const char *deck, *page;
+    } cases[] = {{"iisd_report.ppt", "4"}, {"customGeo.ppt", "30"}};
+    for (const auto &c : cases) {
+        const std::string file = corpus + "/" + c.deck;
+        if (!fs::exists(file)) continue;
+        SCOPED_TRACE(c.deck);
+        const fs::path alone = FreshDir("slide-alone"), noted = FreshDir("slide-noted");
+        ASSERT_EQ(Ppt97({"render", "--pages", c.page, "-o", alone.string(), file}).code, 0);
+        ASSERT_EQ(Ppt97({"render", "--notes", "--pages", c.page, "-o", noted.string(), file}).code, 0);
+        const std::string name = "slide-" + std::string(3 - std::strlen(c.page), '0') + c.page + ".png";
+        EXPECT_TRUE(e2e::SamePixels((alone / name).string(), (noted / name).string())) << name;
+        fs::remove_all(alone);
+        fs::remove_all(noted);
+    }
 }
 
 // --no-index writes the pages alone: no index page and, for a PDF, no thumbnails; the PDF's
