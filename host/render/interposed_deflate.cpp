@@ -106,11 +106,9 @@ IsalStream *TakeIsal(z_streamp stream) {
     return nullptr;
 }
 
-// A new stream on s, and the fields of the caller's stream as zlib leaves them when it opens
-// or resets one.
+// A new stream on s (zeroed), and the fields of the caller's stream as zlib leaves them when
+// it opens or resets one.
 void BeginIsal(IsalStream &s, z_streamp stream) {
-    std::memset(&s.isal, 0, sizeof s.isal);
-    std::memset(s.levelBuffer, 0, sizeof s.levelBuffer);
     isal_deflate_init(&s.isal);
     s.isal.level = kIsalLevel;
     s.isal.level_buf = s.levelBuffer;
@@ -131,7 +129,7 @@ bool OpenIsal(z_streamp stream) {
                         ? static_cast<IsalStream *>(stream->zalloc(stream->opaque, 1, sizeof(IsalStream)))
                         : static_cast<IsalStream *>(std::calloc(1, sizeof(IsalStream)));
     if (s == nullptr) return false;
-    std::memset(static_cast<void *>(s), 0, sizeof *s);
+    if (stream->zalloc != nullptr) std::memset(static_cast<void *>(s), 0, sizeof *s);
     s->release = stream->zalloc != nullptr ? stream->zfree : nullptr;
     s->opaque = stream->opaque;
     stream->state = Z_NULL;
@@ -246,6 +244,8 @@ int deflateEnd(z_streamp stream) {
 // GIO's compressor resets its stream between messages.
 int deflateReset(z_streamp stream) {
     if (IsalStream *s = FindIsal(stream)) {
+        std::memset(&s->isal, 0, sizeof s->isal);
+        std::memset(s->levelBuffer, 0, sizeof s->levelBuffer);
         BeginIsal(*s, stream);
         return Z_OK;
     }
