@@ -1,5 +1,5 @@
 // zlib's deflate functions as ppt97-render answers them: a stream opened at the default level
-// (Cairo's PDF streams) is deflated by ISA-L at its fastest level, every other one by zlib.
+// (Cairo's PDF streams) is deflated by ISA-L, every other one by zlib.
 #include <dlfcn.h>
 #include <isa-l.h>
 #include <zlib.h>
@@ -11,9 +11,12 @@
 
 namespace {
 
-// The ISA-L level that deflates the streams, and the size of its level buffer.
-constexpr uint32_t kIsalLevel = 1;
-constexpr size_t kIsalLevelBufferBytes = ISAL_DEF_LVL1_DEFAULT;
+// The ISA-L level that deflates the streams, and the size of its level buffer. Level 3 makes
+// the same bytes in every run; levels 1 and 2 choose some matches of a small stream by where
+// the stream's state lies in memory, which differs from run to run (address-space layout
+// randomisation), so that two runs wrote different (equally valid) PDFs.
+constexpr uint32_t kIsalLevel = 3;
+constexpr size_t kIsalLevelBufferBytes = ISAL_DEF_LVL3_DEFAULT;
 // Streams open at once that ISA-L can serve; one more goes to zlib. Cairo nests a few.
 constexpr size_t kMaxIsalStreams = 64;
 // zlib's last flush before the first call, and after a call that filled the output (so that
@@ -208,9 +211,9 @@ Fn Zlib(const char *name) {
 extern "C" {
 
 // Cairo deflates the streams of a PDF at zlib's default level. Such a stream is deflated by
-// ISA-L at its fastest level, the same pages in less time; a stream ISA-L cannot take (no
-// memory for its state, too many open) is zlib's at its fastest level. A caller that names a
-// level keeps zlib at that level.
+// ISA-L, the same pages in less time and a little smaller than zlib's fastest level; a stream
+// ISA-L cannot take (no memory for its state, too many open) is zlib's at its fastest level.
+// A caller that names a level keeps zlib at that level.
 int deflateInit_(z_streamp stream, int level, const char *version, int streamSize) {
     if (level == Z_DEFAULT_COMPRESSION) {
         // zlib judges the arguments (a null stream, another zlib's stream layout).
