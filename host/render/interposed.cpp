@@ -1,7 +1,7 @@
 // Functions of the system's libraries that ppt97-render answers in their place. The program
 // exports them, so the loader binds the libraries' calls here; each ends in the library's own.
-// zlib's deflate functions are in interposed_deflate.cpp.
 #include <dlfcn.h>
+#include <zlib.h>
 
 #include "host/render/font_sort_memo.h"
 
@@ -30,6 +30,15 @@ FcPattern *FcFontSetMatch(FcConfig *config, FcFontSet **sets, int nsets, FcPatte
         return nullptr;
     }
     return MemoFontSetMatch(real, config, sets, nsets, pattern, result);
+}
+
+// Cairo deflates the streams of a PDF at zlib's default level, a fifth of the time of a page;
+// the fastest level makes the same pages (deflate is lossless) about a hundredth larger in a
+// tenth less time. A caller that names a level keeps it.
+int deflateInit_(z_streamp stream, int level, const char *version, int streamSize) {
+    if (level == Z_DEFAULT_COMPRESSION) level = Z_BEST_SPEED;
+    return deflateInit2_(stream, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY, version,
+                         streamSize);
 }
 
 } // extern "C"
