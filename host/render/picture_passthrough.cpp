@@ -148,12 +148,10 @@ class PngShrinker {
     bool failed_ = false;
 };
 
-// True when data inflates (a zlib stream, its checksum verified) to exactly rows rows of
-// rowStride bytes; each row is given to onRow, when there is one, as it comes (false from it
-// stops the inflation). ISA-L's inflate: about twice zlib's speed, for the same verdict.
-template <class OnRow>
-bool InflatesTo(const std::vector<uint8_t> &data, uint64_t rowStride, uint64_t rows, OnRow &&onRow) {
-    const uint64_t expected = rowStride * rows;
+// True when data inflates (a zlib stream, its checksum verified) to exactly `expected` bytes,
+// which are given to onBytes(bytes, count) in pieces as they come (false from it stops the
+// inflation). ISA-L's inflate: about twice zlib's speed, for the same verdict.
+template <class OnBytes> bool InflatesExactly(const std::vector<uint8_t> &data, uint64_t expected, OnBytes &&onBytes) {
     if (data.size() < 2 || data.size() > UINT32_MAX) return false;
     // The zlib header as zlib reads it: its check, deflate, a window of at most 32 KB and no
     // preset dictionary.
@@ -165,9 +163,8 @@ bool InflatesTo(const std::vector<uint8_t> &data, uint64_t rowStride, uint64_t r
     z.crc_flag = ISAL_ZLIB;
     z.next_in = const_cast<uint8_t *>(data.data());
     z.avail_in = static_cast<uint32_t>(data.size());
-    std::vector<uint8_t> sink(64 << 10), row;
+    std::vector<uint8_t> sink(64 << 10);
     uint64_t total = 0;
-    bool stopped = false;
     for (;;) {
         const uint32_t before = z.avail_in;
         z.next_out = sink.data();
@@ -176,23 +173,37 @@ bool InflatesTo(const std::vector<uint8_t> &data, uint64_t rowStride, uint64_t r
         const size_t got = sink.size() - z.avail_out;
         total += got;
         if (total > expected) return false;
-        if constexpr (!std::is_same_v<std::decay_t<OnRow>, std::nullptr_t>) {
-            for (size_t at = 0; at < got && !stopped;) {
-                const size_t take = std::min<size_t>(got - at, rowStride - row.size());
-                row.insert(row.end(), sink.data() + at, sink.data() + at + take);
-                at += take;
-                if (row.size() == rowStride) {
-                    stopped = !onRow(row.data());
-                    row.clear();
-                }
-            }
-        }
-        if (stopped || (r != ISAL_DECOMP_OK && r != ISAL_END_INPUT)) return false;
+        if (got != 0 && !onBytes(sink.data(), got)) return false;
+        if (r != ISAL_DECOMP_OK && r != ISAL_END_INPUT) return false;
         if (z.block_state == ISAL_BLOCK_FINISH) break;
         // The data ends before the stream does, or nothing moves.
         if (got == 0 && (z.avail_in == 0 || z.avail_in == before)) return false;
     }
     return total == expected;
+}
+
+// The same for rows rows of rowStride bytes; each row is given to onRow, when there is one,
+// whole (false from it stops the inflation).
+template <class OnRow>
+bool InflatesTo(const std::vector<uint8_t> &data, uint64_t rowStride, uint64_t rows, OnRow &&onRow) {
+    if constexpr (std::is_same_v<std::decay_t<OnRow>, std::nullptr_t>) {
+        return InflatesExactly(data, rowStride * rows, [](const uint8_t *, size_t) { return true; });
+    } else {
+        std::vector<uint8_t> row;
+        row.reserve(static_cast<size_t>(rowStride));
+        return InflatesExactly(data, rowStride * rows, [&](const uint8_t *bytes, size_t count) {
+            for (size_t at = 0; at < count;) {
+                const size_t take = std::min<size_t>(count - at, rowStride - row.size());
+                row.insert(row.end(), bytes + at, bytes + at + take);
+                at += take;
+                if (row.size() == rowStride) {
+                    if (!onRow(row.data())) return false;
+                    row.clear();
+                }
+            }
+            return true;
+        });
+    }
 }
 
 } // namespace
@@ -344,20 +355,9 @@ bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out, uint32_t
 namespace {
 
 // Deflates (ISA-L, level 1, a zlib stream) the rows of a plane of 8-bit samples, each row given
-// the Up filter, as a PDF image with the PNG predictors reads them; empty when it fails.
+// the Up filter, as a PDF image with the PNG predictors reads them; empty when it fails. The
+// rows are filtered a block at a time as the deflater takes them.
 std::vector<uint8_t> DeflatedRows(const uint8_t *plane, size_t rowBytes, uint32_t rows) {
-    std::vector<uint8_t> filtered(static_cast<size_t>(rows) * (rowBytes + 1));
-    for (uint32_t y = 0; y < rows; ++y) {
-        uint8_t *row = filtered.data() + static_cast<size_t>(y) * (rowBytes + 1);
-        const uint8_t *now = plane + static_cast<size_t>(y) * rowBytes;
-        row[0] = 2; // Up: each byte less the byte above it
-        if (y == 0) {
-            std::memcpy(row + 1, now, rowBytes);
-        } else {
-            const uint8_t *above = now - rowBytes;
-            for (size_t i = 0; i < rowBytes; ++i) row[1 + i] = static_cast<uint8_t>(now[i] - above[i]);
-        }
-    }
     auto held = std::make_unique<isal_zstream>();
     isal_zstream &z = *held;
     isal_deflate_init(&z);
@@ -367,18 +367,35 @@ std::vector<uint8_t> DeflatedRows(const uint8_t *plane, size_t rowBytes, uint32_
     z.level_buf_size = static_cast<uint32_t>(level.size());
     z.gzip_flag = IGZIP_ZLIB;
     z.flush = NO_FLUSH;
-    z.end_of_stream = 1;
-    z.next_in = filtered.data();
-    z.avail_in = static_cast<uint32_t>(filtered.size());
-    std::vector<uint8_t> out(filtered.size() / 2 + 1024);
+    const size_t rowsPerBlock = std::max<size_t>(1, (64u << 10) / (rowBytes + 1));
+    std::vector<uint8_t> block(rowsPerBlock * (rowBytes + 1));
+    std::vector<uint8_t> out(std::max<size_t>(4096, static_cast<size_t>(rows) * rowBytes / 4));
     size_t written = 0;
-    for (;;) {
-        if (written == out.size()) out.resize(out.size() * 2);
-        z.next_out = out.data() + written;
-        z.avail_out = static_cast<uint32_t>(out.size() - written);
-        if (isal_deflate(&z) != COMP_OK) return {};
-        written = out.size() - z.avail_out;
-        if (z.internal_state.state == ZSTATE_END) break;
+    for (uint32_t y = 0; y < rows;) {
+        size_t filled = 0;
+        for (size_t r = 0; r < rowsPerBlock && y < rows; ++r, ++y) {
+            uint8_t *row = block.data() + filled;
+            const uint8_t *now = plane + static_cast<size_t>(y) * rowBytes;
+            row[0] = 2; // Up: each byte less the byte above it
+            if (y == 0) {
+                std::memcpy(row + 1, now, rowBytes);
+            } else {
+                const uint8_t *above = now - rowBytes;
+                for (size_t i = 0; i < rowBytes; ++i) row[1 + i] = static_cast<uint8_t>(now[i] - above[i]);
+            }
+            filled += rowBytes + 1;
+        }
+        z.next_in = block.data();
+        z.avail_in = static_cast<uint32_t>(filled);
+        z.end_of_stream = y == rows ? 1 : 0;
+        for (;;) {
+            if (written == out.size()) out.resize(out.size() * 2);
+            z.next_out = out.data() + written;
+            z.avail_out = static_cast<uint32_t>(out.size() - written);
+            if (isal_deflate(&z) != COMP_OK) return {};
+            written = out.size() - z.avail_out;
+            if (z.end_of_stream ? z.internal_state.state == ZSTATE_END : z.avail_in == 0) break;
+        }
     }
     out.resize(written);
     return out;
@@ -428,79 +445,94 @@ bool PicturePngDecodedForPdf(const std::vector<uint8_t> &b, PdfImageData *out, u
     const int passes = p.interlace != 0 ? 7 : 1;
     uint64_t expected = 0;
     uint32_t passWidth[7] = {}, passHeight[7] = {};
+    size_t passRowBytes[7] = {}, widest = 0;
     for (int i = 0; i < passes; ++i) {
         const Pass pass = p.interlace != 0 ? kAdam7[i] : Pass{0, 0, 1, 1};
         passWidth[i] = w > pass.x ? (w - pass.x + pass.dx - 1) / pass.dx : 0;
         passHeight[i] = h > pass.y ? (h - pass.y + pass.dy - 1) / pass.dy : 0;
-        if (passWidth[i] != 0 && passHeight[i] != 0)
-            expected += static_cast<uint64_t>(passHeight[i]) * (1 + (static_cast<uint64_t>(passWidth[i]) * bitsPerPixel + 7) / 8);
+        if (passWidth[i] == 0 || passHeight[i] == 0) continue;
+        passRowBytes[i] = (static_cast<size_t>(passWidth[i]) * bitsPerPixel + 7) / 8;
+        widest = std::max(widest, passRowBytes[i]);
+        expected += static_cast<uint64_t>(passHeight[i]) * (1 + passRowBytes[i]);
     }
-    std::vector<uint8_t> stored;
-    stored.reserve(static_cast<size_t>(expected));
-    if (!InflatesTo(p.data, expected, 1, [&](const uint8_t *all) {
-            stored.assign(all, all + expected);
-            return true;
-        }))
-        return false;
 
-    // The picture as 8-bit grey or RGB samples and an alpha plane.
+    // The picture as 8-bit grey or RGB samples and an alpha plane, filled row by row as the
+    // rows inflate: the stored rows are never held whole.
     const bool grey = p.type == 0 || p.type == 4;
     const uint32_t colours = grey ? 1 : 3;
     std::vector<uint8_t> colour(static_cast<size_t>(w) * h * colours), alpha(static_cast<size_t>(w) * h, 255);
     const uint32_t maxSample = (1u << p.depth) - 1;
     const uint32_t key0 = trns.size() == 2 ? (static_cast<uint32_t>(trns[0]) << 8 | trns[1]) : 0x10000;
-    size_t at = 0;
-    for (int i = 0; i < passes; ++i) {
-        if (passWidth[i] == 0 || passHeight[i] == 0) continue;
+    // Puts the undone row r of pass i in place.
+    auto place = [&](int i, uint32_t r, const uint8_t *row) {
         const Pass pass = p.interlace != 0 ? kAdam7[i] : Pass{0, 0, 1, 1};
-        const size_t rowBytes = (static_cast<size_t>(passWidth[i]) * bitsPerPixel + 7) / 8;
-        std::vector<uint8_t> above(rowBytes, 0), row(rowBytes);
-        for (uint32_t r = 0; r < passHeight[i]; ++r) {
-            const uint8_t *in = stored.data() + at;
-            at += 1 + rowBytes;
-            if (!UnfilterRow(in[0], in + 1, above.data(), row.data(), rowBytes, unit)) return false;
-            const uint32_t y = pass.y + r * pass.dy;
-            for (uint32_t c = 0; c < passWidth[i]; ++c) {
-                const uint32_t x = pass.x + c * pass.dx;
-                const size_t to = static_cast<size_t>(y) * w + x;
-                uint8_t *px = &colour[to * colours];
-                uint32_t v = 0;
-                if (p.depth < 8) {
-                    const size_t bit = static_cast<size_t>(c) * p.depth;
-                    v = (row[bit / 8] >> (8 - p.depth - bit % 8)) & maxSample;
-                } else if (samples == 1) {
-                    v = row[c];
-                }
-                switch (p.type) {
-                case 0:
-                    px[0] = static_cast<uint8_t>(v * 255 / maxSample);
-                    if (v == key0) alpha[to] = 0;
-                    break;
-                case 3:
-                    // An index past the palette is black, as the libraries draw it.
-                    if (3 * v + 2 < p.palette.size()) std::memcpy(px, &p.palette[3 * v], 3);
-                    else px[0] = px[1] = px[2] = 0;
-                    if (v < trns.size()) alpha[to] = trns[v];
-                    break;
-                case 4:
-                    px[0] = row[2 * c];
-                    alpha[to] = row[2 * c + 1];
-                    break;
-                case 2:
-                    std::memcpy(px, &row[3 * c], 3);
-                    if (trns.size() == 6 && trns[0] == 0 && trns[2] == 0 && trns[4] == 0 && px[0] == trns[1] &&
-                        px[1] == trns[3] && px[2] == trns[5])
-                        alpha[to] = 0;
-                    break;
-                default: // 6
-                    std::memcpy(px, &row[4 * c], 3);
-                    alpha[to] = row[4 * c + 3];
-                    break;
-                }
+        const uint32_t y = pass.y + r * pass.dy;
+        for (uint32_t c = 0; c < passWidth[i]; ++c) {
+            const uint32_t x = pass.x + c * pass.dx;
+            const size_t to = static_cast<size_t>(y) * w + x;
+            uint8_t *px = &colour[to * colours];
+            uint32_t v = 0;
+            if (p.depth < 8) {
+                const size_t bit = static_cast<size_t>(c) * p.depth;
+                v = (row[bit / 8] >> (8 - p.depth - bit % 8)) & maxSample;
+            } else if (samples == 1) {
+                v = row[c];
             }
-            above.swap(row);
+            switch (p.type) {
+            case 0:
+                px[0] = static_cast<uint8_t>(v * 255 / maxSample);
+                if (v == key0) alpha[to] = 0;
+                break;
+            case 3:
+                // An index past the palette is black, as the libraries draw it.
+                if (3 * v + 2 < p.palette.size()) std::memcpy(px, &p.palette[3 * v], 3);
+                else px[0] = px[1] = px[2] = 0;
+                if (v < trns.size()) alpha[to] = trns[v];
+                break;
+            case 4:
+                px[0] = row[2 * c];
+                alpha[to] = row[2 * c + 1];
+                break;
+            case 2:
+                std::memcpy(px, &row[3 * c], 3);
+                if (trns.size() == 6 && trns[0] == 0 && trns[2] == 0 && trns[4] == 0 && px[0] == trns[1] &&
+                    px[1] == trns[3] && px[2] == trns[5])
+                    alpha[to] = 0;
+                break;
+            default: // 6
+                std::memcpy(px, &row[4 * c], 3);
+                alpha[to] = row[4 * c + 3];
+                break;
+            }
         }
-    }
+    };
+    int pass = 0;
+    while (pass < passes && passRowBytes[pass] == 0) ++pass;
+    uint32_t passRow = 0;
+    size_t filled = 0;
+    std::vector<uint8_t> stored(1 + widest), above(widest, 0), row(widest);
+    const bool inflated = InflatesExactly(p.data, expected, [&](const uint8_t *bytes, size_t count) {
+        while (count > 0 && pass < passes) {
+            const size_t rowBytes = passRowBytes[pass];
+            const size_t take = std::min(count, 1 + rowBytes - filled);
+            std::memcpy(stored.data() + filled, bytes, take);
+            filled += take, bytes += take, count -= take;
+            if (filled < 1 + rowBytes) break;
+            filled = 0;
+            if (!UnfilterRow(stored[0], stored.data() + 1, above.data(), row.data(), rowBytes, unit)) return false;
+            place(pass, passRow, row.data());
+            above.swap(row);
+            if (++passRow == passHeight[pass]) {
+                // A pass starts against a row of zeros.
+                passRow = 0;
+                std::fill(above.begin(), above.end(), 0);
+                do ++pass;
+                while (pass < passes && passRowBytes[pass] == 0);
+            }
+        }
+        return true;
+    });
+    if (!inflated) return false;
     const bool opaque = std::all_of(alpha.begin(), alpha.end(), [](uint8_t a) { return a == 255; });
 
     out->width = w;
