@@ -254,7 +254,6 @@ TEST(PngPixels, ImageDataIsTakenExactlyWhenZlibInflatesIt) {
     EXPECT_FALSE(ZlibInflatesTo(cases[3].data, expected));
 }
 
-
 // A PNG of the kinds a PDF cannot take as stored: with alpha, with a transparent colour or
 // palette entries, interlaced; of values that change along rows and columns.
 std::vector<uint8_t> MakeMaskedPng(uint32_t w, uint32_t h, int type, int depth, bool interlaced,
