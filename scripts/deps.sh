@@ -5,7 +5,8 @@ set -euo pipefail
 
 # The renderer of ppt97 draws with Cairo, decodes raster pictures with gdk-pixbuf (zlib for
 # compressed ones; WMF, EMF and PICT are played by its own metafile player), and writes PNG
-# pages with ISA-L's deflate (libisal); its
+# pages with ISA-L's deflate (libisal); its worker allocates through tcmalloc
+# (libtcmalloc-minimal4); its
 # tests check SVG and PDF pages with rsvg-convert (librsvg2-bin), pdfinfo (poppler-utils) and
 # qpdf --check (qpdf).
 # Text is laid out with Pango in the fonts fontconfig finds by the document's names, and
@@ -23,7 +24,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgsf-1-dev libgsf-bin
           libgtest-dev libgmock-dev libxml2-dev groff-base
           libcairo2-dev libgdk-pixbuf-2.0-dev zlib1g-dev
-          libpng-dev libisal-dev libpango1.0-dev fonts-liberation2 fonts-crosextra-carlito
+          libpng-dev libisal-dev libtcmalloc-minimal4 libpango1.0-dev fonts-liberation2 fonts-crosextra-carlito
           fonts-crosextra-caladea fonts-dejavu fonts-noto-core fonts-noto-cjk fonts-symbola
           librsvg2-bin poppler-utils qpdf libicu-dev pybind11-dev python3-dev python3-pytest "$@")
 missing=()
