@@ -289,6 +289,11 @@ std::vector<uint8_t> MakeMaskedPng(uint32_t w, uint32_t h, int type, int depth, 
         std::vector<uint8_t> &row = rows[y];
         for (uint32_t x = 0; x < w; ++x) {
             const uint32_t noise = ((x * 2654435761u) ^ (y * 40503u)) >> 13;
+            if (depth == 16) { // samples of two bytes, most significant first
+                for (int b = 0; b < 2 * channels; ++b)
+                    row[(x * channels) * 2 + b] = static_cast<uint8_t>(x * 5 + y * 3 + b + noise);
+                continue;
+            }
             if (depth == 8 && channels > 1) {
                 for (int c = 0; c < channels; ++c)
                     row[x * channels + c] = static_cast<uint8_t>(x * (7 + c) + y * (3 + 2 * c) + (noise & 7));
