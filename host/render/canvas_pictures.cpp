@@ -177,12 +177,12 @@ bool PageCanvas::StandIn(const std::vector<uint8_t> &bytes, PictureKind kind, ui
         cairo_surface_t *shrunk = nullptr;
         const bool thumbnailed = !OnSvg() && doc_->standInLongestSide != 0;
         const uint32_t longest = thumbnailed ? doc_->standInLongestSide : 0;
-        if (!PicturePngForPdf(bytes, &data, longest, thumbnailed ? &shrunk : nullptr)) {
-            // One with transparency or interlaced rows goes into a PDF read to its pixels,
-            // deflated anew with its mask, not through Cairo's image surfaces.
-            if (OnSvg() || !PicturePngDecodedForPdf(bytes, &data, longest, thumbnailed ? &shrunk : nullptr))
-                return false;
-        }
+        // An SVG page takes a PNG as stored only; a PDF page also one with transparency or
+        // interlaced rows, read to its pixels and deflated anew with its mask, not through
+        // Cairo's image surfaces.
+        if (OnSvg() ? !PicturePngForPdf(bytes, &data, longest, nullptr)
+                    : !PicturePngIntoPdf(bytes, &data, longest, thumbnailed ? &shrunk : nullptr))
+            return false;
         w = data.width, h = data.height;
         if (static_cast<uint64_t>(w) * h > kMaxStandInPixels) {
             if (shrunk != nullptr) cairo_surface_destroy(shrunk);

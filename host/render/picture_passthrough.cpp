@@ -290,14 +290,11 @@ bool ReadPngParts(const std::vector<uint8_t> &b, PngParts *p) {
            p->height <= 0xFFFF;
 }
 
-} // namespace
-
-bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out, uint32_t longestSide,
-                      cairo_surface_t **pixels) {
+// The PNG's image data as a PDF image takes it as stored (PicturePngForPdf).
+bool StoredForPdf(PngParts &p, PdfImageData *out, uint32_t longestSide, cairo_surface_t **pixels) {
     if (pixels != nullptr) *pixels = nullptr;
-    PngParts p;
-    // Transparency and interlaced rows: decoded (PicturePngDecodedForPdf).
-    if (!ReadPngParts(b, &p) || p.interlace != 0 || !p.transparency.empty()) return false;
+    // Transparency and interlaced rows: decoded (DecodedForPdf).
+    if (p.interlace != 0 || !p.transparency.empty()) return false;
     const uint8_t depth = p.depth, type = p.type;
     std::vector<uint8_t> &palette = p.palette, &data = p.data;
     out->width = p.width;
@@ -351,8 +348,6 @@ bool PicturePngForPdf(const std::vector<uint8_t> &b, PdfImageData *out, uint32_t
     out->data = std::move(data);
     return true;
 }
-
-namespace {
 
 // Deflates (ISA-L, level 1, a zlib stream) the rows of a plane of 8-bit samples, each row given
 // the Up filter, as a PDF image with the PNG predictors reads them; empty when it fails. The
@@ -408,13 +403,9 @@ struct Pass {
 constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
-} // namespace
-
-bool PicturePngDecodedForPdf(const std::vector<uint8_t> &b, PdfImageData *out, uint32_t longestSide,
-                             cairo_surface_t **pixels) {
+// The PNG read to its pixels for a PDF image (PicturePngDecodedForPdf).
+bool DecodedForPdf(PngParts &p, PdfImageData *out, uint32_t longestSide, cairo_surface_t **pixels) {
     if (pixels != nullptr) *pixels = nullptr;
-    PngParts p;
-    if (!ReadPngParts(b, &p)) return false;
     const uint32_t w = p.width, h = p.height;
     if (static_cast<uint64_t>(w) * h > kPngDecodedAtMost) return false;
     // Samples a pixel holds, and the depths the decoding takes (16-bit samples go the long way).
@@ -597,6 +588,30 @@ bool PicturePngDecodedForPdf(const std::vector<uint8_t> &b, PdfImageData *out, u
         *pixels = image;
     }
     return true;
+}
+
+} // namespace
+
+bool PicturePngForPdf(const std::vector<uint8_t> &bytes, PdfImageData *out, uint32_t longestSide,
+                      cairo_surface_t **pixels) {
+    if (pixels != nullptr) *pixels = nullptr;
+    PngParts p;
+    return ReadPngParts(bytes, &p) && StoredForPdf(p, out, longestSide, pixels);
+}
+
+bool PicturePngDecodedForPdf(const std::vector<uint8_t> &bytes, PdfImageData *out, uint32_t longestSide,
+                             cairo_surface_t **pixels) {
+    if (pixels != nullptr) *pixels = nullptr;
+    PngParts p;
+    return ReadPngParts(bytes, &p) && DecodedForPdf(p, out, longestSide, pixels);
+}
+
+bool PicturePngIntoPdf(const std::vector<uint8_t> &bytes, PdfImageData *out, uint32_t longestSide,
+                       cairo_surface_t **pixels) {
+    if (pixels != nullptr) *pixels = nullptr;
+    PngParts p;
+    return ReadPngParts(bytes, &p) &&
+           (StoredForPdf(p, out, longestSide, pixels) || DecodedForPdf(p, out, longestSide, pixels));
 }
 
 std::vector<uint8_t> PictureStandInJpeg(const PdfImageData &image) {

@@ -37,6 +37,11 @@ inline constexpr uint64_t kPngDecodedAtMost = 4096u * 4096u;
 bool PicturePngDecodedForPdf(const std::vector<uint8_t> &bytes, PdfImageData *out,
                              uint32_t longestSide = 0, cairo_surface_t **pixels = nullptr);
 
+// A PNG as PicturePngForPdf takes it when it can, else as PicturePngDecodedForPdf does: its
+// chunks read once.
+bool PicturePngIntoPdf(const std::vector<uint8_t> &bytes, PdfImageData *out,
+                       uint32_t longestSide = 0, cairo_surface_t **pixels = nullptr);
+
 // The JPEG header that stands in for a PNG in Cairo's PDF: the PNG's size and components,
 // and a comment naming it (PdfImageData::name).
 std::vector<uint8_t> PictureStandInJpeg(const PdfImageData &image);
